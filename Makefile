@@ -1,0 +1,56 @@
+# The user's commands. Every target installs what is missing, configures, builds what it
+# needs and runs with the loopback guard: nothing leaves 127.0.0.0/8.
+export VEXMUND_NET_GUARD := loopback
+
+JOBS        ?= $(shell nproc)
+BUILD_TYPE  ?= RelWithDebInfo
+FUZZ_SECONDS ?= 60
+CMAKE_FLAGS ?=
+
+.PHONY: all deps demo test bench check-asan check-tsan fuzz clean
+
+all: build/.built
+
+deps:
+	@scripts/install-deps.sh
+
+# configure(dir, extra cmake flags)
+define configure
+	@cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) $(2) >/dev/null
+endef
+
+build/.built: deps FORCE
+	$(call configure,build,)
+	@cmake --build build -j $(JOBS)
+	@touch $@
+
+test: build/.built
+	cd build && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: deps
+	$(call configure,build,)
+	@cmake --build build -j $(JOBS) --target benchmarks
+	@scripts/run-benchmarks.sh build
+
+demo: build/.built
+	@scripts/demo.sh build
+
+check-asan: deps
+	$(call configure,build-asan,-DVEXMUND_SANITIZE=address)
+	@cmake --build build-asan -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS) --timeout 900
+
+check-tsan: deps
+	$(call configure,build-tsan,-DVEXMUND_SANITIZE=thread)
+	@cmake --build build-tsan -j $(JOBS)
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) --timeout 900
+
+fuzz: deps
+	$(call configure,build-fuzz,-DVEXMUND_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	@scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+
+clean:
+	rm -rf build build-asan build-tsan build-fuzz
+
+FORCE:

@@ -1,0 +1,64 @@
+# Helpers that every folder uses to declare its tests, fuzz targets and benchmarks.
+
+set(VEXMUND_TEST_ENV
+    "VEXMUND_NET_GUARD=loopback"
+    "QT_QPA_PLATFORM=offscreen"
+    "ASAN_OPTIONS=detect_leaks=1"
+    "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+
+# vexmund_test(<name> SOURCES ... LIBS ... [ENV k=v ...])
+# A GoogleTest program; its cases are registered one by one with CTest.
+function(vexmund_test name)
+  if(VEXMUND_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+      VEXMUND_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VEXMUND_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "${VEXMUND_TEST_ENV};${T_ENV}" TIMEOUT 300)
+endfunction()
+
+# vexmund_fuzz(<fuzz_name> SOURCES ... LIBS ...)
+# A libFuzzer target (LLVMFuzzerTestOneInput). In a fuzz build (clang) it is a real fuzzer,
+# run by `make fuzz`. In every other build it is linked with a small driver that replays the
+# seed corpus tests/corpus/<fuzz_name>/ and a bounded number of mutated inputs, as a CTest test.
+function(vexmund_fuzz name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  set(corpus ${PROJECT_SOURCE_DIR}/tests/corpus/${name})
+  if(VEXMUND_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${name} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/FuzzSmokeDriver.cpp)
+    add_test(NAME ${name}_smoke COMMAND ${name} --runs 20000 ${corpus})
+    set_tests_properties(${name}_smoke PROPERTIES ENVIRONMENT "${VEXMUND_TEST_ENV}" TIMEOUT 300)
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  add_dependencies(fuzzers ${name})
+endfunction()
+
+# vexmund_bench(<bench_name> SOURCES ... LIBS ...)
+# A benchmark program, built only by `make bench` (target `benchmarks`).
+function(vexmund_bench name)
+  if(VEXMUND_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} EXCLUDE_FROM_ALL ${B_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+  target_link_libraries(${name} PRIVATE ${B_LIBS})
+  if(TARGET benchmark::benchmark)
+    target_link_libraries(${name} PRIVATE benchmark::benchmark)
+  endif()
+  target_compile_definitions(${name} PRIVATE
+      VEXMUND_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VEXMUND_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  add_dependencies(benchmarks ${name})
+endfunction()

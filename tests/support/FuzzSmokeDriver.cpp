@@ -1,0 +1,88 @@
+// Replays a fuzz target's seed corpus, then a bounded number of deterministic mutations of
+// it, so that every ordinary build runs each fuzz target briefly (CTest). The real,
+// coverage-guided fuzzing runs in the clang build (`make fuzz`).
+//
+// usage: fuzz_x [--runs N] [--seed S] [corpus-dir-or-file ...]
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void loadInput(const std::filesystem::path& path, std::vector<Bytes>& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void loadCorpus(const std::filesystem::path& path, std::vector<Bytes>& out)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        for (const auto& entry : std::filesystem::directory_iterator(path, ec))
+            if (entry.is_regular_file())
+                loadInput(entry.path(), out);
+    } else if (std::filesystem::is_regular_file(path, ec)) {
+        loadInput(path, out);
+    }
+}
+
+Bytes mutate(Bytes b, std::mt19937_64& rng)
+{
+    auto pick = [&](size_t n) { return n ? static_cast<size_t>(rng() % n) : 0; };
+    const int steps = 1 + static_cast<int>(rng() % 8);
+    for (int i = 0; i < steps; ++i) {
+        switch (rng() % 7) {
+        case 0: if (!b.empty()) b[pick(b.size())] ^= static_cast<uint8_t>(1u << (rng() % 8)); break;
+        case 1: if (!b.empty()) b[pick(b.size())] = static_cast<uint8_t>(rng()); break;
+        case 2: if (!b.empty()) b.resize(pick(b.size())); break;
+        case 3: b.insert(b.begin() + static_cast<long>(pick(b.size() + 1)), static_cast<uint8_t>(rng())); break;
+        case 4: { // an "interesting" 32-bit value at a random offset (sizes, counts)
+            static const uint32_t values[] = {0, 1, 0x7f, 0x80, 0xff, 0xffff, 0x7fffffff, 0x80000000u, 0xffffffffu};
+            uint32_t v = values[rng() % std::size(values)];
+            if (b.size() >= 4) std::memcpy(&b[pick(b.size() - 3)], &v, 4);
+            break;
+        }
+        case 5: { size_t n = pick(64); for (size_t k = 0; k < n; ++k) b.push_back(static_cast<uint8_t>(rng())); break; }
+        case 6: if (b.size() > 1) { size_t a = pick(b.size()), c = pick(b.size()); std::swap(b[a], b[c]); } break;
+        }
+    }
+    return b;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    long runs = 10000;
+    unsigned long long seed = 12345;
+    std::vector<Bytes> corpus;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::atol(argv[++i]);
+        else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc) seed = std::strtoull(argv[++i], nullptr, 10);
+        else loadCorpus(argv[i], corpus);
+    }
+    for (const Bytes& input : corpus)
+        LLVMFuzzerTestOneInput(input.data(), input.size());
+    if (corpus.empty())
+        corpus.emplace_back();
+
+    std::mt19937_64 rng(seed);
+    for (long r = 0; r < runs; ++r) {
+        Bytes input = mutate(corpus[static_cast<size_t>(rng() % corpus.size())], rng);
+        LLVMFuzzerTestOneInput(input.data(), input.size());
+    }
+    std::printf("%zu seed inputs, %ld mutated inputs: no fault\n", corpus.size(), runs);
+    return 0;
+}
