@@ -1,10 +1,10 @@
 # Helpers that every folder uses to declare its tests, fuzz targets and benchmarks.
 
+# Test programs also set the guard and the offscreen platform in their own main
+# (tests/support/TestMain.cpp), so they hold however a test is started.
 set(VEXMUND_TEST_ENV
     "VEXMUND_NET_GUARD=loopback"
-    "QT_QPA_PLATFORM=offscreen"
-    "ASAN_OPTIONS=detect_leaks=1"
-    "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+    "QT_QPA_PLATFORM=offscreen")
 
 # vexmund_test(<name> SOURCES ... LIBS ... [ENV k=v ...])
 # A GoogleTest program; its cases are registered one by one with CTest.
@@ -13,15 +13,18 @@ function(vexmund_test name)
     return()
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
       VEXMUND_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VEXMUND_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # A list inside PROPERTIES must keep its separators escaped.
+  string(REPLACE ";" "\\;" test_env "${VEXMUND_TEST_ENV};${T_ENV}")
   gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "${VEXMUND_TEST_ENV};${T_ENV}" TIMEOUT 300)
+      PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT 300)
 endfunction()
 
 # vexmund_fuzz(<fuzz_name> SOURCES ... LIBS ...)
@@ -39,6 +42,7 @@ function(vexmund_fuzz name)
     add_executable(${name} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/FuzzSmokeDriver.cpp)
     add_test(NAME ${name}_smoke COMMAND ${name} --runs 20000 ${corpus})
     set_tests_properties(${name}_smoke PROPERTIES ENVIRONMENT "${VEXMUND_TEST_ENV}" TIMEOUT 300)
+    set_tests_properties(${name}_smoke PROPERTIES LABELS fuzz)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
   target_link_libraries(${name} PRIVATE ${F_LIBS})

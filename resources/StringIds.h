@@ -1,0 +1,77 @@
+#pragma once
+// Identifiers of the user-interface texts. The built-in table (Chinese) and the English
+// module hold a text for each; a window asks for a text by identifier and never holds a
+// literal caption. Ranges per subsystem: 1000 application shell, 2000 device access,
+// 3000 discovery, 4000 batch, 5000 firmware, 6000 configuration, 7000 video, 8000 labels,
+// 9000 remote configuration.
+
+#include <cstdint>
+
+namespace vx::ids {
+
+// Application shell: system configuration dialog and language.
+inline constexpr uint32_t SysConfigTitle = 1001;       // "系统配置"
+inline constexpr uint32_t SysConfigLanguage = 1002;    // "语言："
+inline constexpr uint32_t SysConfigRestartNote = 1003; // "（重启生效）"
+inline constexpr uint32_t SysConfigSearchTime = 1004;  // "搜索时间："
+inline constexpr uint32_t SysConfigSearchRange = 1005; // "（5-120秒）"
+inline constexpr uint32_t Save = 1006;                 // "保存"
+inline constexpr uint32_t LanguageChinese = 1007;      // "中文"
+inline constexpr uint32_t LanguageEnglish = 1008;      // "English"
+inline constexpr uint32_t SaveSucceeded = 1009;        // "保存成功"
+inline constexpr uint32_t OutOfRange = 1010;           // "超出范围！"
+inline constexpr uint32_t RestartToApply = 1011;       // "重启生效"
+inline constexpr uint32_t RestartToApplyEn = 1012;     // "Restart and take effect"
+inline constexpr uint32_t SaveFailed = 1013;           // "保存失败"
+
+// Application shell: main window.
+inline constexpr uint32_t AppTitle = 1100;             // "IPC Tolvanix_V3.2.5"
+inline constexpr uint32_t AboutMenuItem = 1101;        // "about Vexmund(&A)..."
+inline constexpr uint32_t AboutLine1 = 1102;
+inline constexpr uint32_t AboutLine2 = 1103;
+inline constexpr uint32_t Ok = 1104;                   // "确定"
+inline constexpr uint32_t Cancel = 1105;               // "取消"
+inline constexpr uint32_t GroupDeviceInfo = 1110;      // "设备信息"
+inline constexpr uint32_t TickAll = 1111;              // "全选"
+inline constexpr uint32_t InvertTicks = 1112;          // "反选"
+inline constexpr uint32_t TotalLabel = 1113;           // "总数:"
+inline constexpr uint32_t TickedLabel = 1114;          // "已选:"
+inline constexpr uint32_t SuccessLabel = 1115;         // "成功:"
+inline constexpr uint32_t FailureLabel = 1116;         // "失败:"
+inline constexpr uint32_t MainStreamPlay = 1117;       // "主码流播放"
+inline constexpr uint32_t AdapterLabel = 1118;         // "网卡"
+inline constexpr uint32_t SystemConfigButton = 1119;   // "系统配置"
+inline constexpr uint32_t GroupCommands = 1120;        // "操作指令"
+inline constexpr uint32_t SearchDevices = 1121;        // "设备搜索"
+inline constexpr uint32_t SetIp = 1122;                // "设定IP"
+inline constexpr uint32_t Execute = 1123;              // "执行修改"
+inline constexpr uint32_t AllNetworkOn = 1124;         // "开启全网通"
+inline constexpr uint32_t AllNetworkOff = 1125;        // "关闭全网通"
+inline constexpr uint32_t SyncTime = 1126;             // "同步时间"
+inline constexpr uint32_t RebootDevices = 1127;        // "重启设备"
+inline constexpr uint32_t SimpleRestore = 1128;        // "简单恢复"
+inline constexpr uint32_t FullRestore = 1129;          // "完全恢复"
+inline constexpr uint32_t PlayTicked = 1130;           // "播放勾选设备"
+inline constexpr uint32_t SpeakerLightAgeing = 1131;   // "喇叭灯光老化"
+inline constexpr uint32_t SetOsd = 1132;               // "设定OSD"
+inline constexpr uint32_t LockDefaults = 1133;         // "锁定默认参数"
+inline constexpr uint32_t ConfigureOther = 1134;       // "配置其他参数"
+inline constexpr uint32_t ImageTest = 1135;            // "图像测试"
+inline constexpr uint32_t LabelPrint = 1136;           // "标签打印"
+inline constexpr uint32_t CustomVersion = 1137;        // "定制版本号"
+inline constexpr uint32_t RightClickHint = 1138;       // "右键可选择打开浏览器、查看下载设备二维码、远程配置操作！"
+inline constexpr uint32_t GroupFirmware = 1139;        // "固件升级"
+inline constexpr uint32_t UpgradeFileLabel = 1140;     // "升级文件："
+inline constexpr uint32_t Browse = 1141;               // "浏览"
+inline constexpr uint32_t UpgradeOneFile = 1142;       // "文件一键升级"
+inline constexpr uint32_t UpgradeDirLabel = 1143;      // "升级目录："
+inline constexpr uint32_t UpgradeDirectory = 1144;     // "目录升级"
+inline constexpr uint32_t StartUpload = 1145;          // "开始上传"
+inline constexpr uint32_t UploadConfigFile = 1146;     // "上传配置文件"
+inline constexpr uint32_t UploadAudioFile = 1147;      // "上传音频文件"
+inline constexpr uint32_t MenuOpenBrowser = 1148;      // "打开设备浏览器"
+inline constexpr uint32_t MenuShowQr = 1149;           // "查看设备二维码"
+inline constexpr uint32_t MenuRemoteConfig = 1150;     // "远程配置"
+inline constexpr uint32_t IpConflict = 1151;           // "IP地址冲突"
+
+} // namespace vx::ids

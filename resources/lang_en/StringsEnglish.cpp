@@ -1,0 +1,84 @@
+// The English module: the same identifiers as the built-in table, with English texts.
+// Built as the shared library LANG_EN beside the executable and loaded at start-up when
+// the language is English.
+#include "resources/StringEntry.h"
+#include "resources/StringIds.h"
+
+#include <iterator>
+
+namespace {
+
+using namespace vx::ids;
+
+constexpr VxStringEntry kEnglish[] = {
+    {SysConfigTitle, "System Configuration"},
+    {SysConfigLanguage, "Language:"},
+    {SysConfigRestartNote, "(takes effect after restart)"},
+    {SysConfigSearchTime, "Search time:"},
+    {SysConfigSearchRange, "(5-120 s)"},
+    {Save, "Save"},
+    {LanguageChinese, "中文"},
+    {LanguageEnglish, "English"},
+    {SaveSucceeded, "Saved successfully"},
+    {OutOfRange, "Out of range!"},
+    {RestartToApply, "Restart and take effect"},
+    {RestartToApplyEn, "Restart and take effect"},
+    {SaveFailed, "Save failed"},
+
+    {AppTitle, "IPC Tolvanix_V3.2.5"},
+    {AboutMenuItem, "about Vexmund(&A)..."},
+    {AboutLine1, "Vexmund version 3.2.5"},
+    {AboutLine2, "Batch management of IP cameras"},
+    {Ok, "OK"},
+    {Cancel, "Cancel"},
+    {GroupDeviceInfo, "Devices"},
+    {TickAll, "All"},
+    {InvertTicks, "Invert"},
+    {TotalLabel, "Total:"},
+    {TickedLabel, "Ticked:"},
+    {SuccessLabel, "Success:"},
+    {FailureLabel, "Failed:"},
+    {MainStreamPlay, "Main stream"},
+    {AdapterLabel, "Adapter"},
+    {SystemConfigButton, "System Config"},
+    {GroupCommands, "Commands"},
+    {SearchDevices, "Search Devices"},
+    {SetIp, "Set IP"},
+    {Execute, "Apply"},
+    {AllNetworkOn, "All-net On"},
+    {AllNetworkOff, "All-net Off"},
+    {SyncTime, "Sync Time"},
+    {RebootDevices, "Reboot"},
+    {SimpleRestore, "Simple Restore"},
+    {FullRestore, "Full Restore"},
+    {PlayTicked, "Play Ticked"},
+    {SpeakerLightAgeing, "Ageing"},
+    {SetOsd, "Set OSD"},
+    {LockDefaults, "Lock defaults"},
+    {ConfigureOther, "Other Params"},
+    {ImageTest, "Image Test"},
+    {LabelPrint, "Print Label"},
+    {CustomVersion, "Custom Version"},
+    {RightClickHint, "Right-click a device to open its web page, its QR code or its remote configuration."},
+    {GroupFirmware, "Firmware Upgrade"},
+    {UpgradeFileLabel, "Upgrade file:"},
+    {Browse, "Browse"},
+    {UpgradeOneFile, "Upgrade File"},
+    {UpgradeDirLabel, "Upgrade folder:"},
+    {UpgradeDirectory, "Upgrade Folder"},
+    {StartUpload, "Start Upload"},
+    {UploadConfigFile, "Upload config file"},
+    {UploadAudioFile, "Upload audio file"},
+    {MenuOpenBrowser, "Open in Browser"},
+    {MenuShowQr, "Show QR Code"},
+    {MenuRemoteConfig, "Remote Configuration"},
+    {IpConflict, "IP address conflict"},
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) const VxStringEntry* vx_string_table(size_t* count)
+{
+    *count = std::size(kEnglish);
+    return kEnglish;
+}
