@@ -1,6 +1,7 @@
 # The user's commands. Every target installs what is missing, configures, builds what it
 # needs and runs with the loopback guard: nothing leaves 127.0.0.0/8.
 export VEXMUND_NET_GUARD := loopback
+MAKEFLAGS += --no-print-directory
 
 JOBS        ?= $(shell nproc)
 BUILD_TYPE  ?= RelWithDebInfo
@@ -35,11 +36,15 @@ bench: deps
 demo: build/.built
 	@scripts/demo.sh build
 
+check-asan: export ASAN_OPTIONS := detect_leaks=1:abort_on_error=0
+check-asan: export LSAN_OPTIONS := suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0
+check-asan: export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 check-asan: deps
 	$(call configure,build-asan,-DVEXMUND_SANITIZE=address)
 	@cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS) --timeout 900
 
+check-tsan: export TSAN_OPTIONS := suppressions=$(CURDIR)/tests/support/tsan.supp:halt_on_error=1:second_deadlock_stack=1
 check-tsan: deps
 	$(call configure,build-tsan,-DVEXMUND_SANITIZE=thread)
 	@cmake --build build-tsan -j $(JOBS)
