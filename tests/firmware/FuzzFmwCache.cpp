@@ -1,0 +1,83 @@
+// Fuzz target: a package in memory, opened with and without the payload check and with a
+// caller's CRC, then every accessor. Inputs of odd size get their CRCs recomputed first, so
+// the checks behind the CRCs are reached as often as the CRC checks themselves.
+#include "firmware/FmwLayout.h"
+#include "firmware/FmwPackage.h"
+#include "tests/firmware/FmwTestPackages.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+using namespace vx::firmware;
+
+namespace {
+
+uint32_t callerCrc(const void* data, uint32_t size)
+{
+    return static_cast<uint32_t>(crc32(0, static_cast<const Bytef*>(data), size));
+}
+
+void touch(const char* text)
+{
+    // Reads the whole text: a missing terminator would show as a read beyond its buffer.
+    if (text && std::strlen(text) > (1u << 31))
+        __builtin_trap();
+}
+
+void exercise(const FmwPackage* package, size_t blockSize, bool payloadChecked)
+{
+    uint32_t headerSize = 0;
+    const uint32_t fmwSize = FmwGetSizes(package, &headerSize);
+    if (headerSize > fmwSize || (payloadChecked && fmwSize > blockSize))
+        __builtin_trap(); // an accepted package always holds together
+    FmwGetCrcs(package, nullptr);
+    int32_t type = 0;
+    FmwGetType(package, &type);
+    for (uint32_t tag : {0u, 1u, 4u, 16u, 0xFFFFFFFFu})
+        touch(FmwGetTag(package, tag));
+    for (int index = -1; index <= 9; ++index) {
+        int count = 0;
+        uint32_t offset = 0, size = 0;
+        touch(FmwGetByIndex(package, index, &count, nullptr, &offset, &size, nullptr));
+        if (count > 8 || (size && uint64_t{offset} + size > fmwSize))
+            __builtin_trap();
+    }
+    for (int bit = 0; bit < 31; ++bit)
+        touch(FmwGetByType(package, 1 << bit, nullptr, nullptr, nullptr, nullptr));
+    touch(FmwGetByType(package, -1, nullptr, nullptr, nullptr, nullptr));
+    if (FmwCompareHeaders(package, package, 0) != 0)
+        __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static FILE* quiet = std::freopen("/dev/null", "w", stdout); // the library's log
+    (void)quiet;
+    if (size == 0) // a size of 0 means "not given": the block would be trusted
+        return 0;
+    vx::firmware::test::Bytes bytes(data, data + size);
+    if (size % 2 == 1)
+        vx::firmware::test::Reseal(bytes, vx::firmware::test::ResealImages);
+    std::unique_ptr<uint8_t[]> block(new uint8_t[size]);
+    std::memcpy(block.get(), bytes.data(), size);
+
+    struct Mode {
+        int checkPayload;
+        FmwCrcFunc crc;
+    };
+    for (const Mode mode : {Mode{1, nullptr}, Mode{0, nullptr}, Mode{1, &callerCrc}}) {
+        int error = -1;
+        FmwPackage* package = FmwOpenCache(block.get(), size, mode.checkPayload, 1, mode.crc, &error);
+        if ((package != nullptr) != (error == FMW_OK))
+            __builtin_trap();
+        if (package)
+            exercise(package, size, mode.checkPayload != 0);
+        FmwClose(package);
+    }
+    return 0;
+}
