@@ -74,4 +74,37 @@ inline constexpr uint32_t MenuShowQr = 1149;           // "查看设备二维码
 inline constexpr uint32_t MenuRemoteConfig = 1150;     // "远程配置"
 inline constexpr uint32_t IpConflict = 1151;           // "IP地址冲突"
 
+// Device access: sessions, logins and device events.
+inline constexpr uint32_t LoginMemoryFailed = 2001;   // "登录内存申请失败"
+inline constexpr uint32_t LoginSucceeded = 2002;      // "登录成功"
+inline constexpr uint32_t LoginFailed = 2003;         // "登录失败"
+inline constexpr uint32_t RebootingTryLogin = 2004;   // "设备重启，尝试登录"
+inline constexpr uint32_t VersionReadFailed = 2005;   // "获取版本号失败"
+inline constexpr uint32_t MemoryFailed = 2006;        // "内存申请失败"
+inline constexpr uint32_t ReadingVersion = 2007;      // "获取版本号"
+inline constexpr uint32_t UploadAudioSucceeded = 2008; // "上传音频文件成功"
+inline constexpr uint32_t UploadConfigSucceeded = 2009; // "上传配置文件成功"
+inline constexpr uint32_t UploadAudioFailed = 2010;   // "上传音频文件失败"
+inline constexpr uint32_t UploadConfigFailed = 2011;  // "上传配置文件失败"
+
+// Device discovery: device list, adapters and search.
+inline constexpr uint32_t ColumnIpAddress = 3001;     // "IP地址"
+inline constexpr uint32_t ColumnCloudId = 3002;       // "云ID"
+inline constexpr uint32_t ColumnAllNetwork = 3003;    // "全网通"
+inline constexpr uint32_t ColumnStatus = 3004;        // "状态信息"
+inline constexpr uint32_t ColumnCurrentVersion = 3005; // "升级当前版本号"
+inline constexpr uint32_t ColumnNewVersion = 3006;    // "升级后版本号"
+inline constexpr uint32_t ColumnOsdTitle = 3007;      // "OSD标题"
+inline constexpr uint32_t ColumnMacAddress = 3008;    // "物理地址"
+inline constexpr uint32_t ColumnSerialNumber = 3009;  // "序列号"
+inline constexpr uint32_t ColumnDeviceType = 3010;    // "设备类型"
+inline constexpr uint32_t AllNetworkEnabled = 3020;   // "启用"
+inline constexpr uint32_t AllNetworkDisabled = 3021;  // "未启用"
+inline constexpr uint32_t AllNetworkUnsupported = 3022; // "不支持"
+inline constexpr uint32_t LoggingIn = 3023;           // "正在登陆。。。"
+inline constexpr uint32_t NoValidAdapter = 3030;      // "没有发现有效网卡！"
+inline constexpr uint32_t AllAdapters = 3031;         // "所有网卡"
+inline constexpr uint32_t SearchingDevices = 3032;    // "正在搜索设备："
+inline constexpr uint32_t SearchFinishedTotal = 3033; // "搜索完成，总数："
+
 } // namespace vx::ids
