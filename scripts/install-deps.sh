@@ -9,7 +9,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
   libpng-dev libjpeg62-turbo-dev zlib1g-dev libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wqy-microhei zbar-tools libqrencode-dev
+  fonts-wqy-microhei fonts-liberation zbar-tools libqrencode-dev
   xvfb xauth
 )
 
