@@ -1,0 +1,25 @@
+#pragma once
+// What a camera accepts: each configuration code expects one document (root element) whose
+// attribute values must be well formed and possible. The rules are a table per code
+// (docs/camsim.md lists them); a refused document gets a reason for the test log.
+
+#include <string>
+
+class TiXmlDocument;
+
+namespace vx::camsim {
+
+struct Verdict {
+    bool accepted = false;
+    std::string reason; // empty when accepted
+};
+
+// Codes whose text is not a document (version and cloud-ID requests, lock defaults, restore).
+bool IsInformationCode(int code);
+// Codes a camera knows at all; any other is refused.
+bool IsKnownCode(int code);
+
+// Parses text and checks it against the rules of code. On acceptance, document holds the tree.
+Verdict ValidateDocument(int code, const std::string& text, TiXmlDocument& document);
+
+} // namespace vx::camsim

@@ -1,0 +1,168 @@
+#include "camsim/ControlCommands.h"
+
+#include "camsim/Simulator.h"
+#include "camsim/TextCodec.h"
+
+#include <charconv>
+#include <sstream>
+#include <vector>
+
+namespace vx::camsim {
+namespace {
+
+std::vector<std::string> words(const std::string& line, size_t maxWords)
+{
+    std::vector<std::string> result;
+    size_t i = 0;
+    while (i < line.size() && result.size() + 1 < maxWords) {
+        while (i < line.size() && line[i] == ' ')
+            ++i;
+        const size_t end = line.find(' ', i);
+        if (i < line.size())
+            result.push_back(line.substr(i, end == std::string::npos ? std::string::npos : end - i));
+        i = end == std::string::npos ? line.size() : end + 1;
+    }
+    while (i < line.size() && line[i] == ' ')
+        ++i;
+    if (i < line.size())
+        result.push_back(line.substr(i));
+    return result;
+}
+
+int cameraIndex(Simulator& simulator, const std::string& name)
+{
+    if (!name.empty() && name[0] == '#') {
+        int index = -1;
+        const auto [end, ec] = std::from_chars(name.data() + 1, name.data() + name.size(), index);
+        if (ec != std::errc() || end != name.data() + name.size() || index < 0 ||
+            static_cast<size_t>(index) >= simulator.cameraCount())
+            return -1;
+        return index;
+    }
+    return simulator.findCamera(name);
+}
+
+// Line breaks and backslashes escaped so that one document is one line.
+std::string oneLine(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\\')
+            out += "\\\\";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string utf8(const std::string& gbk)
+{
+    std::string out;
+    return GbkToUtf8(gbk, out) ? out : gbk;
+}
+
+std::string describeState(const CameraSnapshot& s)
+{
+    std::ostringstream out;
+    out << "ok\n"
+        << "serial=" << utf8(s.state.serial) << "\n"
+        << "type=" << utf8(s.state.type) << "\n"
+        << "mac=" << s.state.mac << "\n"
+        << "ip=" << s.state.ip << "\n"
+        << "mask=" << s.state.mask << "\n"
+        << "gateway=" << s.state.gateway << "\n"
+        << "port=" << s.state.port << "\n"
+        << "online=" << (s.online ? 1 : 0) << "\n"
+        << "all-network=" << (!s.state.allNetSupported ? "no" : s.state.allNetEnabled ? "on" : "off") << "\n"
+        << "user=" << utf8(s.state.user) << "\n"
+        << "password=" << utf8(s.state.password) << "\n"
+        << "title=" << utf8(s.state.title) << "\n"
+        << "firmware=" << s.state.firmwareVersion << "\n"
+        << "clock=" << s.clock << "\n"
+        << "time-zone=" << s.timeZone << "\n"
+        << "language=" << s.language << "\n"
+        << "product-name=" << utf8(s.productName) << "\n"
+        << "reboots=" << s.reboots << "\n"
+        << "simple-restores=" << s.simpleRestores << "\n"
+        << "full-restores=" << s.fullRestores << "\n"
+        << "address-changes=" << s.addressChanges << "\n"
+        << "logins-accepted=" << s.loginsAccepted << "\n"
+        << "logins-refused=" << s.loginsRefused << "\n"
+        << "reboot-ms=" << s.state.rebootMs << "\n"
+        << "faults=" << FormatFaults(s.state.faults) << "\n"
+        << "documents=" << s.documents.size() << "\n";
+    return out.str();
+}
+
+} // namespace
+
+std::string RunControlCommand(Simulator& simulator, const std::string& line, const std::function<void()>& shutdown)
+{
+    const std::vector<std::string> w = words(line, 3);
+    if (w.empty())
+        return "error: empty command";
+    const std::string& verb = w[0];
+    if (verb == "list") {
+        std::ostringstream out;
+        out << "ok\n";
+        for (size_t i = 0; i < simulator.cameraCount(); ++i) {
+            CameraSnapshot s;
+            if (simulator.snapshot(i, s))
+                out << "#" << i << " " << utf8(s.state.serial) << " " << s.state.ip << " " << (s.online ? "online" : "offline")
+                    << "\n";
+        }
+        return out.str();
+    }
+    if (verb == "shutdown") {
+        if (shutdown)
+            shutdown();
+        return "ok";
+    }
+    if (w.size() < 2)
+        return "error: which camera?";
+    const int index = cameraIndex(simulator, w[1]);
+    if (index < 0)
+        return "error: no such camera";
+    const size_t i = static_cast<size_t>(index);
+    CameraSnapshot s;
+    if (verb == "state" && simulator.snapshot(i, s))
+        return describeState(s);
+    if (verb == "documents" && simulator.snapshot(i, s)) {
+        std::ostringstream out;
+        out << "ok\n";
+        for (const ReceivedDocument& d : s.documents)
+            out << d.code << " " << (d.accepted ? "accepted" : "refused") << (d.answered ? "" : " unanswered") << " "
+                << oneLine(d.text) << "\n";
+        return out.str();
+    }
+    if (verb == "reboot")
+        return simulator.reboot(i) ? "ok" : "error: reboot failed";
+    if (verb == "drop")
+        return simulator.dropConnections(i) ? "ok" : "error: drop failed";
+    if (verb == "sessions")
+        return "ok\n" + std::to_string(simulator.sessionCount(i)) + "\n";
+    if (verb == "faults") {
+        Faults faults;
+        if (w.size() < 3 || !ParseFaults(w[2], faults))
+            return "error: bad fault list";
+        simulator.setFaults(i, faults);
+        return "ok";
+    }
+    if (verb == "reboot-ms") {
+        unsigned ms = 0;
+        if (w.size() < 3)
+            return "error: how long?";
+        const auto [end, ec] = std::from_chars(w[2].data(), w[2].data() + w[2].size(), ms);
+        if (ec != std::errc() || end != w[2].data() + w[2].size() || ms > 3600000)
+            return "error: bad time";
+        simulator.setRebootMs(i, ms);
+        return "ok";
+    }
+    return "error: unknown command";
+}
+
+} // namespace vx::camsim

@@ -1,0 +1,74 @@
+#pragma once
+// A fleet: the virtual PC (its adapters and local host address) and the cameras the simulator
+// hosts, with each camera's identity, network settings, firmware, credentials, behaviours and
+// faults. Read from a fleet file (docs/camsim.md) or built by tests. Texts are kept in GBK.
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx::camsim {
+
+struct Faults {
+    bool refuseLogin = false;   // every login is denied
+    bool silentLogin = false;   // a login request is never answered
+    std::set<int> silentCodes;  // requests with these codes are never answered
+    std::set<int> refuseCodes;  // requests with these codes are refused
+    bool dropOnRequest = false; // any request closes the connection instead of an answer
+    uint32_t delayMs = 0;       // every frame to the SDK leaves this much later (nominal ms)
+    bool answerTwice = false;   // every reply is sent twice
+
+    bool operator==(const Faults&) const = default;
+};
+
+struct AdapterSpec {
+    std::string name;
+    std::string description; // GBK
+    std::vector<std::pair<std::string, std::string>> addresses; // ip, mask
+    std::vector<std::string> gateways;
+};
+
+struct CameraSpec {
+    std::string serial;
+    std::string type = "IPC";
+    std::string mac;
+    std::string ip;
+    std::string mask = "255.255.255.0";
+    std::string gateway;
+    uint16_t port = 8000;
+    std::string factoryIp = "192.168.1.123";
+    std::string factoryMask = "255.255.255.0";
+    std::string factoryGateway = "192.168.1.1";
+    bool allNetSupported = false;
+    bool allNetEnabled = false;
+    std::string cloudId;         // announced in the search answer; empty: asked after login
+    std::string cloudIdAnswer;   // ID given by the 1026 request (default: cloudId)
+    std::string firmwareVersion = "V5.6.2.20240110";
+    std::string firmwareIdentify = "HI3516EV300";
+    std::string title;           // OSD title, GBK
+    std::string user = "admin";
+    std::string password = "739105";
+    std::vector<std::string> adapters; // adapter names; empty: the first adapter
+    uint32_t rebootMs = 20000;          // off the network while rebooting (nominal ms)
+    int32_t playValue = 0;
+    Faults faults;
+};
+
+struct FleetSpec {
+    std::string localHost;
+    std::vector<AdapterSpec> adapters;
+    std::vector<CameraSpec> cameras;
+};
+
+// Parses fleet text (UTF-8). On failure, error names the line and the problem.
+bool ParseFleet(std::string_view text, FleetSpec& fleet, std::string& error);
+bool LoadFleetFile(const std::string& path, FleetSpec& fleet, std::string& error);
+// The fleet that ships as camsim/fleets/default.fleet (compiled in).
+FleetSpec DefaultFleet();
+// Parses a fault list such as "refuse-login, silent-code:1012, delay:300".
+bool ParseFaults(std::string_view text, Faults& faults);
+std::string FormatFaults(const Faults& faults);
+
+} // namespace vx::camsim

@@ -1,0 +1,641 @@
+#include "camsim/Simulator.h"
+
+#include "camsim/ControlCommands.h"
+#include "platform/Clock.h"
+#include "platform/NetGuard.h"
+#include "sdk/netsdk/wire/Datagram.h"
+#include "sdk/netsdk/wire/LabInfo.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <future>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vx::camsim {
+
+namespace wire = vx::netsdk::wire;
+using vx::netsdk::UniqueFd;
+
+struct Simulator::CameraHost {
+    explicit CameraHost(CameraSpec spec) : camera(std::move(spec)) {}
+    VirtualCamera camera;
+    UniqueFd listener; // direct mode
+    std::string boundIp;
+    uint16_t boundPort = 0;
+};
+
+struct Simulator::Connection {
+    enum class Kind { New, Camera, Control };
+    UniqueFd fd;
+    wire::FrameReader reader;
+    std::vector<uint8_t> out;
+    size_t outOffset = 0;
+    bool wantWrite = false;
+    Kind kind = Kind::New;
+    int camera = -1;
+    int listenerCamera = -1; // direct mode: the camera whose listener accepted it
+    bool loggedIn = false;
+    wire::Nonce nonce{};
+    uint32_t opened = 0;
+    uint32_t lastReceived = 0;
+    std::deque<std::pair<uint32_t, std::vector<uint8_t>>> delayed;
+    bool closeWhenFlushed = false;
+    bool dead = false;
+};
+
+namespace {
+
+constexpr int TickWallMs = 2;
+// Frames handled per readiness event of one connection.
+constexpr int FramesPerEvent = 64;
+
+bool due(uint32_t now, uint32_t when) { return static_cast<int32_t>(now - when) >= 0; }
+
+template <typename F>
+auto underLoop(netsdk::IoLoop& loop, F&& work) -> decltype(work())
+{
+    using Result = decltype(work());
+    if (loop.onLoopThread())
+        return work();
+    auto task = std::make_shared<std::packaged_task<Result()>>(std::forward<F>(work));
+    std::future<Result> result = task->get_future();
+    if (!loop.post([task] { (*task)(); }))
+        return Result{};
+    if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+        return Result{};
+    return result.get();
+}
+
+} // namespace
+
+Simulator::Simulator(FleetSpec fleet, SimulatorOptions options) : m_fleet(std::move(fleet)), m_options(options)
+{
+    for (const CameraSpec& spec : m_fleet.cameras)
+        m_cameras.push_back(std::make_unique<CameraHost>(spec));
+}
+
+Simulator::~Simulator() { stop(); }
+
+std::string Simulator::labAddress() const
+{
+    char buffer[16];
+    return std::string(vx::platform::FormatIpv4(m_options.listenIp, buffer)) + ":" + std::to_string(m_port);
+}
+
+bool Simulator::start(std::string& error)
+{
+    std::unique_lock guard(m_lock);
+    if (m_started) {
+        error = "already started";
+        return false;
+    }
+    if (!vx::platform::IsLoopbackAddress(m_options.listenIp)) {
+        error = "the simulator listens on loopback addresses only";
+        return false;
+    }
+    for (int attempt = 0; attempt < 20 && !m_udp.valid(); ++attempt) {
+        m_listener.reset(netsdk::OpenTcpListener(m_options.listenIp, m_options.listenPort, 1024));
+        uint32_t ip = 0;
+        if (!m_listener.valid() || !netsdk::LocalAddressOf(m_listener.get(), ip, m_port)) {
+            error = "cannot listen on " + labAddress();
+            return false;
+        }
+        m_udp.reset(netsdk::OpenUdpSocket(m_options.listenIp, m_port, false, false));
+        if (!m_udp.valid() && m_options.listenPort != 0)
+            break;
+    }
+    if (!m_udp.valid()) {
+        error = "cannot open the discovery port " + std::to_string(m_port);
+        return false;
+    }
+    if (!m_loop.start([this] { onTick(); }, TickWallMs)) {
+        error = "cannot start the I/O loop";
+        return false;
+    }
+    m_started = true;
+    guard.unlock();
+    const bool ok = underLoop(m_loop, [this] {
+        std::lock_guard inner(m_lock);
+        const int listener = m_listener.get();
+        m_loop.add(listener, EPOLLIN, [this, listener](uint32_t) { onAccept(listener, -1); });
+        const int udp = m_udp.get();
+        m_loop.add(udp, EPOLLIN, [this, udp](uint32_t) { onDatagram(udp); });
+        if (m_options.direct) {
+            const uint16_t discovery = m_options.discoveryPort ? m_options.discoveryPort : wire::DefaultDiscoveryPort;
+            const int fd = netsdk::OpenUdpSocket(0x7FFFFFFFu, discovery, false, true);
+            if (fd < 0)
+                return false;
+            m_loop.add(fd, EPOLLIN, [this, fd](uint32_t) { onDatagram(fd); });
+            m_directDiscovery.reset(fd);
+            for (size_t i = 0; i < m_cameras.size(); ++i)
+                bindCameraListener(i);
+        }
+        return true;
+    });
+    if (!ok)
+        error = "cannot open the discovery socket";
+    return ok;
+}
+
+void Simulator::stop()
+{
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_started)
+            return;
+        m_started = false;
+    }
+    m_loop.stop();
+    std::lock_guard guard(m_lock);
+    m_connections.clear();
+    for (auto& host : m_cameras)
+        host->listener.reset();
+    m_directDiscovery.reset();
+    m_listener.reset();
+    m_udp.reset();
+}
+
+void Simulator::setShutdownHandler(std::function<void()> handler)
+{
+    std::lock_guard guard(m_lock);
+    m_shutdownHandler = std::move(handler);
+}
+
+// ---- connections -------------------------------------------------------------------------
+
+void Simulator::onAccept(int listener, int cameraIndex)
+{
+    std::lock_guard guard(m_lock);
+    for (int i = 0; i < 64; ++i) {
+        const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        if (m_connections.size() >= MaxConnections) {
+            ::close(fd);
+            continue;
+        }
+        auto c = std::make_unique<Connection>();
+        c->fd.reset(fd);
+        c->listenerCamera = cameraIndex;
+        c->opened = c->lastReceived = vx::platform::GetTickCount();
+        m_loop.add(fd, EPOLLIN, [this, fd](uint32_t events) { onConnectionReady(fd, events); });
+        m_connections[fd] = std::move(c);
+    }
+}
+
+void Simulator::onConnectionReady(int fd, uint32_t events)
+{
+    std::lock_guard guard(m_lock);
+    const auto found = m_connections.find(fd);
+    if (found == m_connections.end())
+        return;
+    Connection& c = *found->second;
+    if (events & EPOLLIN) {
+        uint8_t buffer[64 * 1024];
+        const ssize_t n = recv(fd, buffer, std::min(sizeof buffer, c.reader.room()), MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            c.dead = true;
+        } else if (n > 0) {
+            c.reader.append(buffer, static_cast<size_t>(n));
+        }
+        wire::Frame frame;
+        for (int i = 0; i < FramesPerEvent && !c.dead; ++i) {
+            const auto result = c.reader.next(frame);
+            if (result == wire::FrameReader::Result::NeedMore)
+                break;
+            if (result == wire::FrameReader::Result::Bad) {
+                c.dead = true;
+                break;
+            }
+            c.lastReceived = vx::platform::GetTickCount();
+            onFrame(c, frame);
+        }
+    } else if (events & (EPOLLERR | EPOLLHUP)) {
+        c.dead = true;
+    }
+    if (!c.dead && (events & EPOLLOUT))
+        writeOut(c);
+    if (c.dead)
+        closeConnection(fd);
+}
+
+void Simulator::onFrame(Connection& c, const wire::Frame& frame)
+{
+    switch (c.kind) {
+    case Connection::Kind::New:
+        onFirstFrame(c, frame);
+        return;
+    case Connection::Kind::Camera:
+        onCameraFrame(c, frame);
+        return;
+    case Connection::Kind::Control: {
+        std::string command;
+        if (frame.type != wire::FrameType::ControlCommand ||
+            !wire::DecodeText(frame.payload, wire::MaxControlCommandBytes, command)) {
+            c.dead = true;
+            return;
+        }
+        std::string answer = control(command);
+        if (answer.size() > wire::MaxControlAnswerBytes)
+            answer.resize(wire::MaxControlAnswerBytes);
+        sendFrame(c, wire::FrameType::ControlAnswer, wire::EncodeText(answer));
+        return;
+    }
+    }
+}
+
+void Simulator::onFirstFrame(Connection& c, const wire::Frame& frame)
+{
+    if (frame.type == wire::FrameType::LabInfoRequest) {
+        sendFrame(c, wire::FrameType::LabInfo, wire::EncodeText(labInfoText()));
+        c.closeWhenFlushed = true;
+        writeOut(c);
+        return;
+    }
+    if (frame.type == wire::FrameType::ControlCommand) {
+        c.kind = Connection::Kind::Control;
+        onFrame(c, frame);
+        return;
+    }
+    wire::Hello hello;
+    if (frame.type != wire::FrameType::Hello || !wire::Decode(frame.payload, hello)) {
+        c.dead = true;
+        return;
+    }
+    const int camera = routeHello(hello, c.listenerCamera);
+    if (camera < 0) {
+        wire::ErrorMessage error{wire::ErrorMessage::NoSuchCamera, "no camera at that address"};
+        sendFrame(c, wire::FrameType::Error, wire::Encode(error));
+        c.closeWhenFlushed = true;
+        writeOut(c);
+        return;
+    }
+    c.kind = Connection::Kind::Camera;
+    c.camera = camera;
+    c.nonce = wire::RandomNonce();
+    wire::Challenge challenge;
+    challenge.nonce = c.nonce;
+    sendFrame(c, wire::FrameType::Challenge, wire::Encode(challenge));
+}
+
+int Simulator::routeHello(const wire::Hello& hello, int listenerCamera) const
+{
+    if (listenerCamera >= 0) {
+        const VirtualCamera& camera = m_cameras[static_cast<size_t>(listenerCamera)]->camera;
+        return camera.online() && camera.matches(hello.targetAddress, hello.targetPort) ? listenerCamera : -1;
+    }
+    for (size_t i = 0; i < m_cameras.size(); ++i) {
+        const VirtualCamera& camera = m_cameras[i]->camera;
+        if (camera.online() && camera.matches(hello.targetAddress, hello.targetPort))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void Simulator::onCameraFrame(Connection& c, const wire::Frame& frame)
+{
+    VirtualCamera& camera = m_cameras[static_cast<size_t>(c.camera)]->camera;
+    const uint32_t now = vx::platform::GetTickCount();
+    if (!c.loggedIn) {
+        wire::LoginRequest request;
+        if (frame.type != wire::FrameType::LoginRequest || !wire::Decode(frame.payload, request)) {
+            c.dead = true;
+            return;
+        }
+        if (camera.state().faults.silentLogin)
+            return;
+        wire::LoginResult result;
+        result.status = camera.checkLogin(request, c.nonce);
+        result.sessionId = static_cast<uint32_t>(c.fd.get());
+        result.idleTimeoutMs = CameraIdleTimeoutMs;
+        sendFrame(c, wire::FrameType::LoginResult, wire::Encode(result));
+        if (result.status == wire::LoginStatus::Accepted)
+            c.loggedIn = true;
+        else
+            c.closeWhenFlushed = true;
+        writeOut(c);
+        return;
+    }
+    switch (frame.type) {
+    case wire::FrameType::KeepAlive:
+        sendFrame(c, wire::FrameType::KeepAliveAck, {});
+        return;
+    case wire::FrameType::KeepAliveAck:
+        return;
+    case wire::FrameType::Request: {
+        wire::Request request;
+        if (!wire::Decode(frame.payload, request) || camera.state().faults.dropOnRequest) {
+            c.dead = true;
+            return;
+        }
+        const CameraAction action = camera.handle(request, now);
+        for (const wire::Reply& reply : action.replies)
+            sendFrame(c, wire::FrameType::Reply, wire::Encode(reply));
+        if (action.reboot)
+            rebootCamera(static_cast<size_t>(c.camera), now);
+        return;
+    }
+    default: // Bye or anything out of place
+        c.dead = true;
+        return;
+    }
+}
+
+void Simulator::sendFrame(Connection& c, wire::FrameType type, std::span<const uint8_t> payload)
+{
+    std::vector<uint8_t> bytes;
+    wire::AppendFrame(bytes, type, 0, payload);
+    const uint32_t delay =
+        c.kind == Connection::Kind::Camera ? m_cameras[static_cast<size_t>(c.camera)]->camera.state().faults.delayMs : 0;
+    if (delay > 0) {
+        c.delayed.emplace_back(vx::platform::GetTickCount() + delay, std::move(bytes));
+        return;
+    }
+    c.out.insert(c.out.end(), bytes.begin(), bytes.end());
+    writeOut(c);
+}
+
+void Simulator::writeOut(Connection& c)
+{
+    while (c.outOffset < c.out.size()) {
+        const ssize_t n =
+            ::send(c.fd.get(), c.out.data() + c.outOffset, c.out.size() - c.outOffset, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                c.dead = true;
+            break;
+        }
+        c.outOffset += static_cast<size_t>(n);
+    }
+    if (c.outOffset == c.out.size()) {
+        c.out.clear();
+        c.outOffset = 0;
+        if (c.closeWhenFlushed && c.delayed.empty())
+            c.dead = true;
+    }
+    const bool wantWrite = !c.out.empty() && !c.dead;
+    if (wantWrite != c.wantWrite) {
+        c.wantWrite = wantWrite;
+        m_loop.modify(c.fd.get(), EPOLLIN | (wantWrite ? EPOLLOUT : 0u));
+    }
+}
+
+void Simulator::closeConnection(int fd)
+{
+    m_loop.remove(fd);
+    m_connections.erase(fd);
+}
+
+void Simulator::rebootCamera(size_t index, uint32_t now)
+{
+    m_cameras[index]->camera.startReboot(now);
+    // Mark rather than close: the caller may still hold one of these connections.
+    for (auto& [fd, c] : m_connections)
+        if (c->kind == Connection::Kind::Camera && c->camera == static_cast<int>(index))
+            c->dead = true;
+    if (m_options.direct && m_cameras[index]->listener.valid()) {
+        m_loop.remove(m_cameras[index]->listener.get());
+        m_cameras[index]->listener.reset();
+    }
+}
+
+void Simulator::onTick()
+{
+    std::lock_guard guard(m_lock);
+    const uint32_t now = vx::platform::GetTickCount();
+    for (size_t i = 0; i < m_cameras.size(); ++i) {
+        VirtualCamera& camera = m_cameras[i]->camera;
+        if (camera.selfRebootDue(now))
+            rebootCamera(i, now);
+        if (camera.finishRebootIfDue(now) && m_options.direct)
+            bindCameraListener(i);
+    }
+    std::vector<int> doomed;
+    for (auto& [fd, c] : m_connections) {
+        while (!c->dead && !c->delayed.empty() && due(now, c->delayed.front().first)) {
+            c->out.insert(c->out.end(), c->delayed.front().second.begin(), c->delayed.front().second.end());
+            c->delayed.pop_front();
+            writeOut(*c);
+        }
+        const bool idle = c->kind == Connection::Kind::Camera && c->loggedIn
+                              ? now - c->lastReceived > CameraIdleTimeoutMs
+                              : c->kind != Connection::Kind::Control && now - c->opened > LoginStageTimeoutMs;
+        if (c->dead || idle)
+            doomed.push_back(fd);
+    }
+    for (int fd : doomed)
+        closeConnection(fd);
+    for (size_t i = 0; i < m_options.answersPerTick && !m_udpOut.empty(); ++i) {
+        const PendingDatagram& d = m_udpOut.front();
+        netsdk::SendDatagram(m_udp.get(), d.ip, d.port, d.bytes);
+        m_udpOut.pop_front();
+    }
+}
+
+// ---- discovery -----------------------------------------------------------------------------
+
+void Simulator::onDatagram(int fd)
+{
+    std::lock_guard guard(m_lock);
+    uint8_t buffer[wire::MaxDatagramSize + 1];
+    for (int i = 0; i < 256; ++i) {
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const ssize_t n = recvfrom(fd, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &length);
+        if (n < 0)
+            return;
+        wire::DatagramHeader header;
+        std::span<const uint8_t> payload;
+        if (!wire::DecodeDatagramHeader({buffer, static_cast<size_t>(n)}, header, payload))
+            continue;
+        const uint32_t fromIp = ntohl(from.sin_addr.s_addr);
+        const uint16_t fromPort = ntohs(from.sin_port);
+        if (header.type == wire::DatagramType::Probe) {
+            wire::Probe probe;
+            if (wire::Decode(payload, probe))
+                answerProbe(fd, fromIp, fromPort, header.transaction, probe.localAddress);
+        } else if (header.type == wire::DatagramType::Modify) {
+            wire::Modify modify;
+            if (wire::Decode(payload, modify))
+                answerModify(fd, fromIp, fromPort, header.transaction, modify);
+        }
+    }
+}
+
+void Simulator::answerProbe(int, uint32_t fromIp, uint16_t fromPort, uint32_t transaction, uint32_t localAddress)
+{
+    // Which adapters of the virtual PC the probe left from (lab mode); every camera in direct mode.
+    std::vector<std::string> adapters;
+    for (const auto& adapter : m_fleet.adapters)
+        for (const auto& [ip, mask] : adapter.addresses) {
+            uint32_t value = 0;
+            if (localAddress == 0 || (vx::platform::ParseIpv4(ip, value) && value == localAddress))
+                adapters.push_back(adapter.name);
+        }
+    const std::string first = m_fleet.adapters.empty() ? std::string() : m_fleet.adapters.front().name;
+    for (const auto& host : m_cameras) {
+        const VirtualCamera& camera = host->camera;
+        if (!camera.online())
+            continue;
+        bool reached = m_options.direct || m_fleet.adapters.empty();
+        for (const auto& name : adapters)
+            reached = reached || camera.onAdapter(name, first);
+        if (!reached)
+            continue;
+        wire::ProbeAnswer answer;
+        answer.localAddress = localAddress;
+        answer.device = camera.describe();
+        m_udpOut.push_back({fromIp, fromPort, wire::EncodeDatagram(transaction, answer)});
+    }
+}
+
+void Simulator::answerModify(int, uint32_t fromIp, uint16_t fromPort, uint32_t transaction, const wire::Modify& request)
+{
+    for (size_t i = 0; i < m_cameras.size(); ++i) {
+        VirtualCamera& camera = m_cameras[i]->camera;
+        if (!camera.online() || camera.state().serial != request.serialNumber || camera.state().mac != request.macAddress)
+            continue;
+        wire::ModifyAnswer answer;
+        answer.serialNumber = request.serialNumber;
+        answer.macAddress = request.macAddress;
+        answer.status = camera.modify(request);
+        if (answer.status == wire::ModifyStatus::Applied) {
+            // The camera restarts its network: sessions end, a direct-mode camera listens anew.
+            for (auto& [fd, c] : m_connections)
+                if (c->kind == Connection::Kind::Camera && c->camera == static_cast<int>(i))
+                    c->dead = true;
+            if (m_options.direct)
+                bindCameraListener(i);
+        }
+        netsdk::SendDatagram(m_udp.get(), fromIp, fromPort, wire::EncodeDatagram(transaction, answer));
+        return;
+    }
+}
+
+void Simulator::bindCameraListener(size_t index)
+{
+    CameraHost& host = *m_cameras[index];
+    const CameraSpec& state = host.camera.state();
+    if (host.listener.valid() && host.boundIp == state.ip && host.boundPort == state.port)
+        return;
+    if (host.listener.valid()) {
+        m_loop.remove(host.listener.get());
+        host.listener.reset();
+    }
+    uint32_t ip = 0;
+    if (!host.camera.online() || !vx::platform::ParseIpv4(state.ip, ip) || !vx::platform::IsLoopbackAddress(ip))
+        return; // unreachable from this machine
+    const int fd = netsdk::OpenTcpListener(ip, state.port, 256);
+    if (fd < 0)
+        return;
+    host.listener.reset(fd);
+    host.boundIp = state.ip;
+    host.boundPort = state.port;
+    const int cameraIndex = static_cast<int>(index);
+    m_loop.add(fd, EPOLLIN, [this, fd, cameraIndex](uint32_t) { onAccept(fd, cameraIndex); });
+}
+
+std::string Simulator::labInfoText() const
+{
+    wire::LabNetwork network;
+    network.localHostAddress = m_fleet.localHost;
+    for (const auto& a : m_fleet.adapters) {
+        vx::platform::AdapterInfo info;
+        info.name = a.name;
+        info.description = a.description;
+        for (const auto& [ip, mask] : a.addresses)
+            info.addresses.push_back({ip, mask});
+        info.gateways = a.gateways;
+        network.adapters.push_back(std::move(info));
+    }
+    return wire::FormatLabInfo(network);
+}
+
+// ---- control -------------------------------------------------------------------------------
+
+size_t Simulator::cameraCount() const { return m_cameras.size(); }
+
+int Simulator::findCamera(const std::string& serial) const
+{
+    std::lock_guard guard(m_lock);
+    for (size_t i = 0; i < m_cameras.size(); ++i)
+        if (m_cameras[i]->camera.state().serial == serial)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool Simulator::snapshot(size_t index, CameraSnapshot& out) const
+{
+    std::lock_guard guard(m_lock);
+    if (index >= m_cameras.size())
+        return false;
+    out = m_cameras[index]->camera.snapshot(vx::platform::GetTickCount());
+    return true;
+}
+
+bool Simulator::setFaults(size_t index, const Faults& faults)
+{
+    std::lock_guard guard(m_lock);
+    if (index >= m_cameras.size())
+        return false;
+    m_cameras[index]->camera.setFaults(faults);
+    return true;
+}
+
+bool Simulator::setRebootMs(size_t index, uint32_t ms)
+{
+    std::lock_guard guard(m_lock);
+    if (index >= m_cameras.size())
+        return false;
+    m_cameras[index]->camera.setRebootMs(ms);
+    return true;
+}
+
+bool Simulator::reboot(size_t index)
+{
+    return underLoop(m_loop, [this, index] {
+        std::lock_guard guard(m_lock);
+        if (index >= m_cameras.size())
+            return false;
+        rebootCamera(index, vx::platform::GetTickCount());
+        return true;
+    });
+}
+
+bool Simulator::dropConnections(size_t index)
+{
+    return underLoop(m_loop, [this, index] {
+        std::lock_guard guard(m_lock);
+        if (index >= m_cameras.size())
+            return false;
+        for (auto& [fd, c] : m_connections)
+            if (c->kind == Connection::Kind::Camera && c->camera == static_cast<int>(index))
+                c->dead = true;
+        return true;
+    });
+}
+
+int Simulator::sessionCount(size_t index) const
+{
+    std::lock_guard guard(m_lock);
+    int count = 0;
+    for (const auto& [fd, c] : m_connections)
+        count += c->kind == Connection::Kind::Camera && c->camera == static_cast<int>(index) && c->loggedIn && !c->dead;
+    return count;
+}
+
+std::string Simulator::control(const std::string& command)
+{
+    std::function<void()> shutdown;
+    {
+        std::lock_guard guard(m_lock);
+        shutdown = m_shutdownHandler;
+    }
+    return RunControlCommand(*this, command, shutdown);
+}
+
+} // namespace vx::camsim

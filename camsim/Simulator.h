@@ -1,0 +1,114 @@
+#pragma once
+// The camera simulator: hosts a fleet of virtual cameras on one I/O loop thread and speaks the
+// SDK's protocol (docs/protocol.md) for all of them.
+//   Lab mode: one TCP and UDP port on loopback; discovery probes name the adapter of the
+//   virtual PC, sessions name the logical camera address in their Hello frame.
+//   Direct mode: each camera listens on its own loopback address and port, and one shared
+//   socket answers discovery broadcasts on the discovery port.
+// The control interface (these methods, or text commands over the port, see ControlCommands.h)
+// reads what the cameras received and changes their behaviour while they run.
+
+#include "camsim/Fleet.h"
+#include "camsim/VirtualCamera.h"
+#include "sdk/netsdk/IoLoop.h"
+#include "sdk/netsdk/Socket.h"
+#include "sdk/netsdk/wire/Frame.h"
+#include "sdk/netsdk/wire/Messages.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vx::camsim {
+
+struct SimulatorOptions {
+    bool direct = false;
+    uint32_t listenIp = 0x7F000001; // lab mode; must be a loopback address
+    uint16_t listenPort = 0;        // 0: any free port
+    uint16_t discoveryPort = 0;     // direct mode; 0: the default discovery port
+    size_t answersPerTick = 64;     // discovery answers sent per loop tick, so a burst is paced
+};
+
+constexpr size_t MaxConnections = 4096;
+constexpr uint32_t LoginStageTimeoutMs = 30000;
+
+class Simulator final {
+public:
+    explicit Simulator(FleetSpec fleet, SimulatorOptions options = {});
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    bool start(std::string& error);
+    void stop();
+    uint16_t port() const { return m_port; }
+    // "127.0.0.1:port", the value of VEXMUND_LAB for this simulator.
+    std::string labAddress() const;
+    const FleetSpec& fleet() const { return m_fleet; }
+
+    // Control interface. Camera indices follow the fleet order.
+    size_t cameraCount() const;
+    int findCamera(const std::string& serial) const;
+    bool snapshot(size_t index, CameraSnapshot& out) const;
+    bool setFaults(size_t index, const Faults& faults);
+    bool setRebootMs(size_t index, uint32_t ms);
+    bool reboot(size_t index);
+    bool dropConnections(size_t index);
+    int sessionCount(size_t index) const;
+
+    // Runs one text command of the control channel and returns its answer.
+    std::string control(const std::string& command);
+    // Set by the daemon: called (on the loop thread) when a "shutdown" command arrives.
+    void setShutdownHandler(std::function<void()> handler);
+
+private:
+    struct Connection;
+    struct CameraHost;
+
+    void onTick();
+    void onAccept(int listener, int cameraIndex);
+    void onConnectionReady(int fd, uint32_t events);
+    void onFrame(Connection& c, const netsdk::wire::Frame& frame);
+    void onFirstFrame(Connection& c, const netsdk::wire::Frame& frame);
+    void onCameraFrame(Connection& c, const netsdk::wire::Frame& frame);
+    void sendFrame(Connection& c, netsdk::wire::FrameType type, std::span<const uint8_t> payload);
+    void writeOut(Connection& c);
+    void closeConnection(int fd);
+    void rebootCamera(size_t index, uint32_t now);
+    void onDatagram(int fd);
+    void answerProbe(int fd, uint32_t fromIp, uint16_t fromPort, uint32_t transaction, uint32_t localAddress);
+    void answerModify(int fd, uint32_t fromIp, uint16_t fromPort, uint32_t transaction,
+                      const netsdk::wire::Modify& request);
+    void bindCameraListener(size_t index);
+    int routeHello(const netsdk::wire::Hello& hello, int listenerCamera) const;
+    std::string labInfoText() const;
+
+    FleetSpec m_fleet;
+    const SimulatorOptions m_options;
+    netsdk::IoLoop m_loop;
+    uint16_t m_port = 0;
+
+    // Cameras and connections. The loop holds it while it works; recursive because control
+    // commands arriving on the loop thread use the public control methods.
+    mutable std::recursive_mutex m_lock;
+    std::vector<std::unique_ptr<CameraHost>> m_cameras;
+    std::unordered_map<int, std::unique_ptr<Connection>> m_connections;
+    netsdk::UniqueFd m_listener;
+    netsdk::UniqueFd m_udp;
+    netsdk::UniqueFd m_directDiscovery;
+    struct PendingDatagram {
+        uint32_t ip;
+        uint16_t port;
+        std::vector<uint8_t> bytes;
+    };
+    std::deque<PendingDatagram> m_udpOut;
+    std::function<void()> m_shutdownHandler;
+    bool m_started = false;
+};
+
+} // namespace vx::camsim

@@ -1,0 +1,373 @@
+#include "camsim/VirtualCamera.h"
+
+#include "camsim/ConfigValidator.h"
+#include "camsim/TextCodec.h"
+#include "platform/Clock.h"
+#include "platform/NetGuard.h"
+
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <ctime>
+
+namespace vx::camsim {
+
+namespace wire = vx::netsdk::wire;
+
+namespace {
+
+std::string print(const TiXmlNode& node)
+{
+    TiXmlPrinter printer;
+    printer.SetStreamPrinting();
+    node.Accept(&printer);
+    return printer.CStr();
+}
+
+std::string resultDocument(int code, bool accepted, const std::string& reason)
+{
+    TiXmlElement root("RESPONSE_PARAM");
+    root.SetAttribute("Code", code);
+    root.SetAttribute("Result", accepted ? 0 : -1);
+    if (!reason.empty())
+        root.SetAttribute("Reason", reason.c_str());
+    return print(root);
+}
+
+bool contiguousMask(uint32_t mask)
+{
+    const uint32_t inverted = ~mask;
+    return mask != 0 && (inverted & (inverted + 1)) == 0;
+}
+
+int64_t civilSeconds(int y, int mo, int d, int h, int mi, int s)
+{
+    std::tm t{};
+    t.tm_year = y - 1900;
+    t.tm_mon = mo - 1;
+    t.tm_mday = d;
+    t.tm_hour = h;
+    t.tm_min = mi;
+    t.tm_sec = s;
+    return static_cast<int64_t>(timegm(&t));
+}
+
+int64_t localCivilNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return static_cast<int64_t>(now) + local.tm_gmtoff;
+}
+
+} // namespace
+
+VirtualCamera::VirtualCamera(CameraSpec spec)
+    : m_factory(spec), m_state(std::move(spec)), m_clockBase(localCivilNow()),
+      m_clockTick(vx::platform::GetTickCount())
+{
+}
+
+wire::DeviceDescription VirtualCamera::describe() const
+{
+    wire::DeviceDescription d;
+    d.serialNumber = m_state.serial;
+    d.deviceType = m_state.type;
+    d.macAddress = m_state.mac;
+    d.ipAddress = m_state.ip;
+    d.subnetMask = m_state.mask;
+    d.gateway = m_state.gateway;
+    d.cloudId = m_state.cloudId;
+    d.port = m_state.port;
+    d.playValue = m_state.playValue;
+    d.allNetMarker = m_state.allNetSupported ? 0xFF : 0;
+    d.allNetEnabled = m_state.allNetEnabled ? 1 : 0;
+    return d;
+}
+
+bool VirtualCamera::onAdapter(const std::string& adapterName, const std::string& firstAdapterName) const
+{
+    if (m_state.adapters.empty())
+        return adapterName == firstAdapterName;
+    for (const auto& name : m_state.adapters)
+        if (name == adapterName)
+            return true;
+    return false;
+}
+
+bool VirtualCamera::matches(uint32_t ip, uint16_t port) const
+{
+    uint32_t own = 0;
+    return vx::platform::ParseIpv4(m_state.ip, own) && own == ip && m_state.port == port;
+}
+
+wire::LoginStatus VirtualCamera::checkLogin(const wire::LoginRequest& request, const wire::Nonce& serverNonce)
+{
+    if (m_state.faults.refuseLogin) {
+        ++m_loginsRefused;
+        return wire::LoginStatus::Denied;
+    }
+    const wire::Digest expected =
+        wire::LoginDigest(serverNonce, request.clientNonce, m_state.user, m_state.password);
+    if (request.userName != m_state.user || request.digest != expected) {
+        ++m_loginsRefused;
+        return wire::LoginStatus::BadCredentials;
+    }
+    ++m_loginsAccepted;
+    return wire::LoginStatus::Accepted;
+}
+
+wire::Reply VirtualCamera::informationReply(int code)
+{
+    wire::Reply reply;
+    reply.replyCode = wire::ReplyCodeFor(code, true);
+    if (code == 1012) {
+        TiXmlElement root("RESPONSE_PARAM");
+        root.SetAttribute("FileSystemVersion", m_state.firmwareVersion.c_str());
+        root.SetAttribute("FileSystemIdentify", m_state.firmwareIdentify.c_str());
+        reply.text = print(root);
+    } else if (code == 1026) {
+        TiXmlElement root("RESPONSE_PARAM");
+        TiXmlElement cloud("CLOUD");
+        const std::string& id = m_state.cloudIdAnswer.empty() ? m_state.cloudId : m_state.cloudIdAnswer;
+        cloud.SetAttribute("ID", id.c_str());
+        root.InsertEndChild(cloud);
+        reply.text = print(root);
+    } else if (code == 500) {
+        TiXmlElement root("MediaConfig");
+        TiXmlElement video("Video");
+        TiXmlElement overlay("Overlay");
+        overlay.SetAttribute("Enable", 1);
+        overlay.SetAttribute("Transparency", 0);
+        TiXmlElement time("TimeOverlay");
+        time.SetAttribute("PosX", 0);
+        time.SetAttribute("PosY", 0);
+        time.SetAttribute("Format", "yyyy-mm-dd hh:mm:ss");
+        time.SetAttribute("WeekDisplayEn", 0);
+        TiXmlElement title("TitleOverlay");
+        title.SetAttribute("PosX", 0);
+        title.SetAttribute("PosY", 1);
+        title.SetAttribute("Title", EncodeHexTitle(m_state.title).c_str());
+        overlay.InsertEndChild(time);
+        overlay.InsertEndChild(title);
+        video.InsertEndChild(overlay);
+        root.InsertEndChild(video);
+        reply.text = print(root);
+    } else {
+        reply.text = resultDocument(code, true, {});
+    }
+    return reply;
+}
+
+CameraAction VirtualCamera::handle(const wire::Request& request, uint32_t now)
+{
+    CameraAction action;
+    if (request.call == wire::CallKind::Reboot) {
+        action.reboot = true;
+        return action;
+    }
+    if (request.call == wire::CallKind::Restore) {
+        ++m_fullRestores;
+        restoreFactory(true);
+        m_selfRebootPending = true;
+        m_selfRebootAt = now + RestoreSelfRebootMs;
+        return action;
+    }
+    const int code = request.code;
+    ReceivedDocument doc{code, request.call, request.text, false, false, {}};
+    wire::Reply reply;
+    if (m_state.faults.refuseCodes.count(code) || !IsKnownCode(code)) {
+        doc.reason = IsKnownCode(code) ? "refused by fault" : "unknown code";
+        reply = {wire::ReplyCodeFor(code, false), resultDocument(code, false, doc.reason)};
+    } else if (IsInformationCode(code) || (request.call == wire::CallKind::GetConfig && code == 500)) {
+        doc.accepted = true;
+        if (code == 1096) {
+            ++m_simpleRestores;
+            restoreFactory(false);
+        }
+        reply = informationReply(code);
+    } else {
+        TiXmlDocument document;
+        const Verdict verdict = request.call == wire::CallKind::GetConfig && request.text.empty()
+                                    ? Verdict{true, {}}
+                                    : ValidateDocument(code, request.text, document);
+        doc.accepted = verdict.accepted;
+        doc.reason = verdict.reason;
+        if (verdict.accepted)
+            applyAccepted(code, document, now);
+        reply = {wire::ReplyCodeFor(code, verdict.accepted), resultDocument(code, verdict.accepted, verdict.reason)};
+    }
+    if (!m_state.faults.silentCodes.count(code)) {
+        doc.answered = true;
+        action.replies.push_back(reply);
+        if (m_state.faults.answerTwice)
+            action.replies.push_back(reply);
+    }
+    remember(std::move(doc));
+    return action;
+}
+
+void VirtualCamera::applyAccepted(int code, const TiXmlDocument& document, uint32_t now)
+{
+    const TiXmlElement* root = document.RootElement();
+    if (!root)
+        return;
+    auto attribute = [](const TiXmlElement* e, const char* name) -> std::string {
+        const char* v = e ? e->Attribute(name) : nullptr;
+        return v ? v : "";
+    };
+    switch (code) {
+    case 325: { // takes effect with the next reboot
+        PendingNetwork pending{attribute(root, "IPAddress"), attribute(root, "Netmask"), attribute(root, "Gateway"), {}};
+        if (pending.mask.empty())
+            pending.mask = m_state.mask;
+        if (pending.gateway.empty())
+            pending.gateway = m_state.gateway;
+        if (m_state.allNetSupported && root->Attribute("AllNetConnectEnable"))
+            pending.allNetEnabled = attribute(root, "AllNetConnectEnable") == "1";
+        m_pendingNetwork = pending;
+        break;
+    }
+    case 525:
+        if (const TiXmlElement* title = root->FirstChildElement("TitleOverlay"); title && title->Attribute("Title"))
+            DecodeHexTitle(title->Attribute("Title"), m_state.title);
+        break;
+    case 223:
+        if (const TiXmlElement* account = root->FirstChildElement("Account");
+            account && attribute(account, "Username") == m_state.user)
+            m_state.password = attribute(account, "Password");
+        break;
+    case 222:
+        if (root->Attribute("TimeZone"))
+            m_timeZone = std::atoi(root->Attribute("TimeZone"));
+        break;
+    case 1005:
+        setClock(attribute(root, "Time"), now);
+        if (const char* zone = root->Attribute("TimeZone"); zone && std::atoi(zone) != 4800)
+            m_timeZone = std::atoi(zone);
+        break;
+    case 227:
+        m_language = attribute(root, "Language");
+        break;
+    case 1099:
+        m_productName = attribute(root, "Name");
+        break;
+    default:
+        break;
+    }
+}
+
+void VirtualCamera::restoreFactory(bool includingNetwork)
+{
+    const CameraSpec network = m_state;
+    const Faults faults = m_state.faults;
+    const uint32_t rebootMs = m_state.rebootMs;
+    m_state = m_factory;
+    m_state.faults = faults;
+    m_state.rebootMs = rebootMs;
+    m_state.ip = network.ip;
+    m_state.mask = network.mask;
+    m_state.gateway = network.gateway;
+    m_state.allNetEnabled = network.allNetEnabled;
+    m_language = "zh_cn";
+    m_productName.clear();
+    m_timeZone = 1200;
+    if (includingNetwork)
+        m_pendingNetwork = PendingNetwork{m_factory.factoryIp, m_factory.factoryMask, m_factory.factoryGateway, false};
+    else
+        m_pendingNetwork.reset();
+}
+
+wire::ModifyStatus VirtualCamera::modify(const wire::Modify& request)
+{
+    uint32_t ip = 0, mask = 0, gateway = 0;
+    if (!vx::platform::ParseIpv4(request.ipAddress, ip) || !vx::platform::ParseIpv4(request.subnetMask, mask) ||
+        !vx::platform::ParseIpv4(request.gateway, gateway) || ip == 0 || ip == 0xFFFFFFFFu || !contiguousMask(mask))
+        return wire::ModifyStatus::InvalidValues;
+    if (request.allNetEnabled && !m_state.allNetSupported)
+        return wire::ModifyStatus::NotSupported;
+    m_state.ip = request.ipAddress;
+    m_state.mask = request.subnetMask;
+    m_state.gateway = request.gateway;
+    if (m_state.allNetSupported)
+        m_state.allNetEnabled = request.allNetEnabled != 0;
+    ++m_addressChanges;
+    return wire::ModifyStatus::Applied;
+}
+
+void VirtualCamera::startReboot(uint32_t now)
+{
+    m_rebooting = true;
+    m_rebootUntil = now + m_state.rebootMs;
+    m_selfRebootPending = false;
+    ++m_reboots;
+}
+
+bool VirtualCamera::finishRebootIfDue(uint32_t now)
+{
+    if (!m_rebooting || static_cast<int32_t>(now - m_rebootUntil) < 0)
+        return false;
+    m_rebooting = false;
+    if (m_pendingNetwork) {
+        m_state.ip = m_pendingNetwork->ip;
+        m_state.mask = m_pendingNetwork->mask;
+        m_state.gateway = m_pendingNetwork->gateway;
+        if (m_pendingNetwork->allNetEnabled)
+            m_state.allNetEnabled = *m_pendingNetwork->allNetEnabled;
+        m_pendingNetwork.reset();
+    }
+    return true;
+}
+
+bool VirtualCamera::selfRebootDue(uint32_t now)
+{
+    return m_selfRebootPending && !m_rebooting && static_cast<int32_t>(now - m_selfRebootAt) >= 0;
+}
+
+void VirtualCamera::setClock(const std::string& time, uint32_t now)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    if (std::sscanf(time.c_str(), "%4d%2d%2d %2d:%2d:%2d", &y, &mo, &d, &h, &mi, &s) != 6)
+        return;
+    m_clockBase = civilSeconds(y, mo, d, h, mi, s);
+    m_clockTick = now;
+}
+
+std::string VirtualCamera::clockText(uint32_t now) const
+{
+    const std::time_t seconds = static_cast<std::time_t>(m_clockBase + (now - m_clockTick) / 1000);
+    std::tm t{};
+    gmtime_r(&seconds, &t);
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d%02d%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec);
+    return text;
+}
+
+void VirtualCamera::remember(ReceivedDocument document)
+{
+    if (m_documents.size() >= MaxKeptDocuments)
+        m_documents.erase(m_documents.begin());
+    m_documents.push_back(std::move(document));
+}
+
+CameraSnapshot VirtualCamera::snapshot(uint32_t now) const
+{
+    CameraSnapshot s;
+    s.state = m_state;
+    s.online = !m_rebooting;
+    s.reboots = m_reboots;
+    s.simpleRestores = m_simpleRestores;
+    s.fullRestores = m_fullRestores;
+    s.addressChanges = m_addressChanges;
+    s.loginsAccepted = m_loginsAccepted;
+    s.loginsRefused = m_loginsRefused;
+    s.clock = clockText(now);
+    s.timeZone = m_timeZone;
+    s.language = m_language;
+    s.productName = m_productName;
+    s.documents = m_documents;
+    return s;
+}
+
+} // namespace vx::camsim

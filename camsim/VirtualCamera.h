@@ -1,0 +1,113 @@
+#pragma once
+// One simulated camera: its identity, network settings, credentials, clock, received
+// documents and faults, and what it does with each request. No sockets here: the simulator
+// feeds it decoded messages and carries out the actions it returns (replies, dropping the
+// connection, going off the network for a reboot). Times are nominal milliseconds.
+
+#include "camsim/Fleet.h"
+#include "sdk/netsdk/wire/Datagram.h"
+#include "sdk/netsdk/wire/Messages.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TiXmlDocument;
+
+namespace vx::camsim {
+
+struct ReceivedDocument {
+    int32_t code = 0;
+    vx::netsdk::wire::CallKind call = vx::netsdk::wire::CallKind::GetConfig;
+    std::string text;
+    bool accepted = false;
+    bool answered = false;
+    std::string reason; // why it was refused
+};
+
+// What tests read about a camera.
+struct CameraSnapshot {
+    CameraSpec state;             // current identity, network, password, title, faults
+    bool online = true;           // false while rebooting
+    int reboots = 0;
+    int simpleRestores = 0;
+    int fullRestores = 0;
+    int addressChanges = 0;
+    int loginsAccepted = 0;
+    int loginsRefused = 0;
+    std::string clock;            // "YYYYMMDD hh:mm:ss"
+    int timeZone = 0;             // minutes from GMT-12:00 as last set
+    std::string language;
+    std::string productName;
+    std::vector<ReceivedDocument> documents; // in order of arrival
+};
+
+struct CameraAction {
+    std::vector<vx::netsdk::wire::Reply> replies;
+    bool reboot = false; // go off the network now
+};
+
+// Kept per camera; the oldest documents are dropped beyond it.
+constexpr size_t MaxKeptDocuments = 4096;
+// A full restore reboots the camera by itself after this long unless the tool reboots it first.
+constexpr uint32_t RestoreSelfRebootMs = 1000;
+// A camera without traffic on a session for this long closes it.
+constexpr uint32_t CameraIdleTimeoutMs = 60000;
+
+class VirtualCamera final {
+public:
+    explicit VirtualCamera(CameraSpec spec);
+
+    const CameraSpec& state() const { return m_state; }
+    vx::netsdk::wire::DeviceDescription describe() const;
+    bool onAdapter(const std::string& adapterName, const std::string& firstAdapterName) const;
+    bool online() const { return !m_rebooting; }
+    bool matches(uint32_t ip, uint16_t port) const;
+
+    vx::netsdk::wire::LoginStatus checkLogin(const vx::netsdk::wire::LoginRequest& request,
+                                             const vx::netsdk::wire::Nonce& serverNonce);
+    CameraAction handle(const vx::netsdk::wire::Request& request, uint32_t now);
+    vx::netsdk::wire::ModifyStatus modify(const vx::netsdk::wire::Modify& request);
+
+    void startReboot(uint32_t now);
+    // True when a reboot ended now (the camera is back, with pending network settings applied).
+    bool finishRebootIfDue(uint32_t now);
+    // True when a full restore's own reboot is due now.
+    bool selfRebootDue(uint32_t now);
+
+    void setFaults(const Faults& faults) { m_state.faults = faults; }
+    void setRebootMs(uint32_t ms) { m_state.rebootMs = ms; }
+    CameraSnapshot snapshot(uint32_t now) const;
+
+private:
+    struct PendingNetwork {
+        std::string ip, mask, gateway;
+        std::optional<bool> allNetEnabled;
+    };
+
+    vx::netsdk::wire::Reply informationReply(int code);
+    void applyAccepted(int code, const TiXmlDocument& document, uint32_t now);
+    void restoreFactory(bool includingNetwork);
+    void setClock(const std::string& time, uint32_t now);
+    std::string clockText(uint32_t now) const;
+    void remember(ReceivedDocument document);
+
+    const CameraSpec m_factory;
+    CameraSpec m_state;
+    std::optional<PendingNetwork> m_pendingNetwork;
+    bool m_rebooting = false;
+    uint32_t m_rebootUntil = 0;
+    bool m_selfRebootPending = false;
+    uint32_t m_selfRebootAt = 0;
+    int64_t m_clockBase = 0; // seconds of the civil time at m_clockTick
+    uint32_t m_clockTick = 0;
+    int m_timeZone = 1200;
+    std::string m_language = "zh_cn";
+    std::string m_productName;
+    int m_reboots = 0, m_simpleRestores = 0, m_fullRestores = 0, m_addressChanges = 0;
+    int m_loginsAccepted = 0, m_loginsRefused = 0;
+    std::vector<ReceivedDocument> m_documents;
+};
+
+} // namespace vx::camsim

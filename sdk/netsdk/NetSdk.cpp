@@ -1,0 +1,269 @@
+// The C functions of the SDK: argument checks, then the engine that IP_NET_DVR_Init created.
+
+#include "sdk/netsdk/NetSdk.h"
+
+#include "platform/NetGuard.h"
+#include "platform/NetworkEnvironment.h"
+#include "sdk/netsdk/AddressChange.h"
+#include "sdk/netsdk/LabNetworkSource.h"
+#include "sdk/netsdk/SdkEngine.h"
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+using vx::netsdk::SdkEngine;
+using vx::netsdk::wire::CallKind;
+
+std::mutex g_engineLock;
+std::shared_ptr<SdkEngine> g_engine;
+bool g_installedLabSource = false;
+
+std::shared_ptr<SdkEngine> engine()
+{
+    std::lock_guard guard(g_engineLock);
+    return g_engine;
+}
+
+// A request text: empty for none; refused when it has no zero within the limit.
+bool requestText(const char* text, size_t limit, std::string& out)
+{
+    if (!text) {
+        out.clear();
+        return true;
+    }
+    const size_t length = strnlen(text, limit + 1);
+    if (length > limit)
+        return false;
+    out.assign(text, length);
+    return true;
+}
+
+bool validCode(int code) { return code > 0 && code <= 0x00FFFFFF; }
+
+int sendRequest(int handle, int code, CallKind call, const char* text, size_t limit)
+{
+    const auto e = engine();
+    if (!e)
+        return IP_NET_DVR_ERR_NOT_INITIALISED;
+    std::string body;
+    if (!validCode(code) || !requestText(text, limit, body))
+        return IP_NET_DVR_ERR_BAD_ARGUMENT;
+    return e->request(handle, code, call, std::move(body));
+}
+
+bool parseAddress(const char* text, uint32_t& ip)
+{
+    if (!text)
+        return false;
+    const size_t length = strnlen(text, 16);
+    return length < 16 && vx::platform::ParseIpv4(std::string_view(text, length), ip);
+}
+
+} // namespace
+
+extern "C" {
+
+int IP_NET_DVR_Init(void)
+{
+    std::lock_guard guard(g_engineLock);
+    if (g_engine)
+        return 0;
+    vx::netsdk::Transport transport;
+    if (!vx::netsdk::ReadTransportFromEnvironment(transport))
+        return IP_NET_DVR_ERR_BAD_ARGUMENT;
+    if (transport.lab && !vx::platform::NetGuardAllows(transport.labIp))
+        return IP_NET_DVR_ERR_GUARD;
+    auto created = std::make_shared<SdkEngine>(transport);
+    if (!created->start())
+        return IP_NET_DVR_ERR_NETWORK;
+    g_engine = created;
+    if (!transport.lab)
+        return 0;
+    vx::netsdk::wire::LabNetwork network;
+    const bool fetched = vx::netsdk::FetchLabNetwork(transport.labIp, transport.labPort, 3000, network);
+    vx::platform::SetNetworkSource(
+        std::make_shared<vx::netsdk::LabNetworkSource>(transport.labIp, transport.labPort, network, fetched));
+    g_installedLabSource = true;
+    return fetched ? 0 : IP_NET_DVR_ERR_NETWORK;
+}
+
+int IP_NET_DVR_Cleanup(void)
+{
+    std::shared_ptr<SdkEngine> e;
+    {
+        std::lock_guard guard(g_engineLock);
+        if (g_engine && g_engine->dispatcher().onDispatcherThread())
+            return IP_NET_DVR_ERR_BAD_ARGUMENT;
+        e.swap(g_engine);
+        if (g_installedLabSource) {
+            vx::platform::SetNetworkSource(nullptr);
+            g_installedLabSource = false;
+        }
+    }
+    if (!e)
+        return IP_NET_DVR_ERR_NOT_INITIALISED;
+    e->stop();
+    return 0;
+}
+
+int IP_NET_DVR_SetStatusEventCallBack(IP_NET_DVR_StatusEventCallBack callback, void* user)
+{
+    const auto e = engine();
+    if (!e)
+        return IP_NET_DVR_ERR_NOT_INITIALISED;
+    e->dispatcher().setStatusCallback(callback, user);
+    return 0;
+}
+
+int IP_NET_DVR_SetAUXResponseCallBack(IP_NET_DVR_AUXResponseCallBack callback, void* user)
+{
+    const auto e = engine();
+    if (!e)
+        return IP_NET_DVR_ERR_NOT_INITIALISED;
+    e->dispatcher().setReplyCallback(callback, user);
+    return 0;
+}
+
+int IP_NET_DVR_StartSearchIPCEx(const char* localAddress)
+{
+    const auto e = engine();
+    if (!e)
+        return IP_NET_DVR_ERR_NOT_INITIALISED;
+    uint32_t ip = 0;
+    if (!parseAddress(localAddress, ip))
+        return IP_NET_DVR_ERR_BAD_ARGUMENT;
+    return e->search().start(ip, false);
+}
+
+int IP_NET_DVR_StartSearchIPC(void)
+{
+    const auto e = engine();
+    return e ? e->search().start(0, true) : IP_NET_DVR_ERR_NOT_INITIALISED;
+}
+
+int IP_NET_DVR_StopSearchIPC(void)
+{
+    const auto e = engine();
+    if (!e)
+        return IP_NET_DVR_ERR_NOT_INITIALISED;
+    e->search().stop();
+    return 0;
+}
+
+int IP_NET_DVR_GetSearchIPCCount(void)
+{
+    const auto e = engine();
+    return e ? e->search().count() : 0;
+}
+
+int IP_NET_DVR_GetIPCInfoEx(int index, void* record, int size)
+{
+    const auto e = engine();
+    if (!e)
+        return IP_NET_DVR_ERR_NOT_INITIALISED;
+    if (!record || size < static_cast<int>(sizeof(SearchRecord)))
+        return IP_NET_DVR_ERR_BAD_ARGUMENT;
+    SearchRecord found;
+    if (!e->search().record(index, found))
+        return IP_NET_DVR_ERR_BAD_ARGUMENT;
+    std::memcpy(record, &found, sizeof found);
+    return 0;
+}
+
+int IP_NET_DVR_ModifyIPCEx(int originalRow, void* record, int size, int flag)
+{
+    const auto e = engine();
+    if (!e)
+        return IP_NET_DVR_ERR_NOT_INITIALISED;
+    if (!record || size < static_cast<int>(sizeof(SearchRecord)))
+        return IP_NET_DVR_ERR_BAD_ARGUMENT;
+    SearchRecord copy;
+    std::memcpy(&copy, record, sizeof copy);
+    return vx::netsdk::ChangeCameraAddress(e->transport(), copy);
+}
+
+int IP_NET_DVR_Login(const char* ipAddress, unsigned short port, const char* userName, const char* password,
+                     void* reserved)
+{
+    const auto e = engine();
+    if (!e)
+        return IP_NET_DVR_ERR_NOT_INITIALISED;
+    uint32_t ip = 0;
+    std::string user, secret;
+    if (!parseAddress(ipAddress, ip) || port == 0 || !userName || !password ||
+        !requestText(userName, vx::netsdk::wire::MaxUserNameBytes, user) || !requestText(password, 255, secret))
+        return IP_NET_DVR_ERR_BAD_ARGUMENT;
+    return e->login(ip, port, user, secret);
+}
+
+int IP_NET_DVR_SetAutoReconnect(int handle, int enable)
+{
+    const auto e = engine();
+    return e ? e->setAutoReconnect(handle, enable != 0) : IP_NET_DVR_ERR_NOT_INITIALISED;
+}
+
+int IP_NET_DVR_Logout(int handle)
+{
+    const auto e = engine();
+    return e ? e->logout(handle) : IP_NET_DVR_ERR_NOT_INITIALISED;
+}
+
+int IP_NET_DVR_GetDVRConfig(int handle, int code, int channel, void* outBuffer, unsigned int outSize,
+                            unsigned int* returnedSize)
+{
+    if (returnedSize)
+        *returnedSize = 0;
+    return sendRequest(handle, code, CallKind::GetConfig, nullptr, 0);
+}
+
+int IP_NET_DVR_SetDVRConfig(int handle, int code, int channel, const char* text, int length)
+{
+    if (!text || length <= 0)
+        return IP_NET_DVR_ERR_BAD_ARGUMENT;
+    // The text is the caller's buffer of `length` bytes; it must end with its zero in there.
+    const size_t limit = std::min<size_t>(static_cast<size_t>(length) - 1, IP_NET_DVR_MAX_DOCUMENT);
+    if (strnlen(text, limit + 1) > limit)
+        return IP_NET_DVR_ERR_BAD_ARGUMENT;
+    return sendRequest(handle, code, CallKind::SetConfig, text, limit);
+}
+
+int IP_NET_DVR_SystemControl(int handle, int code, int channel, const char* text)
+{
+    return sendRequest(handle, code, CallKind::SystemControl, text, IP_NET_DVR_MAX_DOCUMENT);
+}
+
+int IP_NET_DVR_SystemHWConfig(int handle, int code, int channel, const char* text)
+{
+    return sendRequest(handle, code, CallKind::SystemHWConfig, text, IP_NET_DVR_MAX_DOCUMENT);
+}
+
+int IP_NET_DVR_RebootDVR(int handle)
+{
+    const auto e = engine();
+    return e ? e->request(handle, 0, CallKind::Reboot, {}) : IP_NET_DVR_ERR_NOT_INITIALISED;
+}
+
+int IP_NET_DVR_RestoreConfig(int handle)
+{
+    const auto e = engine();
+    return e ? e->request(handle, 0, CallKind::Restore, {}) : IP_NET_DVR_ERR_NOT_INITIALISED;
+}
+
+int IP_NET_DVR_SetConfigFile(int handle, const char* path) { return IP_NET_DVR_ERR_NOT_IMPLEMENTED; }
+int IP_NET_DVR_SetAudioFile(int handle, const char* path) { return IP_NET_DVR_ERR_NOT_IMPLEMENTED; }
+int IP_NET_DVR_Upgrade(int handle, const char* path) { return IP_NET_DVR_ERR_NOT_IMPLEMENTED; }
+int IP_NET_DVR_GetUpgradeState(int handle) { return IP_NET_DVR_ERR_NOT_IMPLEMENTED; }
+int IP_NET_DVR_GetUpgradeProgress(int handle) { return IP_NET_DVR_ERR_NOT_IMPLEMENTED; }
+
+long IP_NET_DVR_RealPlayEx(int handle, const char* ipAddress, const char* userName, const char* password,
+                           IP_NET_DVR_RealDataCallBack callback, const IP_NET_DVR_PLAY_REQUEST* request, int reserved)
+{
+    return 0;
+}
+
+int IP_NET_DVR_StopRealPlay(long realHandle) { return IP_NET_DVR_ERR_NOT_IMPLEMENTED; }
+
+} // extern "C"
