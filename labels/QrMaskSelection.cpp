@@ -3,9 +3,11 @@
 // handful of shifts, ANDs and population counts per line instead of a walk over modules.
 #include "labels/QrSymbolEncoder.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -53,7 +55,7 @@ constexpr MaskPatterns kMaskPatterns = MakeMaskPatterns();
 
 constexpr int kLevelCode[4] = {1, 0, 3, 2};  // L, M, Q, H as the format information codes them
 
-int FormatInformationBits(int level, int mask)
+constexpr int FormatInformationWord(int level, int mask)
 {
     const int data = (kLevelCode[level] << 3) | mask;
     int remainder = data;
@@ -62,13 +64,24 @@ int FormatInformationBits(int level, int mask)
     return ((data << 10) | (remainder & 0x3FF)) ^ 0x5412;
 }
 
+constexpr std::array<std::array<int, 8>, 4> MakeFormatWords()
+{
+    std::array<std::array<int, 8>, 4> words{};
+    for (int level = 0; level < 4; ++level)
+        for (int mask = 0; mask < 8; ++mask)
+            words[level][mask] = FormatInformationWord(level, mask);
+    return words;
+}
+
+constexpr std::array<std::array<int, 8>, 4> kFormatWords = MakeFormatWords();
+
 template <int W>
 struct Bits {
     uint64_t w[W];
 };
 
 template <int W>
-inline Bits<W> Load(const uint64_t* words)
+[[gnu::always_inline]] inline Bits<W> Load(const uint64_t* words)
 {
     Bits<W> r;
     for (int i = 0; i < W; ++i)
@@ -77,7 +90,7 @@ inline Bits<W> Load(const uint64_t* words)
 }
 
 template <int W>
-inline Bits<W> operator&(const Bits<W>& a, const Bits<W>& b)
+[[gnu::always_inline]] inline Bits<W> operator&(const Bits<W>& a, const Bits<W>& b)
 {
     Bits<W> r;
     for (int i = 0; i < W; ++i)
@@ -86,7 +99,7 @@ inline Bits<W> operator&(const Bits<W>& a, const Bits<W>& b)
 }
 
 template <int W>
-inline Bits<W> operator|(const Bits<W>& a, const Bits<W>& b)
+[[gnu::always_inline]] inline Bits<W> operator|(const Bits<W>& a, const Bits<W>& b)
 {
     Bits<W> r;
     for (int i = 0; i < W; ++i)
@@ -95,7 +108,7 @@ inline Bits<W> operator|(const Bits<W>& a, const Bits<W>& b)
 }
 
 template <int W>
-inline Bits<W> operator^(const Bits<W>& a, const Bits<W>& b)
+[[gnu::always_inline]] inline Bits<W> operator^(const Bits<W>& a, const Bits<W>& b)
 {
     Bits<W> r;
     for (int i = 0; i < W; ++i)
@@ -104,7 +117,7 @@ inline Bits<W> operator^(const Bits<W>& a, const Bits<W>& b)
 }
 
 template <int W>
-inline Bits<W> operator~(const Bits<W>& a)
+[[gnu::always_inline]] inline Bits<W> operator~(const Bits<W>& a)
 {
     Bits<W> r;
     for (int i = 0; i < W; ++i)
@@ -114,7 +127,7 @@ inline Bits<W> operator~(const Bits<W>& a)
 
 // Bit p of the result is bit p + k of a (the module k further on); zeros come in past the end.
 template <int W>
-inline Bits<W> Ahead(const Bits<W>& a, int k)
+[[gnu::always_inline]] inline Bits<W> Ahead(const Bits<W>& a, int k)
 {
     Bits<W> r;
     for (int i = 0; i < W; ++i)
@@ -124,7 +137,7 @@ inline Bits<W> Ahead(const Bits<W>& a, int k)
 
 // Bit p of the result is bit p - k of a (the module k before); zeros come in before the start.
 template <int W>
-inline Bits<W> Behind(const Bits<W>& a, int k)
+[[gnu::always_inline]] inline Bits<W> Behind(const Bits<W>& a, int k)
 {
     Bits<W> r;
     for (int i = 0; i < W; ++i)
@@ -133,7 +146,7 @@ inline Bits<W> Behind(const Bits<W>& a, int k)
 }
 
 template <int W>
-inline int Count(const Bits<W>& a)
+[[gnu::always_inline]] inline int Count(const Bits<W>& a)
 {
     int n = 0;
     for (int i = 0; i < W; ++i)
@@ -142,7 +155,7 @@ inline int Count(const Bits<W>& a)
 }
 
 template <int W>
-inline bool Any(const Bits<W>& a)
+[[gnu::always_inline]] inline bool Any(const Bits<W>& a)
 {
     uint64_t any = 0;
     for (int i = 0; i < W; ++i)
@@ -150,23 +163,23 @@ inline bool Any(const Bits<W>& a)
     return any != 0;
 }
 
-// Each maximal run of 5 or more set bits adds (length - 2): bits that start a run of five, plus 2
-// per run.
+// Each maximal run of 5 or more modules of one colour adds (length - 2). `same` has bit p set
+// where modules p and p + 1 (both inside the line) have one colour, so a run of length L shows as
+// L - 1 consecutive bits: the bits that start four in a row count L - 4, plus 2 per run.
 template <int W>
-inline int RunPenalty(const Bits<W>& a)
+[[gnu::always_inline]] inline int RunPenalty(const Bits<W>& same)
 {
-    const Bits<W> two = a & Ahead(a, 1);
+    const Bits<W> two = same & Ahead(same, 1);
     const Bits<W> four = two & Ahead(two, 2);
-    const Bits<W> five = four & Ahead(a, 4);
-    if (!Any(five))
+    if (!Any(four))
         return 0;
-    return Count(five) + 2 * Count(five & ~Behind(five, 1));
+    return Count(four) + 2 * Count(four & ~Behind(four, 1));
 }
 
 // Dark-light-dark-dark-dark-light-dark with a light module on each side, and four light modules
 // before or after it; modules outside the line count as light (they are zero bits).
 template <int W>
-inline int FinderPatternCount(const Bits<W>& dark)
+[[gnu::always_inline]] inline int FinderPatternCount(const Bits<W>& dark)
 {
     Bits<W> core = dark & ~Ahead(dark, 1) & Ahead(dark, 2) & Ahead(dark, 3) & Ahead(dark, 4);
     if (!Any(core))
@@ -179,52 +192,28 @@ inline int FinderPatternCount(const Bits<W>& dark)
     return Count(core & (lightBefore | lightAfter));
 }
 
+// Bit p set where modules p and p + 1 of the line have one colour.
 template <int W>
-inline int LinePenalty(const Bits<W>& dark, const Bits<W>& full)
+[[gnu::always_inline]] inline Bits<W> SameAsNext(const Bits<W>& dark, const Bits<W>& allButLast)
 {
-    return RunPenalty(dark) + RunPenalty(~dark & full) + 40 * FinderPatternCount(dark);
+    return ~(dark ^ Ahead(dark, 1)) & allButLast;
 }
 
-}  // namespace
+// The symbol before masking and where its data modules are, by rows and by columns.
+struct MaskInput {
+    const QrBitLine* rowBase;
+    const QrBitLine* rowData;
+    const QrBitLine* colBase;
+    const QrBitLine* colData;
+    int size;
+};
 
-void CQrSymbolEncoder::SetBaseModule(int x, int y, bool dark)
-{
-    const uint64_t rowBit = uint64_t{1} << (x & 63);
-    const uint64_t colBit = uint64_t{1} << (y & 63);
-    if (dark) {
-        m_rowBase[y].w[x >> 6] |= rowBit;
-        m_colBase[x].w[y >> 6] |= colBit;
-    } else {
-        m_rowBase[y].w[x >> 6] &= ~rowBit;
-        m_colBase[x].w[y >> 6] &= ~colBit;
-    }
-}
-
-void CQrSymbolEncoder::WriteFormatInformation(int mask)
-{
-    const int bits = FormatInformationBits(m_level, mask);
-    const int n = m_size;
-    auto bit = [bits](int i) { return ((bits >> i) & 1) != 0; };
-    for (int i = 0; i <= 5; ++i)
-        SetBaseModule(8, i, bit(i));
-    SetBaseModule(8, 7, bit(6));
-    SetBaseModule(8, 8, bit(7));
-    SetBaseModule(7, 8, bit(8));
-    for (int i = 9; i < 15; ++i)
-        SetBaseModule(14 - i, 8, bit(i));
-    for (int i = 0; i < 8; ++i)
-        SetBaseModule(n - 1 - i, 8, bit(i));
-    for (int i = 8; i < 15; ++i)
-        SetBaseModule(8, n - 15 + i, bit(i));
-}
-
+// Penalty of the symbol under `mask`; stops early (returning a value >= bestSoFar) once the mask
+// cannot win, since only a strictly lower score replaces the best.
 template <int W>
-int CQrSymbolEncoder::ScoreMask(int mask, int bestSoFar) const
+[[gnu::always_inline]] inline int ScoreMaskLines(const MaskInput& in, int mask, int bestSoFar)
 {
-    const int n = m_size;
-    Bits<W> full{};
-    for (int k = 0; k < n; ++k)
-        full.w[k >> 6] |= uint64_t{1} << (k & 63);
+    const int n = in.size;
     Bits<W> allButLast{};
     for (int k = 0; k + 1 < n; ++k)
         allButLast.w[k >> 6] |= uint64_t{1} << (k & 63);
@@ -233,24 +222,24 @@ int CQrSymbolEncoder::ScoreMask(int mask, int bestSoFar) const
     int dark = 0;
     Bits<W> previous{};
     for (int y = 0; y < n; ++y) {
-        const Bits<W> row = Load<W>(m_rowBase[y].w) ^
-                            (Load<W>(kMaskPatterns.rows[mask][y % kPatternPeriod]) & Load<W>(m_rowData[y].w));
-        score += LinePenalty(row, full);
+        const Bits<W> row = Load<W>(in.rowBase[y].w) ^
+                            (Load<W>(kMaskPatterns.rows[mask][y % kPatternPeriod]) & Load<W>(in.rowData[y].w));
+        const Bits<W> horizontal = SameAsNext(row, allButLast);
+        score += RunPenalty(horizontal) + 40 * FinderPatternCount(row);
         dark += Count(row);
         if (y > 0) {
             // 2x2 squares of one colour: equal vertically in both columns and equal horizontally
             const Bits<W> vertical = ~(previous ^ row);
-            const Bits<W> horizontal = ~(row ^ Ahead(row, 1));
-            score += 3 * Count(vertical & Ahead(vertical, 1) & horizontal & allButLast);
+            score += 3 * Count(vertical & Ahead(vertical, 1) & horizontal);
         }
         previous = row;
         if (score >= bestSoFar)
-            return score;  // cannot win any more: only a strictly lower score replaces the best
+            return score;
     }
     for (int x = 0; x < n; ++x) {
-        const Bits<W> col = Load<W>(m_colBase[x].w) ^
-                            (Load<W>(kMaskPatterns.cols[mask][x % kPatternPeriod]) & Load<W>(m_colData[x].w));
-        score += LinePenalty(col, full);
+        const Bits<W> col = Load<W>(in.colBase[x].w) ^
+                            (Load<W>(kMaskPatterns.cols[mask][x % kPatternPeriod]) & Load<W>(in.colData[x].w));
+        score += RunPenalty(SameAsNext(col, allButLast)) + 40 * FinderPatternCount(col);
         if (score >= bestSoFar)
             return score;
     }
@@ -262,20 +251,119 @@ int CQrSymbolEncoder::ScoreMask(int mask, int bestSoFar) const
     return score + 10 * (deviation / 5);
 }
 
+int ScoreMaskPortable(const MaskInput& in, int mask, int bestSoFar)
+{
+    const int words = (in.size + 63) / 64;
+    if (words == 1)
+        return ScoreMaskLines<1>(in, mask, bestSoFar);
+    if (words == 2)
+        return ScoreMaskLines<2>(in, mask, bestSoFar);
+    return ScoreMaskLines<3>(in, mask, bestSoFar);
+}
+
+// Population counts dominate the scoring; where the processor has the POPCNT instruction the
+// same code is compiled a second time to use it, and chosen at run time.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QR_SCORE_WITH_POPCNT 1
+__attribute__((target("popcnt"))) int ScoreMaskPopcnt(const MaskInput& in, int mask, int bestSoFar)
+{
+    const int words = (in.size + 63) / 64;
+    if (words == 1)
+        return ScoreMaskLines<1>(in, mask, bestSoFar);
+    if (words == 2)
+        return ScoreMaskLines<2>(in, mask, bestSoFar);
+    return ScoreMaskLines<3>(in, mask, bestSoFar);
+}
+#endif
+
+using ScoreFunction = int (*)(const MaskInput&, int, int);
+
+ScoreFunction SelectScoreFunction()
+{
+#ifdef QR_SCORE_WITH_POPCNT
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("popcnt"))
+        return ScoreMaskPopcnt;
+#endif
+    return ScoreMaskPortable;
+}
+
+const ScoreFunction kScoreMask = SelectScoreFunction();
+
+[[gnu::always_inline]] inline void SetLineBit(QrBitLine& line, int k, int dark)
+{
+    const uint64_t bit = uint64_t{1} << (k & 63);
+    uint64_t& word = line.w[k >> 6];
+    word = (word & ~bit) | ((uint64_t{0} - static_cast<uint64_t>(dark)) & bit);
+}
+
+// Eight module values (0 dark, 255 light) for each byte of eight module bits.
+constexpr std::array<uint64_t, 256> MakeModuleBytes()
+{
+    std::array<uint64_t, 256> table{};
+    for (int bits = 0; bits < 256; ++bits)
+        for (int k = 0; k < 8; ++k)
+            if (!((bits >> k) & 1))
+                table[bits] |= uint64_t{0xFF} << (8 * k);
+    return table;
+}
+
+constexpr std::array<uint64_t, 256> kModuleBytes = MakeModuleBytes();
+
+}  // namespace
+
+void CQrSymbolEncoder::WriteFormatInformation(int mask)
+{
+    const int bits = kFormatWords[m_level][mask];
+    const int n = m_size;
+    // Row 8 and column 8 hold the whole word twice; build both lines in registers and store each
+    // once, and set the single bit that every module also has in its crossing line.
+    QrBitLine rowPositions{};
+    QrBitLine rowValues{};
+    QrBitLine colPositions{};
+    QrBitLine colValues{};
+    auto inRow = [&](int x, int bit) {
+        const int value = (bits >> bit) & 1;
+        rowPositions.w[x >> 6] |= uint64_t{1} << (x & 63);
+        rowValues.w[x >> 6] |= static_cast<uint64_t>(value) << (x & 63);
+        SetLineBit(m_colBase[x], 8, value);
+    };
+    auto inColumn = [&](int y, int bit) {
+        const int value = (bits >> bit) & 1;
+        colPositions.w[y >> 6] |= uint64_t{1} << (y & 63);
+        colValues.w[y >> 6] |= static_cast<uint64_t>(value) << (y & 63);
+        SetLineBit(m_rowBase[y], 8, value);
+    };
+    for (int i = 0; i <= 5; ++i)
+        inColumn(i, i);
+    inColumn(7, 6);
+    inColumn(8, 7);
+    inRow(7, 8);
+    for (int i = 9; i < 15; ++i)
+        inRow(14 - i, i);
+    for (int i = 0; i < 8; ++i)
+        inRow(n - 1 - i, i);
+    for (int i = 8; i < 15; ++i)
+        inColumn(n - 15 + i, i);
+    // module (8, 8) lies on both lines
+    rowPositions.w[0] |= uint64_t{1} << 8;
+    rowValues.w[0] |= static_cast<uint64_t>((bits >> 7) & 1) << 8;
+    colPositions.w[0] |= uint64_t{1} << 8;
+    colValues.w[0] |= static_cast<uint64_t>((bits >> 7) & 1) << 8;
+    for (int word = 0; word < 3; ++word) {
+        m_rowBase[8].w[word] = (m_rowBase[8].w[word] & ~rowPositions.w[word]) | rowValues.w[word];
+        m_colBase[8].w[word] = (m_colBase[8].w[word] & ~colPositions.w[word]) | colValues.w[word];
+    }
+}
+
 int CQrSymbolEncoder::ChooseMask()
 {
+    const MaskInput input{m_rowBase, m_rowData, m_colBase, m_colData, m_size};
     int best = 0;
     int bestScore = INT_MAX;
-    const int words = (m_size + 63) / 64;
     for (int mask = 0; mask < 8; ++mask) {
         WriteFormatInformation(mask);
-        int score;
-        if (words == 1)
-            score = ScoreMask<1>(mask, bestScore);
-        else if (words == 2)
-            score = ScoreMask<2>(mask, bestScore);
-        else
-            score = ScoreMask<3>(mask, bestScore);
+        const int score = kScoreMask(input, mask, bestScore);
         if (score < bestScore) {
             bestScore = score;
             best = mask;
@@ -290,11 +378,14 @@ void CQrSymbolEncoder::WriteFinalModules(int mask)
     for (int x = 0; x < n; ++x) {
         const uint64_t* pattern = kMaskPatterns.cols[mask][x % kPatternPeriod];
         uint8_t* out = m_modules[x];
+        int y = 0;
         for (int word = 0; word * 64 < n; ++word) {
-            const uint64_t bits = m_colBase[x].w[word] ^ (pattern[word] & m_colData[x].w[word]);
-            const int end = n - word * 64 < 64 ? n - word * 64 : 64;
-            for (int k = 0; k < end; ++k)
-                out[word * 64 + k] = ((bits >> k) & 1) ? 0 : 255;
+            uint64_t bits = m_colBase[x].w[word] ^ (pattern[word] & m_colData[x].w[word]);
+            const int end = std::min(n, word * 64 + 64);
+            for (; y + 8 <= end; y += 8, bits >>= 8)
+                std::memcpy(out + y, &kModuleBytes[bits & 0xFF], 8);
+            for (; y < end; ++y, bits >>= 1)
+                out[y] = (bits & 1) ? 0 : 255;
         }
     }
 }

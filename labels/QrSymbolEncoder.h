@@ -1,5 +1,7 @@
 #pragma once
 
+#include "labels/QrBitLine.h"
+
 #include <cstdint>
 
 // QR Code model 2 encoder (ISO/IEC 18004, versions 1 to 40, levels L, M, Q, H).
@@ -46,10 +48,7 @@ public:
     int DataBitCount() const { return m_dataBitCount; }
 
 private:
-    // One row or column of the symbol as bits: bit k of the line is module k.
-    struct Line {
-        uint64_t w[3];
-    };
+    using Line = QrBitLine;
 
     // Segmentation (QrSegmentation.cpp)
     void SplitIntoSegments(const uint8_t* text, int length);
@@ -75,10 +74,7 @@ private:
 
     // Masks (QrMaskSelection.cpp)
     void WriteFormatInformation(int mask);
-    void SetBaseModule(int x, int y, bool dark);
     int ChooseMask();
-    template <int W>
-    int ScoreMask(int mask, int bestSoFar) const;
     void WriteFinalModules(int mask);
 
     int m_level = 0;
@@ -103,7 +99,7 @@ private:
     uint16_t m_segmentLengths[kMaxTextLength];
 
     int m_codewordCount = 0;
-    uint8_t m_allCodewords[kMaxCodewords];
+    uint8_t m_allCodewords[kMaxCodewords + 1];  // + a zero byte read for the remainder bits
 
     // Function layout of m_layoutVersion: data-module positions and dark function modules, by row
     // and by column. Reused while the version stays the same.

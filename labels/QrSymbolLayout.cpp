@@ -134,26 +134,39 @@ void CQrSymbolEncoder::PlaceData()
     std::memcpy(m_rowBase, m_rowFixed, sizeof(Line) * static_cast<size_t>(n));
     std::memcpy(m_colBase, m_colFixed, sizeof(Line) * static_cast<size_t>(n));
 
-    const int totalBits = m_codewordCount * 8;
+    // Modules past the last codeword (the remainder bits) read the zero byte after it.
+    m_allCodewords[m_codewordCount] = 0;
     int bitIndex = 0;
     bool upward = true;
-    for (int right = n - 1; right >= 1 && bitIndex < totalBits; right -= 2) {
+    for (int right = n - 1; right >= 1; right -= 2) {
         if (right == 6)
             right = 5;  // the vertical timing pattern takes a whole column
+        const int left = right - 1;
+        const uint64_t* dataRight = m_colData[right].w;
+        const uint64_t* dataLeft = m_colData[left].w;
+        // the two columns collect in registers and are stored once
+        uint64_t columnRight[3] = {0, 0, 0};
+        uint64_t columnLeft[3] = {0, 0, 0};
         for (int step = 0; step < n; ++step) {
             const int y = upward ? n - 1 - step : step;
-            const uint64_t* dataRow = m_rowData[y].w;
-            for (int x = right; x >= right - 1; --x) {
-                if (!TestBit(dataRow, x))
-                    continue;
-                if (bitIndex < totalBits) {
-                    if ((m_allCodewords[bitIndex >> 3] >> (7 - (bitIndex & 7))) & 1) {
-                        SetBit(m_rowBase[y].w, x, true);
-                        SetBit(m_colBase[x].w, y, true);
-                    }
-                }
+            const int yShift = y & 63;
+            const int yWord = y >> 6;
+            if ((dataRight[yWord] >> yShift) & 1) {
+                const uint64_t bit = (m_allCodewords[bitIndex >> 3] >> (7 - (bitIndex & 7))) & 1;
+                columnRight[yWord] |= bit << yShift;
+                m_rowBase[y].w[right >> 6] |= bit << (right & 63);
                 ++bitIndex;
             }
+            if ((dataLeft[yWord] >> yShift) & 1) {
+                const uint64_t bit = (m_allCodewords[bitIndex >> 3] >> (7 - (bitIndex & 7))) & 1;
+                columnLeft[yWord] |= bit << yShift;
+                m_rowBase[y].w[left >> 6] |= bit << (left & 63);
+                ++bitIndex;
+            }
+        }
+        for (int word = 0; word < 3; ++word) {
+            m_colBase[right].w[word] |= columnRight[word];
+            m_colBase[left].w[word] |= columnLeft[word];
         }
         upward = !upward;
     }
