@@ -214,7 +214,7 @@ bool deviceTime(std::string_view s)
 bool dstTime(std::string_view s)
 {
     int month = 0, week = 0, day = 0;
-    return s.size() == 17 && s[0] == 'M' && digits(s, 1, 2, month) && s[3] == 'W' && digits(s, 4, 1, week) &&
+    return s.size() == 16 && s[0] == 'M' && digits(s, 1, 2, month) && s[3] == 'W' && digits(s, 4, 1, week) &&
            s[5] == 'D' && digits(s, 6, 1, day) && s[7] == 'T' && timeOfDay(s, 8) && month >= 1 && month <= 12 &&
            week >= 1 && week <= 5 && day <= 6;
 }

@@ -1,0 +1,169 @@
+// Hostile or broken peers cost at most their own connection: a fake camera that misbehaves
+// towards the SDK, and raw clients that misbehave towards the simulator, while a healthy
+// session keeps working.
+
+#include "platform/Clock.h"
+#include "platform/NetGuard.h"
+#include "sdk/netsdk/Socket.h"
+#include "sdk/netsdk/Transport.h"
+#include "sdk/netsdk/wire/Frame.h"
+#include "sdk/netsdk/wire/Messages.h"
+#include "tests/netsdk/LabFixture.h"
+
+#include <atomic>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+
+namespace vx::netsdk::test {
+namespace {
+
+std::vector<uint8_t> header(uint16_t type, uint32_t length)
+{
+    std::vector<uint8_t> out;
+    wire::AppendFrame(out, static_cast<wire::FrameType>(type), 0, {});
+    for (int i = 0; i < 4; ++i)
+        out[12 + i] = static_cast<uint8_t>(length >> (8 * i));
+    return out;
+}
+
+std::vector<uint8_t> challengeFrame()
+{
+    std::vector<uint8_t> out;
+    wire::Challenge challenge;
+    wire::AppendFrame(out, wire::FrameType::Challenge, 0, wire::Encode(challenge));
+    return out;
+}
+
+struct Misbehaviour {
+    const char* what;
+    std::vector<uint8_t> bytes; // sent after the first bytes from the peer arrive
+    bool trickle = false;       // one byte at a time, slowly, never completing
+};
+
+std::vector<Misbehaviour> misbehaviours()
+{
+    std::vector<uint8_t> truncated = challengeFrame();
+    truncated.resize(truncated.size() - 3);
+    std::vector<uint8_t> wrongLength = challengeFrame();
+    wrongLength[12] = 3; // a challenge that claims 3 payload bytes
+    wrongLength.resize(wire::FrameHeaderSize + 3);
+    return {
+        {"garbage", std::vector<uint8_t>(64, 0xEE)},
+        {"huge length", header(0x0021, 0xFFFFFFF0u)},
+        {"unknown frame type", header(0x7777, 0)},
+        {"truncated frame then close", truncated},
+        {"challenge with a wrong payload", wrongLength},
+        {"early close", {}},
+        {"slow trickle", challengeFrame(), true},
+    };
+}
+
+// A fake camera on a loopback port: accepts one connection and misbehaves on it.
+class FakeCamera final {
+public:
+    explicit FakeCamera(Misbehaviour behaviour) : m_behaviour(std::move(behaviour))
+    {
+        m_listener.reset(OpenTcpListener(0x7F000001, 0, 4));
+        uint32_t ip = 0;
+        LocalAddressOf(m_listener.get(), ip, m_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~FakeCamera()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    uint16_t port() const { return m_port; }
+
+private:
+    void run()
+    {
+        pollfd p{m_listener.get(), POLLIN, 0};
+        if (poll(&p, 1, 5000) != 1)
+            return;
+        UniqueFd fd(accept(m_listener.get(), nullptr, nullptr));
+        uint8_t hello[64];
+        pollfd h{fd.get(), POLLIN, 0};
+        if (poll(&h, 1, 5000) != 1 || recv(fd.get(), hello, sizeof hello, 0) <= 0)
+            return;
+        if (m_behaviour.trickle) {
+            for (size_t i = 0; i + 1 < m_behaviour.bytes.size() && !m_stop; ++i) {
+                send(fd.get(), &m_behaviour.bytes[i], 1, MSG_NOSIGNAL);
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            }
+        } else if (!m_behaviour.bytes.empty()) {
+            send(fd.get(), m_behaviour.bytes.data(), m_behaviour.bytes.size(), MSG_NOSIGNAL);
+        }
+        // Keep the connection open a while unless the SDK closes it.
+        for (int i = 0; i < 200 && !m_stop; ++i) {
+            uint8_t b[256];
+            pollfd q{fd.get(), POLLIN, 0};
+            if (poll(&q, 1, 10) == 1 && recv(fd.get(), b, sizeof b, MSG_DONTWAIT) == 0)
+                return;
+        }
+    }
+
+    Misbehaviour m_behaviour;
+    UniqueFd m_listener;
+    uint16_t m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+class BadPeerTest : public LabTest {};
+
+TEST_F(BadPeerTest, BrokenCameraFailsItsOwnLoginOnly)
+{
+    // Direct mode: the SDK talks to the fake cameras on 127.0.0.1 itself.
+    vx::platform::SetNetGuardLoopbackOnly(true);
+    vx::platform::SetTimeScale(0.02);
+    ASSERT_EQ(IP_NET_DVR_Init(), 0);
+    events.attach();
+    for (const Misbehaviour& m : misbehaviours()) {
+        FakeCamera fake(m);
+        const int handle = IP_NET_DVR_Login("127.0.0.1", fake.port(), "admin", "739105", nullptr);
+        ASSERT_GT(handle, 0) << m.what;
+        EXPECT_EQ(events.waitStatus(handle, {2, 4, 5, 31}), IP_NET_DVR_EVENT_LOGIN_UNREACHABLE) << m.what;
+        IP_NET_DVR_Logout(handle);
+    }
+}
+
+TEST_F(BadPeerTest, HostileClientsOfTheSimulatorDoNotDisturbASession)
+{
+    startLab(MakeFleet(1));
+    const int handle = loginTo(0);
+    uint32_t ip = 0;
+    uint16_t port = 0;
+    ASSERT_TRUE(ParseHostPort(sim->labAddress(), ip, port));
+    std::vector<UniqueFd> clients;
+    for (const Misbehaviour& m : misbehaviours()) {
+        UniqueFd fd(ConnectWithTimeout(ip, port, 2000));
+        ASSERT_TRUE(fd.valid()) << m.what;
+        if (!m.bytes.empty())
+            send(fd.get(), m.bytes.data(), m.trickle ? 1 : m.bytes.size(), MSG_NOSIGNAL);
+        clients.push_back(std::move(fd));
+    }
+    // Garbage datagrams on the discovery port as well.
+    UniqueFd udp(OpenUdpSocket(0x7F000001, 0, false, false));
+    const std::vector<uint8_t> junk(900, 0x41);
+    for (int i = 0; i < 50; ++i)
+        SendDatagram(udp.get(), ip, port, junk);
+
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(IP_NET_DVR_SystemControl(handle, 1012, 0, "RESPONSE_PARAM"), 0);
+        EXPECT_TRUE(events.waitReplies(handle, 1012, static_cast<size_t>(i + 1)));
+    }
+    EXPECT_EQ(searchOn("192.168.1.3", 1), 1);
+    // The simulator has closed the connections that broke the protocol.
+    int closed = 0;
+    for (const UniqueFd& fd : clients) {
+        uint8_t b[64];
+        pollfd p{fd.get(), POLLIN, 0};
+        closed += poll(&p, 1, 2000) == 1 && recv(fd.get(), b, sizeof b, MSG_DONTWAIT) == 0;
+    }
+    EXPECT_GE(closed, 4);
+}
+
+} // namespace
+} // namespace vx::netsdk::test

@@ -1,0 +1,88 @@
+#include "tests/netsdk/LabFixture.h"
+
+#include "platform/Clock.h"
+#include "platform/NetGuard.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace vx::netsdk::test {
+
+camsim::CameraSpec MakeCamera(int n)
+{
+    camsim::CameraSpec c;
+    char text[64];
+    std::snprintf(text, sizeof text, "SN%04d", n);
+    c.serial = text;
+    std::snprintf(text, sizeof text, "00:1A:2B:00:%02X:%02X", (n >> 8) & 255, n & 255);
+    c.mac = text;
+    std::snprintf(text, sizeof text, "192.168.1.%d", 10 + n);
+    c.ip = text;
+    c.gateway = "192.168.1.1";
+    c.cloudId = "CID" + std::to_string(n);
+    c.title = "Cam" + std::to_string(n);
+    c.rebootMs = 3000;
+    c.adapters = {"eth0"};
+    return c;
+}
+
+camsim::FleetSpec MakeFleet(int cameraCount)
+{
+    camsim::FleetSpec fleet;
+    fleet.localHost = "192.168.1.3";
+    fleet.adapters.push_back({"eth0", "Lab adapter 0", {{"192.168.1.3", "255.255.255.0"}}, {"192.168.1.1"}});
+    fleet.adapters.push_back({"eth1", "Lab adapter 1", {{"10.0.0.3", "255.0.0.0"}}, {"10.0.0.1"}});
+    for (int i = 0; i < cameraCount; ++i)
+        fleet.cameras.push_back(MakeCamera(i + 1));
+    return fleet;
+}
+
+void LabTest::startLab(camsim::FleetSpec fleet, double timeScale)
+{
+    vx::platform::SetNetGuardLoopbackOnly(true);
+    vx::platform::SetTimeScale(timeScale);
+    sim = std::make_unique<camsim::Simulator>(std::move(fleet));
+    std::string error;
+    ASSERT_TRUE(sim->start(error)) << error;
+    setenv("VEXMUND_LAB", sim->labAddress().c_str(), 1);
+    ASSERT_EQ(IP_NET_DVR_Init(), 0);
+    events.attach();
+}
+
+void LabTest::TearDown()
+{
+    IP_NET_DVR_Cleanup();
+    unsetenv("VEXMUND_LAB");
+    if (sim)
+        sim->stop();
+}
+
+int LabTest::loginTo(size_t index, const std::string& password)
+{
+    const camsim::CameraSnapshot s = camera(index);
+    const int handle = IP_NET_DVR_Login(s.state.ip.c_str(), s.state.port, "admin", password.c_str(), nullptr);
+    EXPECT_GT(handle, 0);
+    EXPECT_EQ(events.waitStatus(handle, {2, 4, 5, 31}), 4) << "login to camera " << index;
+    return handle;
+}
+
+camsim::CameraSnapshot LabTest::camera(size_t index) const
+{
+    camsim::CameraSnapshot s;
+    EXPECT_TRUE(sim->snapshot(index, s));
+    return s;
+}
+
+int LabTest::searchOn(const char* localAddress, int expected)
+{
+    if (localAddress)
+        IP_NET_DVR_StartSearchIPCEx(localAddress);
+    else
+        IP_NET_DVR_StartSearchIPC();
+    Eventually([&] { return IP_NET_DVR_GetSearchIPCCount() >= expected; });
+    // A short extra wait shows that nothing beyond the expected set arrives.
+    Eventually([] { return false; }, 100);
+    return IP_NET_DVR_GetSearchIPCCount();
+}
+
+} // namespace vx::netsdk::test

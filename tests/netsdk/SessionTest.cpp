@@ -1,0 +1,168 @@
+// Logins, reconnection, logout and the callback guarantees, against the in-process simulator.
+
+#include "tests/netsdk/LabFixture.h"
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+namespace vx::netsdk::test {
+namespace {
+
+class SessionTest : public LabTest {};
+
+TEST_F(SessionTest, LoginOutcomesBecomeStatusEvents)
+{
+    camsim::FleetSpec fleet = MakeFleet(4);
+    fleet.cameras[1].faults.refuseLogin = true;
+    fleet.cameras[2].faults.silentLogin = true;
+    startLab(fleet);
+    struct Case {
+        const char* what;
+        const char* ip;
+        const char* password;
+        int event;
+    } cases[] = {
+        {"right password", "192.168.1.11", "739105", IP_NET_DVR_EVENT_LOGIN_OK},
+        {"wrong password", "192.168.1.11", "123456", IP_NET_DVR_EVENT_LOGIN_BAD_PASSWORD},
+        {"camera refuses logins", "192.168.1.12", "739105", IP_NET_DVR_EVENT_LOGIN_DENIED},
+        {"camera never answers", "192.168.1.13", "739105", IP_NET_DVR_EVENT_LOGIN_UNREACHABLE},
+        {"no camera at the address", "192.168.1.200", "739105", IP_NET_DVR_EVENT_LOGIN_UNREACHABLE},
+        {"right address, wrong port", "192.168.1.14", "739105", IP_NET_DVR_EVENT_LOGIN_UNREACHABLE},
+    };
+    for (const Case& c : cases) {
+        const uint16_t port = std::string(c.what) == "right address, wrong port" ? 8001 : 8000;
+        const int handle = IP_NET_DVR_Login(c.ip, port, "admin", c.password, nullptr);
+        ASSERT_GT(handle, 0) << c.what;
+        EXPECT_EQ(events.waitStatus(handle, {2, 4, 5, 31}), c.event) << c.what;
+    }
+    // Exactly one outcome per login.
+    EXPECT_EQ(events.statuses().size(), std::size(cases));
+}
+
+TEST_F(SessionTest, LoginArgumentsAreCheckedBeforeAnyHandle)
+{
+    startLab(MakeFleet(1));
+    EXPECT_LE(IP_NET_DVR_Login("192.168.1.", 8000, "admin", "739105", nullptr), 0);
+    EXPECT_LE(IP_NET_DVR_Login(nullptr, 8000, "admin", "739105", nullptr), 0);
+    EXPECT_LE(IP_NET_DVR_Login("192.168.1.11", 0, "admin", "739105", nullptr), 0);
+    EXPECT_LE(IP_NET_DVR_Login("192.168.1.11", 8000, nullptr, "739105", nullptr), 0);
+    const std::string longUser(64, 'u');
+    EXPECT_LE(IP_NET_DVR_Login("192.168.1.11", 8000, longUser.c_str(), "739105", nullptr), 0);
+    EXPECT_TRUE(events.statuses().empty());
+}
+
+TEST_F(SessionTest, AutoReconnectRestoresTheSessionAfterACameraReboot)
+{
+    startLab(MakeFleet(2));
+    const int kept = loginTo(0);
+    const int dropped = loginTo(1);
+    IP_NET_DVR_SetAutoReconnect(kept, 1);
+    ASSERT_TRUE(sim->reboot(0));
+    ASSERT_TRUE(sim->reboot(1));
+    EXPECT_EQ(events.waitStatus(kept, {IP_NET_DVR_EVENT_SESSION_LOST}), IP_NET_DVR_EVENT_SESSION_LOST);
+    EXPECT_EQ(events.waitStatus(dropped, {IP_NET_DVR_EVENT_SESSION_LOST}), IP_NET_DVR_EVENT_SESSION_LOST);
+    EXPECT_NE(IP_NET_DVR_SystemControl(dropped, 1012, 0, "RESPONSE_PARAM"), 0) << "no session while it is down";
+
+    EXPECT_EQ(events.waitStatus(kept, {IP_NET_DVR_EVENT_SESSION_RESTORED}), IP_NET_DVR_EVENT_SESSION_RESTORED);
+    ASSERT_EQ(IP_NET_DVR_SystemControl(kept, 1012, 0, "RESPONSE_PARAM"), 0);
+    EXPECT_TRUE(events.waitReplies(kept, 1012));
+    // Without auto-reconnect the handle stays dead even after the camera is back.
+    ASSERT_TRUE(Eventually([&] { return camera(1).online; }));
+    EXPECT_NE(IP_NET_DVR_SystemControl(dropped, 1012, 0, "RESPONSE_PARAM"), 0);
+}
+
+TEST_F(SessionTest, ReconnectionStopsWhenThePasswordHasChanged)
+{
+    startLab(MakeFleet(1));
+    const int handle = loginTo(0);
+    IP_NET_DVR_SetAutoReconnect(handle, 1);
+    const char* account =
+        "<UserConfig><Account Username=\"admin\" Password=\"newpass\" Group=\"Administrator\" Status=\"Enable\" />"
+        "</UserConfig>";
+    ASSERT_EQ(IP_NET_DVR_SetDVRConfig(handle, 223, 0, account, static_cast<int>(std::strlen(account)) + 1), 0);
+    ASSERT_TRUE(events.waitReplies(handle, 223));
+    ASSERT_TRUE(sim->dropConnections(0));
+    EXPECT_EQ(events.waitStatus(handle, {IP_NET_DVR_EVENT_LOGIN_BAD_PASSWORD}), IP_NET_DVR_EVENT_LOGIN_BAD_PASSWORD);
+    EXPECT_EQ(loginTo(0, "newpass") > 0, true);
+}
+
+TEST_F(SessionTest, NoCallbackForAHandleRunsAfterItsLogoutReturns)
+{
+    camsim::FleetSpec fleet = MakeFleet(1);
+    fleet.cameras[0].faults.answerTwice = true;
+    startLab(fleet);
+    const int handle = loginTo(0);
+    std::atomic<bool> loggedOut{false};
+    std::atomic<int> late{0};
+    events.onReply = [&](const ReplyRecord& r) {
+        if (loggedOut)
+            ++late;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    for (int i = 0; i < 20; ++i)
+        IP_NET_DVR_SystemControl(handle, 1012, 0, "RESPONSE_PARAM");
+    ASSERT_TRUE(events.waitReplies(handle, 1012, 1));
+    EXPECT_EQ(IP_NET_DVR_Logout(handle), 0);
+    loggedOut = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(late.load(), 0);
+    EXPECT_NE(IP_NET_DVR_SystemControl(handle, 1012, 0, "RESPONSE_PARAM"), 0);
+    EXPECT_NE(IP_NET_DVR_Logout(handle), 0) << "a handle is logged out once";
+}
+
+TEST_F(SessionTest, ACallbackMayLogOutItsOwnHandleAndCallTheSdk)
+{
+    startLab(MakeFleet(2));
+    const int first = loginTo(0);
+    const int second = loginTo(1);
+    std::atomic<int> logoutResult{1};
+    events.onReply = [&](const ReplyRecord& r) {
+        if (r.handle == first && r.command() == 1096) {
+            logoutResult = IP_NET_DVR_Logout(first);
+            IP_NET_DVR_SystemControl(second, 1012, 0, "RESPONSE_PARAM");
+        }
+    };
+    ASSERT_EQ(IP_NET_DVR_SystemControl(first, 1096, 0, nullptr), 0);
+    EXPECT_TRUE(events.waitReplies(second, 1012));
+    EXPECT_EQ(logoutResult.load(), 0);
+}
+
+TEST_F(SessionTest, DroppedConnectionIsReportedAndOtherSessionsCarryOn)
+{
+    camsim::FleetSpec fleet = MakeFleet(2);
+    fleet.cameras[0].faults.dropOnRequest = true;
+    startLab(fleet);
+    const int dropping = loginTo(0);
+    const int healthy = loginTo(1);
+    ASSERT_EQ(IP_NET_DVR_SystemControl(dropping, 1012, 0, "RESPONSE_PARAM"), 0);
+    EXPECT_EQ(events.waitStatus(dropping, {IP_NET_DVR_EVENT_SESSION_LOST}), IP_NET_DVR_EVENT_SESSION_LOST);
+    ASSERT_EQ(IP_NET_DVR_SystemControl(healthy, 1012, 0, "RESPONSE_PARAM"), 0);
+    EXPECT_TRUE(events.waitReplies(healthy, 1012));
+    EXPECT_TRUE(events.repliesFor(dropping, 1012).empty());
+}
+
+TEST_F(SessionTest, CallsOnUnknownHandlesAndBeforeInitFail)
+{
+    startLab(MakeFleet(1));
+    EXPECT_EQ(IP_NET_DVR_SystemControl(12345, 1012, 0, "RESPONSE_PARAM"), IP_NET_DVR_ERR_BAD_HANDLE);
+    EXPECT_EQ(IP_NET_DVR_RebootDVR(0), IP_NET_DVR_ERR_BAD_HANDLE);
+    EXPECT_EQ(IP_NET_DVR_SetAutoReconnect(-4, 1), IP_NET_DVR_ERR_BAD_HANDLE);
+    IP_NET_DVR_Cleanup();
+    EXPECT_EQ(IP_NET_DVR_StartSearchIPC(), IP_NET_DVR_ERR_NOT_INITIALISED);
+    EXPECT_LE(IP_NET_DVR_Login("192.168.1.11", 8000, "admin", "739105", nullptr), 0);
+    EXPECT_EQ(IP_NET_DVR_GetSearchIPCCount(), 0);
+}
+
+TEST_F(SessionTest, SecondStageCallsAreDeclaredButRefused)
+{
+    startLab(MakeFleet(1));
+    const int handle = loginTo(0);
+    EXPECT_EQ(IP_NET_DVR_SetAudioFile(handle, "a.pcm"), IP_NET_DVR_ERR_NOT_IMPLEMENTED);
+    EXPECT_EQ(IP_NET_DVR_SetConfigFile(handle, "c.bin"), IP_NET_DVR_ERR_NOT_IMPLEMENTED);
+    EXPECT_EQ(IP_NET_DVR_Upgrade(handle, "f.bin"), IP_NET_DVR_ERR_NOT_IMPLEMENTED);
+    EXPECT_LE(IP_NET_DVR_RealPlayEx(handle, "192.168.1.11", "admin", "739105", nullptr, nullptr, 0), 0);
+}
+
+} // namespace
+} // namespace vx::netsdk::test
