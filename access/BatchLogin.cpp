@@ -1,0 +1,50 @@
+#include "access/BatchLogin.h"
+
+#include "access/DeviceAccess.h"
+#include "discovery/DeviceRecord.h"
+#include "platform/Clock.h"
+#include "resources/StringIds.h"
+#include "resources/StringTables.h"
+
+#include <algorithm>
+
+namespace vx::access {
+
+int EnsureLoggedIn(DeviceAccess& access, std::stop_token stop)
+{
+    LoginQueue& queue = access.loginQueue();
+    queue.clearBatch();
+    int queued = 0;
+    for (DeviceRecord* device : access.lists().working.snapshot()) {
+        if (stop.stop_requested())
+            return queued;
+        if (device->sessionHandle.load() > 0)
+            continue;
+        device->sessionHandle.store(0);
+        device->loginState.store(0);
+        device->stage.store(4);
+        access.QueueLogin(device);
+        ++queued;
+        vx::platform::Sleep(LoginQueueSpacingMs, stop);
+    }
+
+    const std::vector<LoginRequestPtr> batch = queue.batchSnapshot();
+    const auto allAnswered = [&batch] {
+        return std::all_of(batch.begin(), batch.end(),
+                           [](const LoginRequestPtr& r) { return r->device->loginState.load() != 0; });
+    };
+    while (!batch.empty() && !allAnswered()) {
+        if (!vx::platform::Sleep(LoginOutcomePollMs, stop))
+            return queued;
+    }
+    for (const LoginRequestPtr& request : batch) {
+        DeviceRecord* device = request->device;
+        const bool loggedIn = device->sessionHandle.load() > 0 && device->loginState.load() == 1;
+        access.rows().reportStatus(device, res::LoadText(loggedIn ? ids::LoginSucceeded : ids::LoginFailed));
+    }
+    queue.clearBatch();
+    access.state().searchLogin.store(0);
+    return queued;
+}
+
+} // namespace vx::access

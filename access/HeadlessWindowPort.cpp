@@ -1,0 +1,53 @@
+#include "access/HeadlessWindowPort.h"
+
+namespace vx::access {
+
+HeadlessWindowPort::HeadlessWindowPort(QObject* parent) : QObject(parent) {}
+
+void HeadlessWindowPort::showCommandCounters(int successes, int failures)
+{
+    successCount = successes;
+    failureCount = failures;
+}
+
+void HeadlessWindowPort::setAdapterChoices(const QStringList& items)
+{
+    adapterChoices = items;
+    selectedAdapter = 0;
+}
+
+QString HeadlessWindowPort::adapterChoiceText(int index)
+{
+    return index >= 0 && index < adapterChoices.size() ? adapterChoices.at(index) : QString();
+}
+
+void HeadlessWindowPort::setCommandControlsEnabled(bool enabled)
+{
+    commandControlsEnabled = enabled;
+    if (enabled) {
+        ++commandsFinished;
+        if (commandFinishedHandler)
+            commandFinishedHandler();
+    }
+}
+
+bool HeadlessWindowPort::event(QEvent* event)
+{
+    if (event->type() == RowUpdateEvent::type()) {
+        ++rowUpdates;
+        if (rowUpdateHandler)
+            rowUpdateHandler(*static_cast<RowUpdateEvent*>(event));
+        return true;
+    }
+    for (WindowMessage message : {WindowMessage::RunFinished, WindowMessage::UpgradeFinished,
+                                  WindowMessage::RebootFinished, WindowMessage::RestoreFinished,
+                                  WindowMessage::TimeSyncFinished, WindowMessage::AddressChangeFinished}) {
+        if (event->type() == WindowEventType(message)) {
+            notifications.push_back(static_cast<int>(message));
+            return true;
+        }
+    }
+    return QObject::event(event);
+}
+
+} // namespace vx::access

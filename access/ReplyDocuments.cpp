@@ -1,0 +1,112 @@
+#include "access/ReplyDocuments.h"
+
+#include "platform/CodePage.h"
+
+#include <tinyxml.h>
+
+namespace vx::access {
+namespace {
+
+constexpr size_t CloudIdField = 32;
+
+// The root element of the text when its name is `rootName`; null otherwise.
+const TiXmlElement* ParseRoot(TiXmlDocument& document, const char* text, const char* rootName)
+{
+    if (!text)
+        return nullptr;
+    document.Parse(text, nullptr, TIXML_ENCODING_LEGACY);
+    if (document.Error())
+        return nullptr;
+    const TiXmlElement* root = document.RootElement();
+    if (!root || !root->Value() || std::string_view(root->Value()) != rootName)
+        return nullptr;
+    return root;
+}
+
+std::optional<std::string> Attribute(const TiXmlElement* element, const char* name)
+{
+    if (!element)
+        return std::nullopt;
+    const char* value = element->Attribute(name);
+    if (!value)
+        return std::nullopt;
+    return std::string(value);
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+ReplyCommand SplitReplyCode(int32_t replyCode)
+{
+    const int32_t low = static_cast<int32_t>(static_cast<uint32_t>(replyCode) & 0x00FFFFFFu);
+    const bool refused = (replyCode >> 24) < 0;
+    return {refused ? -low : low, refused};
+}
+
+VersionReply ParseVersionReply(const char* text)
+{
+    TiXmlDocument document;
+    const TiXmlElement* root = ParseRoot(document, text, "RESPONSE_PARAM");
+    return {Attribute(root, "FileSystemVersion"), Attribute(root, "FileSystemIdentify")};
+}
+
+std::optional<std::string> ParseCloudIdReply(const char* text)
+{
+    TiXmlDocument document;
+    const TiXmlElement* root = ParseRoot(document, text, "RESPONSE_PARAM");
+    return root ? Attribute(root->FirstChildElement("CLOUD"), "ID") : std::nullopt;
+}
+
+std::optional<std::string> ParseTitleAttribute(const char* text)
+{
+    TiXmlDocument document;
+    const TiXmlElement* element = ParseRoot(document, text, "MediaConfig");
+    for (const char* name : {"Video", "Overlay", "TitleOverlay"})
+        element = element ? element->FirstChildElement(name) : nullptr;
+    return Attribute(element, "Title");
+}
+
+std::string CloudIdFromReply(std::string_view id)
+{
+    const size_t dot = id.find('.');
+    if (dot == std::string_view::npos)
+        return id.size() < CloudIdField ? std::string(id) : std::string();
+    // The part before the dot must fit the field as well; a cut ID would name another device.
+    if (id.size() - dot < CloudIdField && dot < CloudIdField)
+        return std::string(id.substr(0, dot));
+    return {};
+}
+
+std::string DecodeHexTitleBytes(std::string_view hex)
+{
+    std::string bytes;
+    bytes.reserve(hex.size() / 2);
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        const int high = HexValue(hex[i]);
+        const int low = HexValue(hex[i + 1]);
+        if (high < 0 || low < 0)
+            break;
+        const char byte = static_cast<char>(high * 16 + low);
+        if (byte == '\0')
+            break;
+        bytes.push_back(byte);
+    }
+    return bytes;
+}
+
+std::u16string DecodeHexTitle(std::string_view hex)
+{
+    return vx::platform::AnsiToWide(DecodeHexTitleBytes(hex));
+}
+
+} // namespace vx::access

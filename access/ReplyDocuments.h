@@ -1,0 +1,44 @@
+#pragma once
+// Reading the documents that cameras send back (version, cloud ID, media configuration) and
+// the reply code. A document that is not XML, lacks its root, element or attribute gives an
+// absent value; nothing here fails or throws.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vx::access {
+
+// The command of a reply code is its low 24 bits, negative when bit 31 (a refusal) is set.
+struct ReplyCommand {
+    int32_t command = 0; // signed: negative for a refusal
+    bool refused = false;
+};
+ReplyCommand SplitReplyCode(int32_t replyCode);
+
+// Root "RESPONSE_PARAM", attributes "FileSystemVersion" and "FileSystemIdentify".
+struct VersionReply {
+    std::optional<std::string> version;
+    std::optional<std::string> identify;
+};
+VersionReply ParseVersionReply(const char* text);
+
+// Root "RESPONSE_PARAM", its first child element "CLOUD", attribute "ID".
+std::optional<std::string> ParseCloudIdReply(const char* text);
+
+// Root "MediaConfig" / "Video" / "Overlay" / "TitleOverlay", attribute "Title" (hex text).
+std::optional<std::string> ParseTitleAttribute(const char* text);
+
+// The cloud ID to store from a reported ID: the part before the first "." (when the part
+// from the "." on is shorter than 32 characters), or the whole ID when it has no "." and is
+// shorter than 32 characters. An ID that does not fit the 32-byte field gives an empty text.
+std::string CloudIdFromReply(std::string_view id);
+
+// The hexadecimal title encoding, reversed: two characters per byte; decoding stops at a
+// character that is not a hexadecimal digit, at a zero byte, and drops a lone last digit.
+std::string DecodeHexTitleBytes(std::string_view hex);
+// The decoded bytes as text (system code page, 936 unless configured otherwise).
+std::u16string DecodeHexTitle(std::string_view hex);
+
+} // namespace vx::access

@@ -1,0 +1,27 @@
+#include "access/WindowEvents.h"
+
+#include <mutex>
+#include <unordered_map>
+
+namespace vx::access {
+
+QEvent::Type WindowEventType(WindowMessage message)
+{
+    static std::mutex lock;
+    static std::unordered_map<int, QEvent::Type> types;
+    std::lock_guard guard(lock);
+    auto [it, added] = types.try_emplace(static_cast<int>(message), QEvent::None);
+    if (added)
+        it->second = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return it->second;
+}
+
+RowUpdateEvent::RowUpdateEvent(DeviceRecord* device, int column, QString text)
+    : QEvent(type())
+    , m_device(device)
+    , m_column(column)
+    , m_text(std::move(text))
+{
+}
+
+} // namespace vx::access

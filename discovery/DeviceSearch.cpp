@@ -1,0 +1,178 @@
+#include "discovery/DeviceSearch.h"
+
+#include "access/AnsiText.h"
+#include "access/DeviceAccess.h"
+#include "access/EventMessages.h"
+#include "discovery/AdapterList.h"
+#include "discovery/DeviceRecord.h"
+#include "discovery/DeviceTable.h"
+#include "platform/Clock.h"
+#include "resources/StringIds.h"
+#include "resources/StringTables.h"
+#include "sdk/netsdk/NetSdk.h"
+
+#include <algorithm>
+
+namespace vx::discovery {
+namespace {
+
+// Types that are not cameras: recorders, decoders and video servers.
+bool IsCamera(const SearchRecord& record)
+{
+    const std::string_view type = vx::platform::FieldText(record.deviceType);
+    for (const char* other : {"NVR", "DEC", "MDEC", "DVS"})
+        if (type.find(other) != std::string_view::npos)
+            return false;
+    return true;
+}
+
+// The address inside a combo box item "[ address ] [ description ]": drop the first two
+// characters, cut at the first blank.
+std::string AddressOfChoice(const QString& item)
+{
+    QString rest = item.mid(2);
+    const int blank = rest.indexOf(QLatin1Char(' '));
+    if (blank >= 0)
+        rest.truncate(blank);
+    return vx::access::ToAnsi(rest);
+}
+
+} // namespace
+
+DeviceSearch::DeviceSearch(DeviceTable& table, AdapterList& adapters, vx::access::DeviceAccess& access,
+                           std::function<void()> clearTable, QObject* parent)
+    : QObject(parent)
+    , m_table(table)
+    , m_adapters(adapters)
+    , m_access(access)
+    , m_clearTable(std::move(clearTable))
+{
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &DeviceSearch::SearchTick);
+}
+
+void DeviceSearch::setSearchTimeSeconds(int seconds) { m_state.searchTimeSeconds = std::clamp(seconds, 5, 120); }
+
+int DeviceSearch::timerIntervalMs() const { return m_state.searchTimeSeconds * 100 + 1500; }
+
+void DeviceSearch::startPeriodTimer()
+{
+    m_timer.start(vx::platform::ScaledIntervalMs(timerIntervalMs()));
+}
+
+void DeviceSearch::StartDeviceSearch()
+{
+    vx::access::WindowPort& port = m_access.port();
+    m_access.lists().configRun.clear();
+    m_access.lists().working.clear();
+    m_seenSerials.clear();
+    m_access.BeginCommand();
+    port.setTickedCount(0);
+    port.showCommandCounters(0, 0);
+    m_clearTable();
+    if (m_adapters.empty()) {
+        port.prompts().showMessage(vx::res::LoadText(ids::NoValidAdapter), vx::res::LoadText(ids::AppTitle));
+        m_access.FinishCommand();
+        return;
+    }
+    m_state.adapterChoice = port.selectedAdapterIndex();
+    if (m_state.adapterChoice > 0) {
+        const int found = m_adapters.findByAddress(AddressOfChoice(port.adapterChoiceText(m_state.adapterChoice)));
+        if (found >= 0)
+            m_state.searchAddress = m_adapters.address(found);
+    } else {
+        m_state.adapterCursor = 0;
+        m_state.searchAddress = m_adapters.address(0);
+        m_state.adapterCursor = 1;
+    }
+    port.setSearchButtonEnabled(false);
+    m_state.searchStart = vx::platform::GetTickCount();
+    m_access.state().searchLogin.store(1);
+    m_state.readCursor = 0;
+    port.showSearchStatus(vx::res::LoadText(ids::SearchingDevices));
+    IP_NET_DVR_StartSearchIPCEx(m_state.searchAddress.c_str());
+    startPeriodTimer();
+}
+
+void DeviceSearch::StartupSearch()
+{
+    if (m_adapters.empty())
+        return;
+    vx::access::WindowPort& port = m_access.port();
+    m_state.adapterChoice = 0;
+    m_state.adapterCursor = 0;
+    m_state.searchAddress = m_adapters.address(0);
+    m_state.adapterCursor = 1;
+    port.showSearchStatus(vx::res::LoadText(ids::SearchingDevices));
+    m_access.state().searchLogin.store(1);
+    m_state.searchStart = vx::platform::GetTickCount();
+    m_state.readCursor = 0;
+    m_access.lists().configRun.clear();
+    m_access.lists().working.clear();
+    m_seenSerials.clear();
+    port.showCommandCounters(0, 0);
+    m_clearTable();
+    IP_NET_DVR_StartSearchIPCEx(m_state.searchAddress.c_str());
+    m_access.BeginCommand();
+    startPeriodTimer();
+}
+
+void DeviceSearch::SearchTick()
+{
+    if (vx::platform::GetTickCount() - m_state.searchStart >= static_cast<uint32_t>(m_state.searchTimeSeconds) * 1000u) {
+        m_timer.stop();
+        IP_NET_DVR_StopSearchIPC();
+        FinishSearch();
+        return;
+    }
+    ReadNewResults();
+    m_state.readCursor = 0;
+    IP_NET_DVR_StopSearchIPC();
+    if (m_state.adapterChoice == 0) {
+        if (m_state.adapterCursor < static_cast<unsigned>(m_adapters.size())) {
+            m_state.searchAddress = m_adapters.address(static_cast<int>(m_state.adapterCursor));
+            ++m_state.adapterCursor;
+        } else {
+            m_state.adapterCursor = 0;
+        }
+    }
+    IP_NET_DVR_StartSearchIPCEx(m_state.searchAddress.c_str());
+}
+
+void DeviceSearch::ReadNewResults()
+{
+    const int count = IP_NET_DVR_GetSearchIPCCount();
+    if (count <= m_state.readCursor)
+        return;
+    vx::access::DeviceRefList& working = m_access.lists().working;
+    for (int i = m_state.readCursor; i < count; ++i) {
+        SearchRecord found{};
+        if (IP_NET_DVR_GetIPCInfoEx(i, &found, static_cast<int>(sizeof found)) != 0 || !IsCamera(found))
+            continue;
+        std::string serial(vx::platform::FieldText(found.serialNumber));
+        if (m_seenSerials.contains(serial))
+            continue;
+        DeviceRecord* device = m_table.CreateRecord(found);
+        if (!device)
+            continue;
+        m_seenSerials.insert(std::move(serial));
+        working.append(device);
+    }
+    m_state.readCursor = count;
+    m_table.RefreshLinkStyle();
+}
+
+void DeviceSearch::FinishSearch()
+{
+    vx::access::DeviceRefList& working = m_access.lists().working;
+    m_table.InsertFoundDevices(working, m_access.rows());
+    m_table.MarkConflictPeers(working, m_access.rows());
+    m_access.port().showSearchStatus(vx::res::LoadText(ids::SearchFinishedTotal));
+    m_access.port().showTotalCount(m_table.RowCount());
+    m_access.postToEventThread(vx::access::MsgSearchFinished);
+    emit searchFinished(m_table.RowCount());
+}
+
+void DeviceSearch::abandon() { m_timer.stop(); }
+
+} // namespace vx::discovery
