@@ -51,7 +51,8 @@ class PngImageWriterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = std::filesystem::path(VEXMUND_BINARY_DIR) / "test-scratch" / "labels" / "png-writer";
+        dir = std::filesystem::path(VEXMUND_BINARY_DIR) / "test-scratch" / "labels" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }

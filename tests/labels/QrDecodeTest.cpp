@@ -50,11 +50,7 @@ struct DecodeCase {
     int version;  // expected smallest version
 };
 
-class QrDecodeTest : public ::testing::TestWithParam<DecodeCase> {
-protected:
-    static void SetUpTestSuite() { scratch = QrTestSupport::MakeScratchDirectory("decode"); }
-    static inline std::string scratch;
-};
+class QrDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(QrDecodeTest, ReaderReturnsTheText)
 {
@@ -62,7 +58,7 @@ TEST_P(QrDecodeTest, ReaderReturnsTheText)
     auto encoder = std::make_unique<CQrSymbolEncoder>();
     ASSERT_TRUE(encoder->Encode(c.level, 0, 1, -1, c.text.data(), static_cast<int>(c.text.size())));
     EXPECT_EQ(encoder->Version(), c.version);
-    const auto decoded = QrTestSupport::DecodeWithZbar(*encoder, scratch + "/" + c.name + ".png");
+    const auto decoded = QrTestSupport::DecodeWithZbar(*encoder, QrTestSupport::MakeScratchDirectory() + "/symbol.png");
     ASSERT_TRUE(decoded.has_value()) << "zbarimg found no symbol";
     EXPECT_EQ(*decoded, c.text);
 }
@@ -120,7 +116,7 @@ class QrEveryVersionTest : public ::testing::TestWithParam<int> {};
 TEST_P(QrEveryVersionTest, FullestSymbolOfEachVersionDecodes)
 {
     const int level = GetParam();
-    const std::string dir = QrTestSupport::MakeScratchDirectory("every-version-" + std::to_string(level));
+    const std::string dir = QrTestSupport::MakeScratchDirectory();
     auto encoder = std::make_unique<CQrSymbolEncoder>();
     std::string text;
     for (int version = 1; version <= 40; ++version) {
@@ -155,7 +151,7 @@ class QrForcedMaskTest : public ::testing::TestWithParam<int> {};
 TEST_P(QrForcedMaskTest, EveryMaskDecodes)
 {
     const int mask = GetParam();
-    const std::string dir = QrTestSupport::MakeScratchDirectory("mask-" + std::to_string(mask));
+    const std::string dir = QrTestSupport::MakeScratchDirectory();
     auto encoder = std::make_unique<CQrSymbolEncoder>();
     const std::string text = MakeText("bytes", 120, 30 + static_cast<uint32_t>(mask));
     ASSERT_TRUE(encoder->Encode(Q, 0, 1, mask, text.data(), static_cast<int>(text.size())));
@@ -188,7 +184,7 @@ std::string ShiftJisToUtf8(const std::string& text)
 TEST(QrKanjiTextTest, ReaderConvertsShiftJisToUtf8)
 {
     // zbarimg without its binary option prints Kanji-mode data converted to UTF-8.
-    const std::string dir = QrTestSupport::MakeScratchDirectory("kanji-text");
+    const std::string dir = QrTestSupport::MakeScratchDirectory();
     const std::string sjis = "\x93\xfa\x96\x7b\x8c\xea\x8a\xbf\x8e\x9a";
     auto encoder = std::make_unique<CQrSymbolEncoder>();
     ASSERT_TRUE(encoder->Encode(M, 0, 1, -1, sjis.data(), static_cast<int>(sjis.size())));

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int mask = (data[0] >> 2) % 10 - 1;  // 8 is out of range and must be refused
     const int version = data[1] % 42;  // 41 is out of range and must be refused
     const int autoExtent = data[0] >> 7;
-    const bool terminated = (data[0] & 0x40) != 0;
+    // An explicit length of 0 means "up to the zero byte", so an empty rest is passed terminated.
+    const bool terminated = (data[0] & 0x40) != 0 || size == 2;
     const char* text = reinterpret_cast<const char*>(data + 2);
     const int length = static_cast<int>(size - 2);
 

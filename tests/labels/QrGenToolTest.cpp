@@ -39,7 +39,8 @@ class QrGenToolTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = std::filesystem::path(VEXMUND_BINARY_DIR) / "test-scratch" / "labels" / "qrgen";
+        dir = std::filesystem::path(VEXMUND_BINARY_DIR) / "test-scratch" / "labels" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }

@@ -4,6 +4,8 @@
 #include "labels/QrSymbolEncoder.h"
 #include "labels/QrSymbolRaster.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,8 +13,13 @@
 
 namespace QrTestSupport {
 
-std::string MakeScratchDirectory(const std::string& name)
+std::string MakeScratchDirectory()
 {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
     const std::filesystem::path dir = std::filesystem::path(VEXMUND_BINARY_DIR) / "test-scratch" / "labels" / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);

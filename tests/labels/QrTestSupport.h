@@ -9,8 +9,9 @@ class CQrSymbolEncoder;
 // penalty score to check the encoder's fast mask scoring against.
 namespace QrTestSupport {
 
-// A fresh directory under the build tree for the images of one test.
-std::string MakeScratchDirectory(const std::string& name);
+// A fresh directory under the build tree for the files of the running test (named after it, so
+// tests that CTest runs in parallel never share one).
+std::string MakeScratchDirectory();
 
 // Writes the symbol scaled up (4 pixels per module, 4-module quiet zone) as a PNG, decodes it
 // with zbarimg and returns the data bytes exactly as stored in the symbol (zbar's binary
