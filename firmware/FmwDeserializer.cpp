@@ -92,8 +92,8 @@ int readMarks(FmwSource& source, FmwPackage& package)
 
 int checkMarkCrc(const FmwPackage& package)
 {
-    const uint32_t length = package.fixedArea.va_nums * VaMarkSize; // bounded by readMarks
-    FmwLog("compute compute_header_vamark_crc for bytes[%u]\n", length);
+    const size_t length = package.marks.size() * VaMarkSize;
+    FmwLog("compute compute_header_vamark_crc for bytes[%u]\n", static_cast<uint32_t>(length));
     const uint32_t crc = Crc32(0, package.marks.data(), length);
     if (crc == package.fixedArea.header_vamark_crc)
         return FMW_OK;

@@ -1,5 +1,6 @@
 // Fuzz target: a package in memory, opened with and without the payload check and with a
-// caller's CRC, then every accessor. Inputs of odd size get their CRCs recomputed first, so
+// caller's CRC, then every accessor; and the same bytes as a file (in memory, through
+// memfd), whose streamed check must agree with the in-place one. Inputs of odd size get their CRCs recomputed first, so
 // the checks behind the CRCs are reached as often as the CRC checks themselves.
 #include "firmware/FmwLayout.h"
 #include "firmware/FmwPackage.h"
@@ -10,6 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace vx::firmware;
 
@@ -52,6 +57,27 @@ void exercise(const FmwPackage* package, size_t blockSize, bool payloadChecked)
         __builtin_trap();
 }
 
+// The file open on the same bytes: a file must match its size exactly, otherwise it is
+// checked as strictly as a block.
+void checkAsFile(const uint8_t* bytes, size_t size, int blockResult, uint32_t declaredSize)
+{
+    static const int fd = ::memfd_create("fmw", 0);
+    if (fd < 0 || ::ftruncate(fd, 0) != 0 || ::pwrite(fd, bytes, size, 0) != static_cast<ssize_t>(size))
+        return;
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    int error = -1;
+    FmwPackage* package = FmwOpenFile(path.c_str(), &error);
+    if ((package != nullptr) != (error == FMW_OK))
+        __builtin_trap();
+    if (package)
+        exercise(package, size, true);
+    FmwClose(package);
+    if (error == FMW_OK && blockResult != FMW_OK)
+        __builtin_trap();
+    if (blockResult == FMW_OK && declaredSize == size && error != FMW_OK)
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -70,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int checkPayload;
         FmwCrcFunc crc;
     };
+    int blockResult = -1;
     for (const Mode mode : {Mode{1, nullptr}, Mode{0, nullptr}, Mode{1, &callerCrc}}) {
         int error = -1;
         FmwPackage* package = FmwOpenCache(block.get(), size, mode.checkPayload, 1, mode.crc, &error);
@@ -78,6 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (package)
             exercise(package, size, mode.checkPayload != 0);
         FmwClose(package);
+        if (mode.checkPayload && !mode.crc)
+            blockResult = error;
     }
+    uint32_t declaredSize = 0;
+    if (size >= FixedAreaSize)
+        std::memcpy(&declaredSize, block.get() + offsetof(stHdrFa, fmw_size), sizeof declaredSize);
+    checkAsFile(block.get(), size, blockResult, declaredSize);
     return 0;
 }
