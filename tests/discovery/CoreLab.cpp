@@ -1,0 +1,131 @@
+#include "tests/discovery/CoreLab.h"
+
+#include "discovery/DeviceRecord.h"
+#include "platform/Clock.h"
+#include "platform/NetGuard.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace vx::discovery::test {
+
+void EnsureCoreApp()
+{
+    static int argc = 1;
+    static char name[] = "vexmund-core-test";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv); // kept to the end of the process
+}
+
+bool RunUntil(const std::function<bool()>& condition, int wallMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wallMs);
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+camsim::CameraSpec LabCamera(int n)
+{
+    camsim::CameraSpec c;
+    char text[64];
+    std::snprintf(text, sizeof text, "SN%04d", n);
+    c.serial = text;
+    std::snprintf(text, sizeof text, "00:1A:2B:00:%02X:%02X", (n >> 8) & 255, n & 255);
+    c.mac = text;
+    std::snprintf(text, sizeof text, "192.168.%d.%d", 1 + (10 + n) / 250, (10 + n) % 250);
+    c.ip = text;
+    c.gateway = "192.168.1.1";
+    c.cloudId = "CID" + std::to_string(n);
+    c.title = "Cam" + std::to_string(n);
+    c.firmwareVersion = "V1.0." + std::to_string(n);
+    c.adapters = {"eth0"};
+    return c;
+}
+
+camsim::FleetSpec LabFleet(int cameras)
+{
+    camsim::FleetSpec fleet;
+    fleet.localHost = "192.168.1.3";
+    fleet.adapters.push_back({"eth0", "Lab adapter 0", {{"192.168.1.3", "255.255.0.0"}}, {"192.168.1.1"}});
+    fleet.adapters.push_back({"eth1", "Lab adapter 1", {{"10.0.0.3", "255.0.0.0"}}, {"10.0.0.1"}});
+    for (int i = 0; i < cameras; ++i)
+        fleet.cameras.push_back(LabCamera(i + 1));
+    return fleet;
+}
+
+void CoreLab::startLab(camsim::FleetSpec fleet, double timeScale)
+{
+    EnsureCoreApp();
+    vx::platform::SetNetGuardLoopbackOnly(true);
+    vx::platform::SetTimeScale(timeScale);
+    sim = std::make_unique<camsim::Simulator>(std::move(fleet));
+    std::string error;
+    ASSERT_TRUE(sim->start(error)) << error;
+    setenv("VEXMUND_LAB", sim->labAddress().c_str(), 1);
+    port = std::make_unique<vx::access::HeadlessWindowPort>();
+    core = std::make_unique<DiscoveryCore>(*port, state);
+    port->rowUpdateHandler = [this](const vx::access::RowUpdateEvent& update) { core->ApplyRowUpdate(update); };
+    core->setSearchTimeSeconds(5);
+    ASSERT_EQ(core->start(), 0);
+}
+
+void CoreLab::TearDown()
+{
+    core.reset();
+    port.reset();
+    unsetenv("VEXMUND_LAB");
+    if (sim)
+        sim->stop();
+}
+
+void CoreLab::searchAndWait()
+{
+    const int finishedBefore = port->commandsFinished;
+    ASSERT_TRUE(core->startFirstSearch());
+    ASSERT_TRUE(RunUntil([&] { return port->commandsFinished > finishedBefore; })) << "search did not finish";
+    EXPECT_EQ(state.busy.load(), 0);
+    EXPECT_EQ(state.searchLogin.load(), 0);
+}
+
+void CoreLab::waitForReads()
+{
+    DeviceTable& table = core->table();
+    RunUntil([&] {
+        for (int row = 0; row < table.RowCount(); ++row) {
+            DeviceRecord* d = table.RowDevice(row);
+            if (d && d->loginState.load() == 1 &&
+                (table.GetCellText(row, 4).isEmpty() || table.GetCellText(row, 6).isEmpty()))
+                return false;
+        }
+        return core->access().versionQueue().size() == 0;
+    });
+}
+
+int CoreLab::rowOf(const std::string& serial) const
+{
+    DeviceTable& table = core->table();
+    for (int row = 0; row < table.RowCount(); ++row)
+        if (table.GetCellText(row, 8) == QString::fromStdString(serial))
+            return row;
+    return -1;
+}
+
+QString CoreLab::cell(const std::string& serial, int column) const
+{
+    return core->table().GetCellText(rowOf(serial), column);
+}
+
+DeviceRecord* CoreLab::device(const std::string& serial) const { return core->table().RowDevice(rowOf(serial)); }
+
+} // namespace vx::discovery::test
