@@ -219,5 +219,41 @@ TEST_F(SearchLabTest, EmptyLabFinishesWithNoRows)
     EXPECT_EQ(port->searchStatus, Text(ids::SearchFinishedTotal));
 }
 
+TEST_F(SearchLabTest, UnansweredVersionShowsItsFailureAfterEightySeconds)
+{
+    camsim::FleetSpec fleet = LabFleet(2);
+    fleet.cameras[0].faults.silentCodes = {1012};
+    startLab(fleet, 0.02);
+    searchAndWait();
+    ASSERT_TRUE(RunUntil([&] { return cell("SN0001", 3) == Text(ids::VersionReadFailed); }, 20000))
+        << cell("SN0001", 3).toStdString();
+    EXPECT_TRUE(cell("SN0001", 4).isEmpty());
+    EXPECT_EQ(cell("SN0001", 6), QStringLiteral("Cam1")); // the other reads are unaffected
+    EXPECT_EQ(cell("SN0002", 4), QStringLiteral("V1.0.2"));
+    EXPECT_EQ(core->access().versionQueue().size(), 0u);
+}
+
+TEST_F(SearchLabTest, SyncLoginWaitsForItsOwnOutcome)
+{
+    camsim::FleetSpec fleet = LabFleet(2);
+    fleet.cameras[1].faults.refuseLogin = true;
+    startLab(fleet);
+    searchAndWait();
+    DeviceRecord* good = device("SN0001");
+    DeviceRecord* refused = device("SN0002");
+    core->access().Logout(good);
+    EXPECT_EQ(good->sessionHandle.load(), 0);
+    EXPECT_EQ(core->access().SyncLogin(good), 0);
+    EXPECT_GT(good->sessionHandle.load(), 0);
+    EXPECT_EQ(good->loginState.load(), 1);
+    EXPECT_EQ(core->access().SyncLogin(good), 0); // already logged in
+    core->access().Logout(refused);
+    EXPECT_EQ(core->access().SyncLogin(refused), -1);
+    EXPECT_EQ(refused->sessionHandle.load(), 0);
+    EXPECT_EQ(refused->loginState.load(), 0);
+    EXPECT_EQ(core->access().SyncLogin(nullptr), -2);
+    EXPECT_EQ(core->access().Logout(nullptr), -1);
+}
+
 } // namespace
 } // namespace vx::discovery::test
