@@ -1,14 +1,18 @@
 #include "app/CVexmundDlg.h"
 
+#include "access/WindowEvents.h"
 #include "app/CAboutDlg.h"
 #include "app/CSettingSysConfigDlg.h"
 #include "app/MessageBoxPrompts.h"
 #include "app/SettingsFile.h"
+#include "discovery/DiscoveryCore.h"
+#include "discovery/ui/CReportCtrl.h"
 #include "platform/ExecutableDirectory.h"
 #include "resources/AppIcon.h"
 #include "resources/MainDialogTemplate.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
+#include "sdk/player/Player.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -25,6 +29,17 @@ namespace vx::app {
 
 using res::LoadText;
 
+namespace {
+
+// The controls that a running command disables (the busy state).
+constexpr int kCommandControls[] = {
+    1002, 1424, 1036, 1037, 1284, 1005, 1006, 1014, 1009, 1010, 1015, 1291, 1012, 1013, 1020,
+    1211, 1029, 1220, 1218, 1219, 1035, 1034, 1056, 1033, 1054, 1293, 1294, 1433, 1431, 1295,
+    1296, 1073, 1055, 1275, 1039, 1007, 1008,
+};
+
+} // namespace
+
 CVexmundDlg::CVexmundDlg(ProcessSettings& settings, QWidget* parent)
     : QDialog(parent)
     , m_settings(settings)
@@ -35,6 +50,8 @@ CVexmundDlg::CVexmundDlg(ProcessSettings& settings, QWidget* parent)
     setWindowTitle(LoadText(ids::AppTitle));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
+    m_state.languageEnglish = settings.language() == 1 ? 1 : 0;
+
     // Opening, step 1: captions and the language radio button.
     createControls();
     applyCaptions();
@@ -48,17 +65,23 @@ CVexmundDlg::CVexmundDlg(ProcessSettings& settings, QWidget* parent)
     setWindowIcon(res::AppIcon());
     // Step 3: upload types; the success and failure counters stay hidden (template).
     setUpUploadTypes();
-    // Steps 5d and 5e: the child dialogs, created hidden, then the settings file.
+    // Step 5a: the network SDK with its callbacks and threads, then the player.
+    m_core = std::make_unique<discovery::DiscoveryCore>(static_cast<access::WindowPort&>(*this), m_state);
+    m_core->setSearchTimeSeconds(m_settings.searchTime());
+    m_core->start();
+    IP_ZKW_Init();
+    // Steps 5b and 5c: the device list on the device table; both counters show "0".
+    createDeviceList();
+    showTotalCount(0);
+    setTickedCount(0);
+    // Step 5d: the child dialogs, created hidden.
     m_sysConfig = new CSettingSysConfigDlg(m_settings, platform::ExecutableDirectory(), *m_prompts, this);
+    // Step 5e: the settings file (written anew when it cannot be loaded).
     m_settingsFile = std::make_unique<SettingsFile>(platform::ExecutableDirectory());
     openSettingsFile();
+    connectCommands();
     // Steps 6 and 7: adapters and the first search, once the event loop runs.
     QTimer::singleShot(0, this, &CVexmundDlg::startFirstSearch);
-}
-
-void CVexmundDlg::startFirstSearch()
-{
-    emit firstSearchSettled();
 }
 
 CVexmundDlg::~CVexmundDlg()
@@ -76,11 +99,45 @@ void CVexmundDlg::createControls()
 {
     const res::DialogUnits units(font());
     setFixedSize(units.toPixelsX(res::MainDialogWidth), units.toPixelsY(res::MainDialogHeight));
-    m_controls = res::CreateControls(this, res::MainDialogControls(), units);
+    m_list = new discovery::CReportCtrl(this);
+    m_controls = res::CreateControls(this, res::MainDialogControls(), units, {{discovery::CReportCtrl::ControlId, m_list}});
+}
 
-    connect(static_cast<QPushButton*>(control(1424)), &QPushButton::clicked, this, &CVexmundDlg::onSystemConfig);
-    connect(static_cast<QRadioButton*>(control(1063)), &QRadioButton::clicked, this, [this] { onLanguageChosen(0); });
-    connect(static_cast<QRadioButton*>(control(1064)), &QRadioButton::clicked, this, [this] { onLanguageChosen(1); });
+void CVexmundDlg::createDeviceList()
+{
+    m_list->setModel(&m_core->table());
+    m_list->setBusyProbe([this] { return m_state.busy.load() == 1; });
+    connect(&m_core->table(), &discovery::DeviceTable::itemChanged, this, &CVexmundDlg::onItemChanged);
+    connect(&m_core->table(), &discovery::DeviceTable::linkStyleRefreshRequested, m_list,
+            &discovery::CReportCtrl::RefreshLinkStyle);
+    connect(m_list, &discovery::CReportCtrl::rowRightClicked, this, &CVexmundDlg::onRowRightClicked);
+
+    m_connectMenu = new QMenu(QStringLiteral("connect"), this);
+    for (auto [id, text] : {std::pair{MenuOpenBrowser, ids::MenuOpenBrowser}, std::pair{MenuShowQrCode, ids::MenuShowQr},
+                            std::pair{MenuRemoteConfig, ids::MenuRemoteConfig}}) {
+        QAction* action = m_connectMenu->addAction(LoadText(text));
+        action->setData(id);
+        // The web page, QR code and remote configuration windows are not part of the tool yet.
+        action->setEnabled(false);
+    }
+}
+
+void CVexmundDlg::connectCommands()
+{
+    auto button = [this](int id) { return static_cast<QAbstractButton*>(control(id)); };
+    connect(button(1424), &QAbstractButton::clicked, this, &CVexmundDlg::onSystemConfig);
+    connect(button(1063), &QAbstractButton::clicked, this, [this] { onLanguageChosen(0); });
+    connect(button(1064), &QAbstractButton::clicked, this, [this] { onLanguageChosen(1); });
+    connect(button(1002), &QAbstractButton::clicked, this, [this] {
+        m_core->setSearchTimeSeconds(m_settings.searchTime());
+        m_core->StartDeviceSearch();
+    });
+    connect(button(1036), &QAbstractButton::clicked, this, [this] { tickAll(true); });
+    connect(button(1037), &QAbstractButton::clicked, this, &CVexmundDlg::invertTicks);
+    connect(button(1022), &QAbstractButton::clicked, this, &CVexmundDlg::invertTicks);
+    connect(button(1003), &QAbstractButton::clicked, this, [this](bool checked) { tickAll(checked); });
+    connect(static_cast<QComboBox*>(control(1291)), &QComboBox::currentIndexChanged, this,
+            [this](int index) { m_state.uploadTypeIndex = index; });
 }
 
 void CVexmundDlg::applyCaptions()
@@ -95,6 +152,7 @@ void CVexmundDlg::setUpUploadTypes()
     types->addItem(LoadText(ids::UploadConfigFile));
     types->addItem(LoadText(ids::UploadAudioFile));
     types->setCurrentIndex(1);
+    m_state.uploadTypeIndex = 1;
 }
 
 void CVexmundDlg::openSettingsFile()
@@ -103,6 +161,143 @@ void CVexmundDlg::openSettingsFile()
     if (startup.loadResult == kSettingsLoaded)
         static_cast<QCheckBox*>(control(1039))->setChecked(m_settingsFile->settings().lockDefaults != 0);
 }
+
+void CVexmundDlg::startFirstSearch()
+{
+    if (m_closed)
+        return;
+    if (!m_core->startFirstSearch()) {
+        // No adapter: the window is ready and no search runs.
+        m_firstSearchSettled = true;
+        emit firstSearchSettled();
+        return;
+    }
+    watchFirstSearch();
+}
+
+// The first search is settled when its logins are done (the command controls come back)
+// and the version requests they queued have been answered or given up.
+void CVexmundDlg::watchFirstSearch()
+{
+    auto* poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, [this, poll] {
+        if (m_closed || (m_state.busy.load() == 0 && m_state.searchLogin.load() == 0 &&
+                         m_core->access().versionQueue().size() == 0)) {
+            poll->deleteLater();
+            if (!m_firstSearchSettled) {
+                m_firstSearchSettled = true;
+                emit firstSearchSettled();
+            }
+        }
+    });
+    poll->start(200);
+}
+
+// ---- window port -------------------------------------------------------------------------
+
+void CVexmundDlg::showTotalCount(int rows)
+{
+    static_cast<QLabel*>(control(1017))->setText(QString::number(rows));
+}
+
+void CVexmundDlg::showSearchStatus(const QString& text)
+{
+    static_cast<QLabel*>(control(1016))->setText(text);
+}
+
+void CVexmundDlg::setTickedCount(int ticked)
+{
+    m_tickedCount = ticked;
+    static_cast<QLabel*>(control(1019))->setText(QString::number(ticked));
+}
+
+void CVexmundDlg::showCommandCounters(int successes, int failures)
+{
+    static_cast<QLabel*>(control(1026))->setText(QString::number(successes));
+    static_cast<QLabel*>(control(1027))->setText(QString::number(failures));
+}
+
+void CVexmundDlg::setAdapterChoices(const QStringList& items)
+{
+    auto* combo = static_cast<QComboBox*>(control(1284));
+    combo->clear();
+    combo->addItems(items);
+    combo->setCurrentIndex(items.isEmpty() ? -1 : 0);
+}
+
+int CVexmundDlg::selectedAdapterIndex()
+{
+    return static_cast<QComboBox*>(control(1284))->currentIndex();
+}
+
+QString CVexmundDlg::adapterChoiceText(int index)
+{
+    return static_cast<QComboBox*>(control(1284))->itemText(index);
+}
+
+void CVexmundDlg::setSearchButtonEnabled(bool enabled)
+{
+    control(1002)->setEnabled(enabled);
+}
+
+void CVexmundDlg::setCommandControlsEnabled(bool enabled)
+{
+    for (int id : kCommandControls)
+        if (QWidget* widget = control(id))
+            widget->setEnabled(enabled);
+}
+
+// ---- device list -------------------------------------------------------------------------
+
+void CVexmundDlg::onItemChanged(int row, bool tickChanged, bool ticked)
+{
+    if (tickChanged)
+        setTickedCount(m_tickedCount + (ticked ? 1 : -1));
+}
+
+void CVexmundDlg::tickAll(bool ticked)
+{
+    discovery::DeviceTable& table = m_core->table();
+    for (int row = 0; row < table.RowCount(); ++row)
+        table.SetTicked(row, ticked);
+}
+
+void CVexmundDlg::invertTicks()
+{
+    discovery::DeviceTable& table = m_core->table();
+    for (int row = 0; row < table.RowCount(); ++row)
+        table.SetTicked(row, !table.IsTicked(row));
+}
+
+void CVexmundDlg::onRowRightClicked(int row, const QPoint& globalPos)
+{
+    if (m_core->table().RowDevice(row))
+        m_connectMenu->popup(globalPos);
+}
+
+// ---- private messages ---------------------------------------------------------------------
+
+bool CVexmundDlg::event(QEvent* event)
+{
+    if (event->type() == access::RowUpdateEvent::type()) {
+        if (!m_closed)
+            m_core->ApplyRowUpdate(*static_cast<access::RowUpdateEvent*>(event));
+        return true;
+    }
+    if (event->type() == access::RunFinishedEvent::type()) {
+        onRunFinished();
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+// A configuration or setting worker ended. The run's own bookkeeping (the run list and the
+// marking of an address taken twice) comes with the configuration runs.
+void CVexmundDlg::onRunFinished()
+{
+}
+
+// ---- commands of the window ----------------------------------------------------------------
 
 void CVexmundDlg::showAbout()
 {
@@ -155,6 +350,10 @@ void CVexmundDlg::closeWindow()
     // Closing, step 1: the lock-defaults state goes into the settings file.
     m_settingsFile->settings().lockDefaults = static_cast<QCheckBox*>(control(1039))->isChecked() ? 1 : 0;
     m_settingsFile->SaveSettings();
+    // Steps 2 and 3: the threads stop (bounded), every session is logged out and every
+    // record freed; then the SDK ends.
+    m_core->stop();
+    // Step 4: the child dialogs go with the window (Qt parent ownership).
 }
 
 } // namespace vx::app
