@@ -40,11 +40,11 @@ constexpr int kCommandControls[] = {
 
 } // namespace
 
-CVexmundDlg::CVexmundDlg(ProcessSettings& settings, QWidget* parent)
+CVexmundDlg::CVexmundDlg(ProcessSettings& settings, platform::UserPrompts* prompts, QWidget* parent)
     : QDialog(parent)
     , m_settings(settings)
-    , m_ownPrompts(std::make_unique<MessageBoxPrompts>(this))
-    , m_prompts(m_ownPrompts.get())
+    , m_ownPrompts(prompts ? nullptr : std::make_unique<MessageBoxPrompts>(this))
+    , m_prompts(prompts ? prompts : m_ownPrompts.get())
 {
     setFont(res::DialogFont());
     setWindowTitle(LoadText(ids::AppTitle));

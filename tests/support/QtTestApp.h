@@ -3,6 +3,15 @@
 // process (destroying it during static destruction crashes inside Qt).
 
 #include <QApplication>
+#include <QString>
+
+#include <ostream>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 inline QApplication& TestApp()
 {

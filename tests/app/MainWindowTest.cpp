@@ -1,0 +1,197 @@
+// The real main window, offscreen, against an in-process simulator.
+#include "TempDir.h"
+#include "support/QtTestApp.h"
+#include "tests/discovery/CoreLab.h"
+
+#include "access/HeadlessWindowPort.h"
+#include "app/AppSettings.h"
+#include "app/CVexmundDlg.h"
+#include "discovery/DeviceRecord.h"
+#include "discovery/DiscoveryCore.h"
+#include "discovery/ui/CReportCtrl.h"
+#include "platform/Clock.h"
+#include "platform/ExecutableDirectory.h"
+#include "platform/NetGuard.h"
+#include "resources/StringTables.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+
+#include <filesystem>
+
+using namespace vx;
+using vx::discovery::test::LabFleet;
+using vx::discovery::test::RunUntil;
+
+namespace {
+
+class MainWindowTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        TestApp();
+        platform::SetNetGuardLoopbackOnly(true);
+        platform::SetTimeScale(0.05);
+        platform::SetExecutableDirectoryForTesting(dir);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        if (sim)
+            sim->stop();
+        res::UseBuiltInStrings();
+        platform::SetTimeScale(1.0);
+        TempDirTest::TearDown();
+    }
+
+    void startLab(camsim::FleetSpec fleet)
+    {
+        sim = std::make_unique<camsim::Simulator>(std::move(fleet));
+        std::string error;
+        ASSERT_TRUE(sim->start(error)) << error;
+        setenv("VEXMUND_LAB", sim->labAddress().c_str(), 1);
+    }
+
+    // Opens the window and waits until its first search and logins are done.
+    void openAndSettle()
+    {
+        window = std::make_unique<app::CVexmundDlg>(settings, &prompts);
+        QSignalSpy settled(window.get(), &app::CVexmundDlg::firstSearchSettled);
+        window->show();
+        ASSERT_TRUE(RunUntil([&] { return settled.count() > 0; }, 60000));
+    }
+
+    QString label(int id) { return static_cast<QLabel*>(window->control(id))->text(); }
+    void click(int id) { QTest::mouseClick(static_cast<QAbstractButton*>(window->control(id)), Qt::LeftButton); }
+    discovery::DeviceTable& table() { return window->core().table(); }
+
+    // Clicks the check box of a row as a user would.
+    void clickCheckBox(int row)
+    {
+        discovery::CReportCtrl* list = window->deviceList();
+        const QModelIndex index = table().index(row, 0);
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.rect = list->visualRect(index);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+    }
+
+    app::ProcessSettings settings;
+    access::RecordingPrompts prompts;
+    std::unique_ptr<camsim::Simulator> sim;
+    std::unique_ptr<app::CVexmundDlg> window;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, FirstSearchFillsTheListAndTicksFollowTheButtons)
+{
+    startLab(LabFleet(5));
+    openAndSettle();
+    ASSERT_EQ(table().RowCount(), 5);
+    EXPECT_EQ(label(1017), "5");
+    EXPECT_EQ(table().GetCellText(0, 0), "192.168.1.11");
+    EXPECT_EQ(table().data(table().index(0, 0), discovery::CReportCtrl::LinkTextRole).toString(),
+              "http://192.168.1.11");
+    EXPECT_TRUE(window->control(1002)->isEnabled());
+
+    click(1036); // "全选"
+    EXPECT_EQ(label(1019), "5");
+    click(1036); // twice: nothing changes
+    EXPECT_EQ(label(1019), "5");
+    click(1037); // "反选"
+    EXPECT_EQ(label(1019), "0");
+
+    for (int row : {0, 2, 4})
+        clickCheckBox(row);
+    EXPECT_EQ(label(1019), "3");
+    click(1037);
+    EXPECT_EQ(label(1019), "2");
+    EXPECT_TRUE(table().IsTicked(1));
+    EXPECT_FALSE(table().IsTicked(0));
+}
+
+TEST_F(MainWindowTest, TicksAreLockedDuringACommandAndKeysAndHeaderChangeNothing)
+{
+    startLab(LabFleet(5));
+    openAndSettle();
+    ASSERT_EQ(table().RowCount(), 5);
+    discovery::CReportCtrl* list = window->deviceList();
+
+    window->state().busy = 1;
+    clickCheckBox(1);
+    EXPECT_FALSE(table().IsTicked(1));
+    EXPECT_EQ(label(1019), "0");
+    window->state().busy = 0;
+    clickCheckBox(1);
+    EXPECT_TRUE(table().IsTicked(1)); // the same click works when no command runs
+
+    list->setFocus();
+    list->selectRow(3);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_FALSE(table().IsTicked(3));
+
+    const QString first = table().GetCellText(0, 0);
+    const QRect header = list->horizontalHeader()->rect();
+    QTest::mouseClick(list->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(list->columnWidth(0) / 2, header.height() / 2));
+    EXPECT_EQ(table().GetCellText(0, 0), first);
+
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, ClosingDuringTheSearchIsClean)
+{
+    startLab(LabFleet(20));
+    window = std::make_unique<app::CVexmundDlg>(settings, &prompts);
+    window->show();
+    ASSERT_TRUE(RunUntil([&] { return window->state().searchLogin.load() == 1; }, 10000));
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(table().RowCount(), 0);
+    // Every session the search opened is gone from the cameras.
+    EXPECT_TRUE(RunUntil([&] {
+        for (size_t i = 0; i < sim->cameraCount(); ++i)
+            if (sim->sessionCount(i) > 0)
+                return false;
+        return true;
+    }, 10000));
+    EXPECT_TRUE(std::filesystem::exists(root / "config.dat"));
+}
+
+TEST_F(MainWindowTest, WithoutAdaptersTheWindowOpensEmptyAndSearchReportsIt)
+{
+    camsim::FleetSpec fleet = LabFleet(3);
+    fleet.adapters.clear();
+    startLab(std::move(fleet));
+    openAndSettle();
+    EXPECT_EQ(table().RowCount(), 0);
+    click(1002);
+    ASSERT_FALSE(prompts.messages.empty());
+    EXPECT_EQ(prompts.messages.back(), "没有发现有效网卡！");
+}
+
+TEST_F(MainWindowTest, EnglishModuleGivesEnglishCaptions)
+{
+    std::filesystem::copy_file(std::string(VEXMUND_BINARY_DIR) + "/bin/" + res::EnglishModuleFile,
+                               root / res::EnglishModuleFile);
+    writeFile(app::IniFileName, "[Config]\r\nLangue=1\r\n");
+    const app::StartupResult startup = app::ReadStartupSettings(dir, 2052);
+    ASSERT_TRUE(startup.englishModuleLoaded);
+    settings.setLanguage(startup.language);
+    startLab(LabFleet(1));
+    openAndSettle();
+    EXPECT_EQ(static_cast<QAbstractButton*>(window->control(1002))->text(), "Search Devices");
+    EXPECT_EQ(static_cast<QAbstractButton*>(window->control(1036))->text(), "All");
+    EXPECT_EQ(table().headerData(0, Qt::Horizontal).toString(), "IP Address");
+    EXPECT_TRUE(static_cast<QAbstractButton*>(window->control(1064))->isChecked());
+}
