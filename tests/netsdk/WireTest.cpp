@@ -168,11 +168,13 @@ TEST(Datagrams, RoundTripAndStrictChecks)
     extra.push_back(0);
     EXPECT_FALSE(DecodeDatagramHeader(extra, header, payload)) << "length field must match the datagram";
     answer.device.ipAddress = "192.168.1.300";
-    ASSERT_TRUE(DecodeDatagramHeader(EncodeDatagram(1, answer), header, payload));
+    const std::vector<uint8_t> badAddress = EncodeDatagram(1, answer);
+    ASSERT_TRUE(DecodeDatagramHeader(badAddress, header, payload));
     EXPECT_FALSE(Decode(payload, back)) << "an address that is not one";
     answer.device.ipAddress = "192.168.1.10";
     answer.device.port = 70000;
-    ASSERT_TRUE(DecodeDatagramHeader(EncodeDatagram(1, answer), header, payload));
+    const std::vector<uint8_t> badPort = EncodeDatagram(1, answer);
+    ASSERT_TRUE(DecodeDatagramHeader(badPort, header, payload));
     EXPECT_FALSE(Decode(payload, back));
     EXPECT_FALSE(DecodeDatagramHeader(std::vector<uint8_t>(MaxDatagramSize + 1, 0), header, payload));
 }
