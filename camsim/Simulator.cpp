@@ -7,6 +7,7 @@
 #include "sdk/netsdk/wire/LabInfo.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <future>
@@ -43,6 +44,7 @@ struct Simulator::Connection {
     uint32_t opened = 0;
     uint32_t lastReceived = 0;
     std::deque<std::pair<uint32_t, std::vector<uint8_t>>> delayed;
+    size_t backlog = 0; // bytes of frames queued (out and delayed) and not yet sent
     bool closeWhenFlushed = false;
     bool dead = false;
 };
@@ -351,6 +353,11 @@ void Simulator::sendFrame(Connection& c, wire::FrameType type, std::span<const u
     wire::AppendFrame(bytes, type, 0, payload);
     const uint32_t delay =
         c.kind == Connection::Kind::Camera ? m_cameras[static_cast<size_t>(c.camera)]->camera.state().faults.delayMs : 0;
+    c.backlog += bytes.size();
+    if (c.backlog > MaxConnectionBacklog) {
+        c.dead = true;
+        return;
+    }
     if (delay > 0) {
         c.delayed.emplace_back(vx::platform::GetTickCount() + delay, std::move(bytes));
         return;
@@ -370,6 +377,7 @@ void Simulator::writeOut(Connection& c)
             break;
         }
         c.outOffset += static_cast<size_t>(n);
+        c.backlog -= std::min(c.backlog, static_cast<size_t>(n));
     }
     if (c.outOffset == c.out.size()) {
         c.out.clear();
@@ -486,6 +494,8 @@ void Simulator::answerProbe(int, uint32_t fromIp, uint16_t fromPort, uint32_t tr
             reached = reached || camera.onAdapter(name, first);
         if (!reached)
             continue;
+        if (m_udpOut.size() >= MaxQueuedAnswers)
+            return;
         wire::ProbeAnswer answer;
         answer.localAddress = localAddress;
         answer.device = camera.describe();

@@ -35,6 +35,10 @@ struct SimulatorOptions {
 };
 
 constexpr size_t MaxConnections = 4096;
+// Bytes waiting to be sent on one connection; a client that stops reading is dropped beyond it.
+constexpr size_t MaxConnectionBacklog = 4u << 20;
+// Discovery answers waiting to be sent; a flood of probes cannot queue more.
+constexpr size_t MaxQueuedAnswers = 65536;
 constexpr uint32_t LoginStageTimeoutMs = 30000;
 
 class Simulator final {

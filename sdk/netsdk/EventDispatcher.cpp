@@ -30,6 +30,7 @@ void EventDispatcher::stop()
             std::lock_guard guard(shard->lock);
             shard->stopping = true;
             shard->queue.clear();
+            shard->queuedPerHandle.clear();
         }
         shard->wake.notify_all();
     }
@@ -64,6 +65,10 @@ void EventDispatcher::post(SdkEvent event)
         std::lock_guard guard(shard.lock);
         if (shard.stopping || shard.closed.count(event.handle))
             return;
+        size_t& queued = shard.queuedPerHandle[event.handle];
+        if (queued >= MaxQueuedEventsPerHandle)
+            return;
+        ++queued;
         shard.queue.push_back(std::move(event));
     }
     shard.wake.notify_one();
@@ -75,6 +80,7 @@ void EventDispatcher::close(int handle)
     std::unique_lock lock(shard.lock);
     shard.closed.insert(handle);
     std::erase_if(shard.queue, [handle](const SdkEvent& e) { return e.handle == handle; });
+    shard.queuedPerHandle.erase(handle);
     if (shard.thread.get_id() == std::this_thread::get_id())
         return;
     shard.idle.wait_for(lock, MaxCallbackWait, [&] { return shard.running != handle; });
@@ -125,6 +131,9 @@ void EventDispatcher::run(Shard& shard)
             break;
         SdkEvent event = std::move(shard.queue.front());
         shard.queue.pop_front();
+        if (const auto found = shard.queuedPerHandle.find(event.handle);
+            found != shard.queuedPerHandle.end() && --found->second == 0)
+            shard.queuedPerHandle.erase(found);
         shard.running = event.handle;
         lock.unlock();
         deliver(event);

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -26,6 +27,10 @@ struct SdkEvent {
     int code = 0; // event code or reply code
     std::string text;
 };
+
+// Events of one handle waiting for its callbacks; a peer that floods replies faster than the
+// callbacks take them loses the excess instead of growing the queue without bound.
+constexpr size_t MaxQueuedEventsPerHandle = 10000;
 
 class EventDispatcher final {
 public:
@@ -54,6 +59,7 @@ private:
         std::condition_variable idle;
         std::deque<SdkEvent> queue;
         std::unordered_set<int> closed;
+        std::unordered_map<int, size_t> queuedPerHandle;
         int running = 0; // handle whose callback runs now, 0 for none
         bool stopping = false;
         std::thread thread;

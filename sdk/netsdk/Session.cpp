@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "sdk/netsdk/NetSdk.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -84,7 +85,7 @@ void Session::onReady(SessionHost& host, uint32_t events)
     else if (events & (EPOLLERR | EPOLLHUP))
         connectionDropped(host);
     if (m_fd.valid() && (events & EPOLLOUT))
-        writeOut(host);
+        flush(host);
 }
 
 void Session::readAvailable(SessionHost& host)
@@ -202,14 +203,14 @@ void Session::flush(SessionHost& host)
 {
     {
         std::lock_guard guard(m_pendingLock);
-        if (m_pending.empty())
-            return;
         if (m_phase != Phase::LoggedIn || !m_fd.valid()) {
             m_pending.clear();
-            return;
+        } else if (!m_pending.empty() && m_out.size() - m_outOffset < MaxPendingBytes) {
+            // A camera that stops reading holds back at most this much here; the rest waits
+            // in m_pending, whose bound makes further requests fail with ERR_BUSY.
+            m_out.insert(m_out.end(), m_pending.begin(), m_pending.end());
+            m_pending.clear();
         }
-        m_out.insert(m_out.end(), m_pending.begin(), m_pending.end());
-        m_pending.clear();
     }
     writeOut(host);
 }

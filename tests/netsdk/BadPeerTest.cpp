@@ -11,6 +11,7 @@
 #include "tests/netsdk/LabFixture.h"
 
 #include <atomic>
+#include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -163,6 +164,70 @@ TEST_F(BadPeerTest, HostileClientsOfTheSimulatorDoNotDisturbASession)
         closed += poll(&p, 1, 2000) == 1 && recv(fd.get(), b, sizeof b, MSG_DONTWAIT) == 0;
     }
     EXPECT_GE(closed, 4);
+}
+
+// Logs in over a raw socket, as the SDK would, and returns the connection.
+UniqueFd rawLogin(uint32_t ip, uint16_t port, uint32_t cameraIp)
+{
+    UniqueFd fd(ConnectWithTimeout(ip, port, 2000));
+    std::vector<uint8_t> out;
+    wire::Hello hello;
+    hello.targetAddress = cameraIp;
+    hello.targetPort = 8000;
+    wire::AppendFrame(out, wire::FrameType::Hello, 0, wire::Encode(hello));
+    send(fd.get(), out.data(), out.size(), MSG_NOSIGNAL);
+    wire::FrameReader reader;
+    wire::Frame frame;
+    uint8_t buffer[4096];
+    while (reader.next(frame) != wire::FrameReader::Result::Frame) {
+        pollfd p{fd.get(), POLLIN, 0};
+        if (poll(&p, 1, 5000) != 1)
+            return {};
+        const ssize_t n = recv(fd.get(), buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return {};
+        reader.append(buffer, static_cast<size_t>(n));
+    }
+    wire::Challenge challenge;
+    if (!wire::Decode(frame.payload, challenge))
+        return {};
+    wire::LoginRequest login;
+    login.userName = "admin";
+    login.digest = wire::LoginDigest(challenge.nonce, login.clientNonce, "admin", "739105");
+    out.clear();
+    wire::AppendFrame(out, wire::FrameType::LoginRequest, 0, wire::Encode(login));
+    send(fd.get(), out.data(), out.size(), MSG_NOSIGNAL);
+    return fd;
+}
+
+TEST_F(BadPeerTest, AClientThatNeverReadsIsDroppedWithoutStallingOthers)
+{
+    startLab(MakeFleet(2));
+    const int handle = loginTo(1);
+    uint32_t ip = 0;
+    uint16_t port = 0;
+    ASSERT_TRUE(ParseHostPort(sim->labAddress(), ip, port));
+    UniqueFd greedy = rawLogin(ip, port, 0xC0A8010B); // 192.168.1.11, camera 0
+    ASSERT_TRUE(greedy.valid());
+    // Requests without ever reading a reply, until the simulator gives up on the connection.
+    std::vector<uint8_t> batch;
+    for (int i = 0; i < 1000; ++i)
+        wire::AppendFrame(batch, wire::FrameType::Request, 0,
+                          wire::Encode(wire::Request{1012, wire::CallKind::SystemControl, "RESPONSE_PARAM"}));
+    bool dropped = false;
+    for (int round = 0; round < 2000 && !dropped; ++round) {
+        pollfd p{greedy.get(), POLLOUT, 0};
+        if (poll(&p, 1, 50) == 1 && (p.revents & (POLLERR | POLLHUP)))
+            dropped = true;
+        else if (p.revents & POLLOUT)
+            dropped = send(greedy.get(), batch.data(), batch.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+                      errno != EAGAIN && errno != EWOULDBLOCK;
+        if (round % 50 == 0) {
+            ASSERT_EQ(IP_NET_DVR_SystemControl(handle, 1012, 0, "RESPONSE_PARAM"), 0);
+            EXPECT_TRUE(events.waitReplies(handle, 1012, static_cast<size_t>(round / 50 + 1))) << round;
+        }
+    }
+    EXPECT_TRUE(dropped);
 }
 
 } // namespace
