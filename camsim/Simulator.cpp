@@ -52,8 +52,6 @@ struct Simulator::Connection {
 namespace {
 
 constexpr int TickWallMs = 2;
-// Frames handled per readiness event of one connection.
-constexpr int FramesPerEvent = 64;
 
 bool due(uint32_t now, uint32_t when) { return static_cast<int32_t>(now - when) >= 0; }
 
@@ -204,8 +202,9 @@ void Simulator::onConnectionReady(int fd, uint32_t events)
         } else if (n > 0) {
             c.reader.append(buffer, static_cast<size_t>(n));
         }
+        // Every whole frame now buffered: no more bytes may come to wake us for the rest.
         wire::Frame frame;
-        for (int i = 0; i < FramesPerEvent && !c.dead; ++i) {
+        while (!c.dead) {
             const auto result = c.reader.next(frame);
             if (result == wire::FrameReader::Result::NeedMore)
                 break;

@@ -34,9 +34,14 @@ void EventDispatcher::stop()
         }
         shard->wake.notify_all();
     }
-    for (auto& shard : m_shards)
-        if (shard->thread.joinable() && shard->thread.get_id() != std::this_thread::get_id())
+    for (auto& shard : m_shards) {
+        if (!shard->thread.joinable())
+            continue;
+        if (shard->thread.get_id() != std::this_thread::get_id())
             shard->thread.join();
+        else
+            shard->thread.detach(); // stopped from its own callback: it ends when that returns
+    }
 }
 
 void EventDispatcher::setStatusCallback(IP_NET_DVR_StatusEventCallBack callback, void* user)

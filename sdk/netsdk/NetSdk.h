@@ -56,7 +56,8 @@ extern "C" {
 /* Status callback: (session handle, event code, value (0, unused), registered pointer). */
 typedef int (*IP_NET_DVR_StatusEventCallBack)(int handle, int event, long value, void* user);
 /* Reply callback: (session handle, reply code, zero-terminated XML text, registered pointer).
- * The reply code holds the command in its low 24 bits; bit 31 is set when the camera refused. */
+ * The reply code holds the command in its low 24 bits; bit 31 is set when the camera refused.
+ * The text is valid until the callback returns; copy what is needed later. */
 typedef int (*IP_NET_DVR_AUXResponseCallBack)(int handle, int replyCode, const char* text, void* user);
 
 /* Frame information of a stream block (live streams, second stage of the SDK). */

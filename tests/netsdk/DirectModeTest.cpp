@@ -18,8 +18,9 @@ protected:
     {
         vx::platform::SetNetGuardLoopbackOnly(true);
         vx::platform::SetTimeScale(0.02);
-        // A discovery port of this process's own, so parallel tests do not hear each other.
-        discoveryPort = static_cast<uint16_t>(40000 + getpid() % 20000);
+        // Ports of this process's own, below the ephemeral range, so that parallel tests
+        // neither hear each other nor collide with outgoing connections.
+        discoveryPort = static_cast<uint16_t>(20000 + 2 * (getpid() % 5000));
         setenv("VEXMUND_DISCOVERY_PORT", std::to_string(discoveryPort).c_str(), 1);
         unsetenv("VEXMUND_LAB");
         camsim::FleetSpec fleet;
