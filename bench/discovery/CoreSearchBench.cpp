@@ -1,0 +1,228 @@
+// The whole sequence of the headless core against the camsim daemon (a separate process, so
+// that the CPU time measured is the tool's own): search (5 s) -> rows -> logins -> versions,
+// cloud IDs and OSD titles, with 250 and with 1000 cameras.
+//
+// The waits that the tool itself prescribes are the reference: the search ends at the first
+// timer tick past the search time (6000 ms at 5 s with its 2000 ms ticks), the login step
+// queues one login every 300 ms, and the last device's login callback pauses 20 ms (plus 100 ms
+// when it asks for its cloud ID). The figure is the measured nominal time over that sum
+// (target <= 1.10), and the tool's CPU time per camera.
+//
+// Time runs scaled (VEXMUND_BENCH_SCALE, default 0.1) in the tool and in the daemon alike;
+// nominal time = wall time / scale.
+
+#include "access/HeadlessWindowPort.h"
+#include "access/WindowState.h"
+#include "discovery/DeviceRecord.h"
+#include "discovery/DiscoveryCore.h"
+#include "platform/Clock.h"
+#include "platform/NetGuard.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int CloudIdEvery = 10; // every tenth camera announces no cloud ID and is asked for it
+
+bool AsksCloudId(int i) { return i % CloudIdEvery == CloudIdEvery - 1; }
+
+std::string WriteFleet(int cameras)
+{
+    const std::string path = "/tmp/vexmund-core-bench-" + std::to_string(getpid()) + ".fleet";
+    std::ofstream out(path);
+    out << "localhost = 10.20.0.3\n[adapter eth0]\ndescription = Bench adapter\naddress = 10.20.0.3 255.255.0.0\n";
+    for (int i = 0; i < cameras; ++i) {
+        out << "[camera]\nserial = BENCH" << i << "\nmac = 02:00:00:00:" << (i >> 8) << ":" << (i & 255)
+            << "\nip = 10.20." << (1 + i / 200) << "." << (10 + i % 200) << "\ntitle = T" << i
+            << "\nfirmware = V1.2.3." << i << "\n";
+        if (AsksCloudId(i))
+            out << "cloud-id-answer = ASK" << i << ".cloud\n";
+        else
+            out << "cloud-id = CID" << i << "\n";
+    }
+    return path;
+}
+
+struct Daemon {
+    pid_t pid = -1;
+    std::string address;
+};
+
+Daemon StartDaemon(const std::string& fleet)
+{
+    Daemon d;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return d;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string program = std::string(VEXMUND_BINARY_DIR) + "/bin/camsim";
+    std::string a1 = "--fleet", a2 = fleet, a3 = "--duration", a4 = "900";
+    char* argv[] = {program.data(), a1.data(), a2.data(), a3.data(), a4.data(), nullptr};
+    if (posix_spawn(&d.pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
+        d.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    FILE* out = fdopen(fds[0], "r");
+    char line[128] = {};
+    if (out && std::fgets(line, sizeof line, out) && std::strncmp(line, "ready ", 6) == 0) {
+        d.address = line + 6;
+        d.address.erase(d.address.find_last_not_of("\r\n") + 1);
+    }
+    if (out)
+        std::fclose(out);
+    return d;
+}
+
+void StopDaemon(Daemon& d)
+{
+    if (d.pid > 0) {
+        kill(d.pid, SIGTERM);
+        waitpid(d.pid, nullptr, 0);
+        d.pid = -1;
+    }
+}
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+bool AllReadsDone(vx::discovery::DeviceTable& table, int cameras)
+{
+    if (table.RowCount() != cameras)
+        return false;
+    for (int row = 0; row < table.RowCount(); ++row)
+        if (table.GetCellText(row, 1).isEmpty() || table.GetCellText(row, 4).isEmpty() ||
+            table.GetCellText(row, 6).isEmpty())
+            return false;
+    return true;
+}
+
+void PrintMissing(vx::discovery::DeviceTable& table, int cameras, bool loginsFinished)
+{
+    int missing[3] = {};
+    QString example;
+    for (int row = 0; row < table.RowCount(); ++row) {
+        const int columns[3] = {1, 4, 6};
+        for (int k = 0; k < 3; ++k)
+            if (table.GetCellText(row, columns[k]).isEmpty()) {
+                ++missing[k];
+                if (example.isEmpty())
+                    example = table.GetCellText(row, 8) + QStringLiteral(": ") + table.GetCellText(row, 3);
+            }
+    }
+    std::printf("  rows %d of %d, logins %s; missing cloud IDs %d, versions %d, titles %d (first: %s)\n",
+                table.RowCount(), cameras, loginsFinished ? "finished" : "not finished", missing[0], missing[1],
+                missing[2], example.toUtf8().constData());
+}
+
+bool RunOnce(int cameras, double scale)
+{
+    const std::string fleet = WriteFleet(cameras);
+    Daemon daemon = StartDaemon(fleet);
+    std::remove(fleet.c_str());
+    if (daemon.address.empty()) {
+        std::printf("  %4d cameras: camsim did not start\n", cameras);
+        StopDaemon(daemon);
+        return false;
+    }
+    setenv("VEXMUND_LAB", daemon.address.c_str(), 1);
+
+    vx::access::HeadlessWindowPort port;
+    vx::access::WindowState state;
+    bool ok = false;
+    {
+        vx::discovery::DiscoveryCore core(port, state);
+        port.rowUpdateHandler = [&core](const vx::access::RowUpdateEvent& u) { core.ApplyRowUpdate(u); };
+        core.setSearchTimeSeconds(5);
+        if (core.start() == 0) {
+            const double cpuStart = CpuSeconds();
+            const auto start = Clock::now();
+            core.startFirstSearch();
+            const auto limit = start + std::chrono::duration<double>((6.0 + 0.3 * cameras) * scale * 3 + 30);
+            bool finished = false;
+            // The check walks every row: done every 10 ms of wall time only, so the bench's own
+            // polling stays small beside the tool's work.
+            auto nextCheck = start;
+            while (Clock::now() < limit) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                finished = finished || port.commandsFinished > 0;
+                if (finished && Clock::now() >= nextCheck) {
+                    if (AllReadsDone(core.table(), cameras)) {
+                        ok = true;
+                        break;
+                    }
+                    nextCheck = Clock::now() + std::chrono::milliseconds(10);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            if (!ok)
+                PrintMissing(core.table(), cameras, finished);
+            const double cpu = CpuSeconds() - cpuStart;
+            const double nominalMs = wallMs / scale;
+            const double searchEndMs = 6000;
+            const double loginsMs = 300.0 * cameras;
+            const double lastCallbackMs = 20 + (AsksCloudId(cameras - 1) ? 100 : 0);
+            const double prescribedMs = searchEndMs + loginsMs + lastCallbackMs;
+            std::printf("  %4d cameras: %s, wall %.2f s at scale %.2f = %.0f ms nominal; prescribed %.0f ms "
+                        "(search end %.0f + %d logins x 300 = %.0f + last login pause %.0f); ratio %.3f; "
+                        "tool CPU %.3f s = %.2f ms per camera\n",
+                        cameras, ok ? "complete" : "INCOMPLETE", wallMs / 1000, scale, nominalMs, prescribedMs,
+                        searchEndMs, cameras, loginsMs, lastCallbackMs, nominalMs / prescribedMs, cpu,
+                        cpu * 1000 / cameras);
+        } else {
+            std::printf("  %4d cameras: SDK did not start\n", cameras);
+        }
+    }
+    unsetenv("VEXMUND_LAB");
+    StopDaemon(daemon);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    vx::platform::SetNetGuardLoopbackOnly(true);
+    setenv("VEXMUND_NET_GUARD", "loopback", 1);
+    const char* scaleText = std::getenv("VEXMUND_BENCH_SCALE");
+    const double scale = scaleText ? std::atof(scaleText) : 0.1;
+    if (!(scale > 0 && scale <= 1)) {
+        std::fprintf(stderr, "VEXMUND_BENCH_SCALE must be in (0, 1]\n");
+        return 2;
+    }
+    const std::string scaleEnv = std::to_string(scale);
+    setenv("VEXMUND_TIME_SCALE", scaleEnv.c_str(), 1);
+    vx::platform::SetTimeScale(scale);
+    QCoreApplication app(argc, argv);
+
+    std::printf("core search -> logins -> versions, cloud IDs, titles (search time 5 s)\n");
+    bool ok = true;
+    for (int cameras : {250, 1000})
+        ok = RunOnce(cameras, scale) && ok;
+    return ok ? 0 : 1;
+}
