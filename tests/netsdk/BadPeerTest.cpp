@@ -230,5 +230,42 @@ TEST_F(BadPeerTest, AClientThatNeverReadsIsDroppedWithoutStallingOthers)
     EXPECT_TRUE(dropped);
 }
 
+TEST_F(BadPeerTest, ManyRequestsInOneSegmentAreAllAnsweredInOrder)
+{
+    startLab(MakeFleet(1));
+    uint32_t ip = 0;
+    uint16_t port = 0;
+    ASSERT_TRUE(ParseHostPort(sim->labAddress(), ip, port));
+    UniqueFd fd = rawLogin(ip, port, 0xC0A8010B);
+    ASSERT_TRUE(fd.valid());
+    std::vector<uint8_t> batch;
+    for (int i = 0; i < 300; ++i)
+        wire::AppendFrame(batch, wire::FrameType::Request, 0,
+                          wire::Encode(wire::Request{i % 2 ? 1012 : 1026, wire::CallKind::SystemControl, ""}));
+    ASSERT_EQ(send(fd.get(), batch.data(), batch.size(), MSG_NOSIGNAL), static_cast<ssize_t>(batch.size()));
+    // Nothing more is sent: the answers must not wait for further bytes to arrive.
+    wire::FrameReader reader;
+    std::vector<int> codes;
+    uint8_t buffer[16384];
+    while (codes.size() < 300) {
+        pollfd p{fd.get(), POLLIN, 0};
+        if (poll(&p, 1, 5000) != 1)
+            break;
+        const ssize_t n = recv(fd.get(), buffer, std::min(sizeof buffer, reader.room()), 0);
+        if (n <= 0)
+            break;
+        reader.append(buffer, static_cast<size_t>(n));
+        wire::Frame frame;
+        while (reader.next(frame) == wire::FrameReader::Result::Frame) {
+            wire::Reply reply;
+            if (frame.type == wire::FrameType::Reply && wire::Decode(frame.payload, reply))
+                codes.push_back(static_cast<int>(reply.replyCode));
+        }
+    }
+    ASSERT_EQ(codes.size(), 300u);
+    for (size_t i = 0; i < codes.size(); ++i)
+        ASSERT_EQ(codes[i], i % 2 ? 1012 : 1026) << i;
+}
+
 } // namespace
 } // namespace vx::netsdk::test

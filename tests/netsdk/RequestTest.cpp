@@ -306,19 +306,6 @@ TEST_F(RequestTest, ReplyFaultsShapeWhatTheSdkDelivers)
     EXPECT_TRUE(camera(1).documents.front().answered == false);
 }
 
-TEST_F(RequestTest, EveryPipelinedRequestIsAnsweredInOrder)
-{
-    startLab(MakeFleet(1));
-    const int handle = loginTo(0);
-    // Queued faster than the loop writes them, so many frames share one segment.
-    for (int i = 0; i < 500; ++i)
-        ASSERT_EQ(IP_NET_DVR_SystemControl(handle, i % 2 ? 1012 : 1026, 0, ""), 0);
-    ASSERT_TRUE(events.waitFor([&] { return events.replies().size() >= 500; }));
-    const auto replies = events.replies();
-    for (size_t i = 0; i < replies.size(); ++i)
-        ASSERT_EQ(replies[i].command(), i % 2 ? 1012 : 1026) << i;
-}
-
 TEST_F(RequestTest, RequestTextsAreChecked)
 {
     startLab(MakeFleet(1));
