@@ -1,5 +1,6 @@
 // Logins, reconnection, logout and the callback guarantees, against the in-process simulator.
 
+#include "platform/Clock.h"
 #include "tests/netsdk/LabFixture.h"
 
 #include <atomic>
@@ -140,6 +141,24 @@ TEST_F(SessionTest, DroppedConnectionIsReportedAndOtherSessionsCarryOn)
     ASSERT_EQ(IP_NET_DVR_SystemControl(healthy, 1012, 0, "RESPONSE_PARAM"), 0);
     EXPECT_TRUE(events.waitReplies(healthy, 1012));
     EXPECT_TRUE(events.repliesFor(dropping, 1012).empty());
+}
+
+TEST_F(SessionTest, KeepAliveHoldsAnIdleSessionAndDetectsASilentCamera)
+{
+    startLab(MakeFleet(2));
+    const int idle = loginTo(0);
+    const int stalled = loginTo(1);
+    // The camera would close a session silent for its idle timeout; keep-alives prevent that.
+    camsim::Faults frozen;
+    frozen.delayMs = 10 * camsim::CameraIdleTimeoutMs; // nothing it sends arrives in time
+    ASSERT_TRUE(sim->setFaults(1, frozen));
+    vx::platform::Sleep(2 * camsim::CameraIdleTimeoutMs);
+    EXPECT_EQ(events.waitStatus(stalled, {IP_NET_DVR_EVENT_SESSION_LOST}), IP_NET_DVR_EVENT_SESSION_LOST);
+    ASSERT_EQ(IP_NET_DVR_SystemControl(idle, 1012, 0, "RESPONSE_PARAM"), 0);
+    EXPECT_TRUE(events.waitReplies(idle, 1012));
+    for (const StatusRecord& s : events.statuses())
+        EXPECT_FALSE(s.handle == idle && s.event == IP_NET_DVR_EVENT_SESSION_LOST);
+    EXPECT_EQ(sim->sessionCount(0), 1);
 }
 
 TEST_F(SessionTest, CallsOnUnknownHandlesAndBeforeInitFail)
