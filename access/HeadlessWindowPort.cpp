@@ -1,5 +1,7 @@
 #include "access/HeadlessWindowPort.h"
 
+#include "access/RowUpdatePoster.h"
+
 namespace vx::access {
 
 HeadlessWindowPort::HeadlessWindowPort(QObject* parent) : QObject(parent) {}
@@ -33,10 +35,12 @@ void HeadlessWindowPort::setCommandControlsEnabled(bool enabled)
 
 bool HeadlessWindowPort::event(QEvent* event)
 {
-    if (event->type() == RowUpdateEvent::type()) {
-        ++rowUpdates;
-        if (rowUpdateHandler)
-            rowUpdateHandler(*static_cast<RowUpdateEvent*>(event));
+    if (event->type() == RowUpdatesPendingEvent::type()) {
+        static_cast<RowUpdatesPendingEvent*>(event)->poster()->drain([this](const RowUpdate& update) {
+            ++rowUpdates;
+            if (rowUpdateHandler)
+                rowUpdateHandler(update);
+        });
         return true;
     }
     for (WindowMessage message : {WindowMessage::RunFinished, WindowMessage::UpgradeFinished,

@@ -49,7 +49,7 @@ public:
     vx::platform::UserPrompts& prompts() override { return recordedPrompts; }
 
     // Called for each row update on this object's thread.
-    std::function<void(const RowUpdateEvent&)> rowUpdateHandler;
+    std::function<void(const RowUpdate&)> rowUpdateHandler;
     // Called after the command controls were enabled again (a command finished).
     std::function<void()> commandFinishedHandler;
 

@@ -16,12 +16,4 @@ QEvent::Type WindowEventType(WindowMessage message)
     return it->second;
 }
 
-RowUpdateEvent::RowUpdateEvent(DeviceRecord* device, int column, QString text)
-    : QEvent(type())
-    , m_device(device)
-    , m_column(column)
-    , m_text(std::move(text))
-{
-}
-
 } // namespace vx::access

@@ -4,7 +4,8 @@
 // with QEvent::registerEventType (so no fixed number can collide with another subsystem's
 // events); `type()` of each class returns it. The parameters are those of the messages.
 //
-//   2126 RowUpdateEvent          record, column, and a copy of the text to show
+//   2126 RowUpdatesPendingEvent  row updates (record, column, a copy of the text) wait in the
+//                                poster's queue; the window drains them in time slices
 //   1033 RunFinishedEvent        a per-device configuration or setting worker ended
 //   2129 UpgradeFinishedEvent    the upgrade of every device has an outcome
 //   2130 RebootFinishedEvent     successes / failures of a reboot
@@ -32,14 +33,16 @@ enum class WindowMessage : int {
 // The registered event type of a message code (registered on first use, thread-safe).
 QEvent::Type WindowEventType(WindowMessage message);
 
+class RowUpdatePoster;
+
 // Row update: the cell `column` of the device's row shows `text`. For column 0 the text is
 // the device's address, the link text is "http://" + address and the window counts the
 // address update. The text is copied when the update is posted, so it never changes under
 // the reader. A row update without a record does nothing.
-class RowUpdateEvent final : public QEvent {
+class RowUpdate final {
 public:
-    RowUpdateEvent(DeviceRecord* device, int column, QString text);
-    static QEvent::Type type() { return WindowEventType(WindowMessage::RowUpdate); }
+    RowUpdate(DeviceRecord* device, int column, QString text)
+        : m_device(device), m_column(column), m_text(std::move(text)) {}
 
     DeviceRecord* device() const { return m_device; }
     int column() const { return m_column; }
@@ -49,6 +52,19 @@ private:
     DeviceRecord* m_device;
     int m_column;
     QString m_text;
+};
+
+// Message 2126: row updates wait in the poster's queue. Background threads post thousands of
+// updates a second; one event wakes the window, which applies them in slices of bounded time
+// so its event loop never stalls (RowUpdatePoster::drain).
+class RowUpdatesPendingEvent final : public QEvent {
+public:
+    explicit RowUpdatesPendingEvent(const RowUpdatePoster* poster) : QEvent(type()), m_poster(poster) {}
+    static QEvent::Type type() { return WindowEventType(WindowMessage::RowUpdate); }
+    const RowUpdatePoster* poster() const { return m_poster; }
+
+private:
+    const RowUpdatePoster* m_poster;
 };
 
 // A notification without parameters (1033, 2129, 2134).

@@ -1,5 +1,6 @@
 #include "app/CVexmundDlg.h"
 
+#include "access/RowUpdatePoster.h"
 #include "access/WindowEvents.h"
 #include "app/CAboutDlg.h"
 #include "app/CSettingSysConfigDlg.h"
@@ -279,9 +280,9 @@ void CVexmundDlg::onRowRightClicked(int row, const QPoint& globalPos)
 
 bool CVexmundDlg::event(QEvent* event)
 {
-    if (event->type() == access::RowUpdateEvent::type()) {
-        if (!m_closed)
-            m_core->ApplyRowUpdate(*static_cast<access::RowUpdateEvent*>(event));
+    if (event->type() == access::RowUpdatesPendingEvent::type()) {
+        static_cast<access::RowUpdatesPendingEvent*>(event)->poster()->drain(
+            [this](const access::RowUpdate& update) { m_core->ApplyRowUpdate(update); });
         return true;
     }
     if (event->type() == access::RunFinishedEvent::type()) {

@@ -61,7 +61,7 @@ void DiscoveryCore::ClearTable()
     m_port.showTotalCount(0);
 }
 
-void DiscoveryCore::ApplyRowUpdate(const vx::access::RowUpdateEvent& update)
+void DiscoveryCore::ApplyRowUpdate(const vx::access::RowUpdate& update)
 {
     const int row = m_table.RowOf(update.device());
     if (row < 0)

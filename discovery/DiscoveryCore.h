@@ -50,7 +50,7 @@ public:
 
     // Applies a row update (message 2126) to the table; an update for a record that is no
     // longer in the table is ignored.
-    void ApplyRowUpdate(const vx::access::RowUpdateEvent& update);
+    void ApplyRowUpdate(const vx::access::RowUpdate& update);
 
     DeviceTable& table() { return m_table; }
     AdapterList& adapters() { return m_adapters; }

@@ -1,6 +1,7 @@
 // Row updates on the user-interface thread: a list of 1000 rows receives 100 000 status-text
-// updates posted by 4 background threads, through the same path as the main window (posted
-// row-update events, applied to the device table, shown by the device list view). Reports the
+// updates posted by 4 background threads, through the same path as the main window (the row
+// update poster's queue, drained in slices on the UI thread into the device table, shown by
+// the device list view). Reports the
 // updates applied per second and the longest gap of the event loop (a 1 ms probe timer).
 #include "access/HeadlessWindowPort.h"
 #include "access/WindowEvents.h"
@@ -36,7 +37,7 @@ int main(int argc, char** argv)
     vx::access::WindowState state;
     vx::discovery::DiscoveryCore core(port, state);
     std::atomic<int> applied{0};
-    port.rowUpdateHandler = [&](const vx::access::RowUpdateEvent& update) {
+    port.rowUpdateHandler = [&](const vx::access::RowUpdate& update) {
         core.ApplyRowUpdate(update);
         applied.fetch_add(1, std::memory_order_relaxed);
     };
@@ -77,8 +78,7 @@ int main(int argc, char** argv)
         posters.emplace_back([&, t] {
             for (int i = 0; i < UpdatesPerThread; ++i) {
                 DeviceRecord* device = devices[static_cast<size_t>((t * UpdatesPerThread + i) % Rows)];
-                QCoreApplication::postEvent(port.eventTarget(),
-                                            new vx::access::RowUpdateEvent(device, 3, QStringLiteral("%1 %2(s)").arg(texts[i % 3]).arg(i % 100)));
+                core.access().rows().postCellText(device, 3, QStringLiteral("%1 %2(s)").arg(texts[i % 3]).arg(i % 100));
             }
         });
     }

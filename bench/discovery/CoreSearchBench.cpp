@@ -156,7 +156,7 @@ bool RunOnce(int cameras, double scale)
     bool ok = false;
     {
         vx::discovery::DiscoveryCore core(port, state);
-        port.rowUpdateHandler = [&core](const vx::access::RowUpdateEvent& u) { core.ApplyRowUpdate(u); };
+        port.rowUpdateHandler = [&core](const vx::access::RowUpdate& u) { core.ApplyRowUpdate(u); };
         core.setSearchTimeSeconds(5);
         if (core.start() == 0) {
             const double cpuStart = CpuSeconds();

@@ -36,7 +36,7 @@ protected:
         EnsureCoreApp();
         vx::platform::SetTimeScale(0.01);
         access = std::make_unique<DeviceAccess>(port, state);
-        port.rowUpdateHandler = [this](const RowUpdateEvent& u) { shown[{u.device(), u.column()}] = u.text(); };
+        port.rowUpdateHandler = [this](const RowUpdate& u) { shown[{u.device(), u.column()}] = u.text(); };
     }
     DeviceRecord* device(int handle, const char* cloudId = "")
     {

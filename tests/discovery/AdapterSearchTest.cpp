@@ -156,7 +156,7 @@ protected:
         network = std::make_shared<FakeNetwork>();
         vx::platform::SetNetworkSource(network);
         core = std::make_unique<DiscoveryCore>(port, state);
-        port.rowUpdateHandler = [this](const vx::access::RowUpdateEvent& u) { core->ApplyRowUpdate(u); };
+        port.rowUpdateHandler = [this](const vx::access::RowUpdate& u) { core->ApplyRowUpdate(u); };
     }
     void TearDown() override
     {

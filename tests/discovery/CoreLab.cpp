@@ -75,7 +75,7 @@ void CoreLab::startLab(camsim::FleetSpec fleet, double timeScale)
     setenv("VEXMUND_LAB", sim->labAddress().c_str(), 1);
     port = std::make_unique<vx::access::HeadlessWindowPort>();
     core = std::make_unique<DiscoveryCore>(*port, state);
-    port->rowUpdateHandler = [this](const vx::access::RowUpdateEvent& update) { core->ApplyRowUpdate(update); };
+    port->rowUpdateHandler = [this](const vx::access::RowUpdate& update) { core->ApplyRowUpdate(update); };
     core->setSearchTimeSeconds(5);
     ASSERT_EQ(core->start(), 0);
 }

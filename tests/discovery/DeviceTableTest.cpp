@@ -43,7 +43,7 @@ protected:
     {
         EnsureCoreApp();
         rows.setTarget(&port);
-        port.rowUpdateHandler = [this](const vx::access::RowUpdateEvent& u) {
+        port.rowUpdateHandler = [this](const vx::access::RowUpdate& u) {
             const int row = table.RowOf(u.device());
             if (row >= 0)
                 table.SetCell(row, u.column(), u.text());

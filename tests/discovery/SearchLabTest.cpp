@@ -139,7 +139,7 @@ TEST_F(SearchLabTest, RestartingDeviceWaitsFifteenSecondsAndCountsTheSecondsSinc
     ASSERT_TRUE(sim->snapshot(static_cast<size_t>(camera), before));
 
     std::vector<QString> statusTexts;
-    port->rowUpdateHandler = [&](const vx::access::RowUpdateEvent& update) {
+    port->rowUpdateHandler = [&](const vx::access::RowUpdate& update) {
         if (update.column() == 3)
             statusTexts.push_back(update.text());
         core->ApplyRowUpdate(update);
