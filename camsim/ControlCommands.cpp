@@ -3,7 +3,12 @@
 #include "camsim/Simulator.h"
 #include "camsim/TextCodec.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -98,6 +103,35 @@ std::string describeState(const CameraSnapshot& s)
     return out.str();
 }
 
+std::string crcText(const std::vector<uint8_t>& bytes)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x",
+                  static_cast<unsigned>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size()))));
+    return text;
+}
+
+void describeFile(std::ostringstream& out, const char* kind, const std::optional<StoredFile>& file)
+{
+    if (file)
+        out << kind << " " << file->bytes.size() << " " << crcText(file->bytes) << " " << utf8(file->name) << "\n";
+}
+
+// The file's bytes as lower-case hex, at most MaxShownFileBytes of them.
+constexpr size_t MaxShownFileBytes = 200 * 1024;
+std::string hexOf(const std::vector<uint8_t>& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    const size_t count = std::min(bytes.size(), MaxShownFileBytes);
+    out.reserve(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
 } // namespace
 
 std::string RunControlCommand(Simulator& simulator, const std::string& line, const std::function<void()>& shutdown)
@@ -137,6 +171,30 @@ std::string RunControlCommand(Simulator& simulator, const std::string& line, con
         for (const ReceivedDocument& d : s.documents)
             out << d.code << " " << (d.accepted ? "accepted" : "refused") << (d.answered ? "" : " unanswered") << " "
                 << oneLine(d.text) << "\n";
+        return out.str();
+    }
+    if (verb == "files" && simulator.snapshot(i, s)) {
+        std::ostringstream out;
+        out << "ok\n";
+        describeFile(out, "config", s.configFile);
+        describeFile(out, "audio", s.audioFile);
+        return out.str();
+    }
+    if (verb == "file" && simulator.snapshot(i, s)) {
+        const std::string kind = w.size() > 2 ? w[2] : "";
+        const std::optional<StoredFile>& file = kind == "config" ? s.configFile : s.audioFile;
+        if (kind != "config" && kind != "audio")
+            return "error: which file (config or audio)?";
+        if (!file)
+            return "error: no such file";
+        return "ok\n" + hexOf(file->bytes) + "\n";
+    }
+    if (verb == "upgrades" && simulator.snapshot(i, s)) {
+        std::ostringstream out;
+        out << "ok\n";
+        for (const UpgradeRecord& u : s.upgrades)
+            out << (u.accepted ? "accepted" : "refused") << (u.answered ? "" : " unanswered") << " " << u.size << " "
+                << (u.accepted ? u.version : u.reason) << " " << utf8(u.name) << "\n";
         return out.str();
     }
     if (verb == "reboot")

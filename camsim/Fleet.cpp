@@ -167,6 +167,18 @@ bool ParseFaults(std::string_view text, Faults& faults)
             result.dropOnRequest = true;
         else if (name == "answer-twice" && arg.empty())
             result.answerTwice = true;
+        else if (name == "refuse-upload" && arg.empty())
+            result.refuseUpload = true;
+        else if (name == "fail-upload" && arg.empty())
+            result.failUpload = true;
+        else if (name == "stall-upload" && arg.empty())
+            result.stallUpload = true;
+        else if (name == "no-progress" && arg.empty())
+            result.noProgress = true;
+        else if (name == "old-version" && arg.empty())
+            result.oldVersion = true;
+        else if (name == "stream-no-blocks" && arg.empty())
+            result.streamNoBlocks = true;
         else if (name == "silent-code" && number(arg, 1, 0xFFFFFF, n))
             result.silentCodes.insert(static_cast<int>(n));
         else if (name == "refuse-code" && number(arg, 1, 0xFFFFFF, n))
@@ -188,6 +200,12 @@ std::string FormatFaults(const Faults& f)
     if (f.silentLogin) add("silent-login");
     if (f.dropOnRequest) add("drop-on-request");
     if (f.answerTwice) add("answer-twice");
+    if (f.refuseUpload) add("refuse-upload");
+    if (f.failUpload) add("fail-upload");
+    if (f.stallUpload) add("stall-upload");
+    if (f.noProgress) add("no-progress");
+    if (f.oldVersion) add("old-version");
+    if (f.streamNoBlocks) add("stream-no-blocks");
     for (int code : f.silentCodes) add("silent-code:" + std::to_string(code));
     for (int code : f.refuseCodes) add("refuse-code:" + std::to_string(code));
     if (f.delayMs) add("delay:" + std::to_string(f.delayMs));

@@ -19,6 +19,12 @@ struct Faults {
     bool dropOnRequest = false; // any request closes the connection instead of an answer
     uint32_t delayMs = 0;       // every frame to the SDK leaves this much later (nominal ms)
     bool answerTwice = false;   // every reply is sent twice
+    bool refuseUpload = false;  // every file upload (and firmware package) is refused at its start
+    bool failUpload = false;    // an upload breaks off half-way (the camera reports it failed)
+    bool stallUpload = false;   // an upload stops half-way: nothing more is taken or confirmed
+    bool noProgress = false;    // an upload is taken silently: no progress, no end reported
+    bool oldVersion = false;    // after an accepted upgrade the camera comes back with its old firmware
+    bool streamNoBlocks = false; // a stream sends its header and then nothing
 
     bool operator==(const Faults&) const = default;
 };

@@ -1,9 +1,13 @@
 #include "camsim/Simulator.h"
 
 #include "camsim/ControlCommands.h"
+#include "camsim/FirmwareCheck.h"
+#include "camsim/StreamSender.h"
+#include "camsim/UploadReceiver.h"
 #include "platform/Clock.h"
 #include "platform/NetGuard.h"
 #include "sdk/netsdk/wire/Datagram.h"
+#include "sdk/netsdk/wire/FileMessages.h"
 #include "sdk/netsdk/wire/LabInfo.h"
 
 #include <arpa/inet.h>
@@ -31,6 +35,7 @@ struct Simulator::CameraHost {
 
 struct Simulator::Connection {
     enum class Kind { New, Camera, Control };
+    uint64_t id = 0; // never reused, unlike the descriptor
     UniqueFd fd;
     wire::FrameReader reader;
     std::vector<uint8_t> out;
@@ -47,11 +52,16 @@ struct Simulator::Connection {
     size_t backlog = 0; // bytes of frames queued (out and delayed) and not yet sent
     bool closeWhenFlushed = false;
     bool dead = false;
+    UploadReceiver upload;
+    bool streamRequested = false;
+    std::unique_ptr<StreamSender> stream;
 };
 
 namespace {
 
 constexpr int TickWallMs = 2;
+// Bytes read from one connection per readiness event, so that an upload cannot starve the rest.
+constexpr size_t ReadBudget = 256 * 1024;
 
 bool due(uint32_t now, uint32_t when) { return static_cast<int32_t>(now - when) >= 0; }
 
@@ -72,7 +82,15 @@ auto underLoop(netsdk::IoLoop& loop, F&& work) -> decltype(work())
 
 } // namespace
 
-Simulator::Simulator(FleetSpec fleet, SimulatorOptions options) : m_fleet(std::move(fleet)), m_options(options)
+Simulator::Simulator(FleetSpec fleet, SimulatorOptions options)
+    : m_fleet(std::move(fleet)), m_options(options),
+      m_library(m_worker,
+                [this](std::function<void()> task) {
+                    return m_loop.post([this, task = std::move(task)] {
+                        std::lock_guard guard(m_lock);
+                        task();
+                    });
+                })
 {
     for (const CameraSpec& spec : m_fleet.cameras)
         m_cameras.push_back(std::make_unique<CameraHost>(spec));
@@ -149,6 +167,7 @@ void Simulator::stop()
             return;
         m_started = false;
     }
+    m_worker.stop();
     m_loop.stop();
     std::lock_guard guard(m_lock);
     m_connections.clear();
@@ -179,6 +198,7 @@ void Simulator::onAccept(int listener, int cameraIndex)
             continue;
         }
         auto c = std::make_unique<Connection>();
+        c->id = m_nextConnectionId++;
         c->fd.reset(fd);
         c->listenerCamera = cameraIndex;
         c->opened = c->lastReceived = vx::platform::GetTickCount();
@@ -196,24 +216,30 @@ void Simulator::onConnectionReady(int fd, uint32_t events)
     Connection& c = *found->second;
     if (events & EPOLLIN) {
         uint8_t buffer[64 * 1024];
-        const ssize_t n = recv(fd, buffer, std::min(sizeof buffer, c.reader.room()), MSG_DONTWAIT);
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-            c.dead = true;
-        } else if (n > 0) {
-            c.reader.append(buffer, static_cast<size_t>(n));
-        }
-        // Every whole frame now buffered: no more bytes may come to wake us for the rest.
-        wire::Frame frame;
-        while (!c.dead) {
-            const auto result = c.reader.next(frame);
-            if (result == wire::FrameReader::Result::NeedMore)
-                break;
-            if (result == wire::FrameReader::Result::Bad) {
+        size_t budget = ReadBudget;
+        while (!c.dead && budget > 0) {
+            const ssize_t n = recv(fd, buffer, std::min({sizeof buffer, c.reader.room(), budget}), MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
                 c.dead = true;
                 break;
             }
-            c.lastReceived = vx::platform::GetTickCount();
-            onFrame(c, frame);
+            if (n < 0)
+                break;
+            budget -= static_cast<size_t>(n);
+            c.reader.append(buffer, static_cast<size_t>(n));
+            // Every whole frame now buffered: no more bytes may come to wake us for the rest.
+            wire::Frame frame;
+            while (!c.dead) {
+                const auto result = c.reader.next(frame);
+                if (result == wire::FrameReader::Result::NeedMore)
+                    break;
+                if (result == wire::FrameReader::Result::Bad) {
+                    c.dead = true;
+                    break;
+                }
+                c.lastReceived = vx::platform::GetTickCount();
+                onFrame(c, frame);
+            }
         }
     } else if (events & (EPOLLERR | EPOLLHUP)) {
         c.dead = true;
@@ -340,16 +366,137 @@ void Simulator::onCameraFrame(Connection& c, const wire::Frame& frame)
             rebootCamera(static_cast<size_t>(c.camera), now);
         return;
     }
+    case wire::FrameType::FileBegin:
+    case wire::FrameType::FileChunk:
+        onUploadFrame(c, frame);
+        return;
+    case wire::FrameType::StreamOpen:
+        onStreamOpen(c, frame);
+        return;
     default: // Bye or anything out of place
         c.dead = true;
         return;
     }
 }
 
+void Simulator::onUploadFrame(Connection& c, const wire::Frame& frame)
+{
+    UploadReceiver::Output out;
+    if (frame.type == wire::FrameType::FileBegin) {
+        wire::FileBegin begin;
+        if (!wire::Decode(frame.payload, begin)) {
+            c.dead = true;
+            return;
+        }
+        out = c.upload.begin(begin, m_cameras[static_cast<size_t>(c.camera)]->camera.state().faults);
+    } else {
+        wire::FileChunk chunk;
+        if (!wire::Decode(frame.payload, chunk)) {
+            c.dead = true;
+            return;
+        }
+        out = c.upload.chunk(chunk);
+    }
+    if (out.broken) {
+        c.dead = true;
+        return;
+    }
+    for (const auto& [type, payload] : out.frames)
+        sendFrame(c, type, payload);
+    if (out.completed)
+        onUploadComplete(c);
+}
+
+void Simulator::onUploadComplete(Connection& c)
+{
+    CompletedUpload upload = c.upload.take();
+    const size_t cameraIndex = static_cast<size_t>(c.camera);
+    VirtualCamera& camera = m_cameras[cameraIndex]->camera;
+    if (upload.kind != wire::FileKind::Firmware) {
+        camera.storeFile(upload.kind == wire::FileKind::Audio, {upload.name, std::move(upload.bytes)});
+        return;
+    }
+    auto package = std::make_shared<UniqueFd>(std::move(upload.package));
+    UpgradeRecord record;
+    record.name = upload.name;
+    record.size = upload.size;
+    const std::string identify = camera.state().firmwareIdentify;
+    const uint64_t connectionId = c.id;
+    m_worker.post([this, package, record, identify, connectionId, cameraIndex]() mutable {
+        const FirmwareVerdict verdict = CheckFirmware(package->get(), identify);
+        package->reset();
+        record.accepted = verdict.accepted;
+        record.version = verdict.version;
+        record.reason = verdict.reason;
+        m_loop.post([this, connectionId, cameraIndex, record] {
+            std::lock_guard guard(m_lock);
+            onPackageChecked(connectionId, cameraIndex, record);
+        });
+    });
+}
+
+void Simulator::onPackageChecked(uint64_t connectionId, size_t cameraIndex, UpgradeRecord record)
+{
+    const std::optional<wire::Reply> reply =
+        m_cameras[cameraIndex]->camera.judgeUpgrade(std::move(record), vx::platform::GetTickCount());
+    if (!reply)
+        return;
+    for (auto& [fd, c] : m_connections)
+        if (c->id == connectionId && !c->dead) {
+            sendFrame(*c, wire::FrameType::Reply, wire::Encode(*reply));
+            return;
+        }
+}
+
+void Simulator::onStreamOpen(Connection& c, const wire::Frame& frame)
+{
+    wire::StreamOpen open;
+    if (!wire::Decode(frame.payload, open) || c.streamRequested) {
+        c.dead = true;
+        return;
+    }
+    c.streamRequested = true;
+    if (open.stream > 1) {
+        sendFrame(c, wire::FrameType::StreamEnd, wire::Encode(wire::StreamEnd{wire::StreamEnd::NoSuchStream}));
+        c.closeWhenFlushed = true;
+        writeOut(c);
+        return;
+    }
+    const VirtualCamera& camera = m_cameras[static_cast<size_t>(c.camera)]->camera;
+    const uint64_t id = c.id;
+    const uint32_t stream = open.stream;
+    const int cameraIndex = c.camera;
+    m_library.request(camera.state().ip, stream, camera.clockSeconds(vx::platform::GetTickCount()),
+                      [this, id, stream, cameraIndex](std::shared_ptr<const VideoLoop> loop) {
+                          for (auto& [fd, conn] : m_connections) {
+                              if (conn->id != id || conn->dead)
+                                  continue;
+                              if (!loop) {
+                                  sendFrame(*conn, wire::FrameType::StreamEnd,
+                                            wire::Encode(wire::StreamEnd{wire::StreamEnd::Unavailable}));
+                                  conn->closeWhenFlushed = true;
+                                  writeOut(*conn);
+                                  return;
+                              }
+                              const bool headerOnly =
+                                  m_cameras[static_cast<size_t>(cameraIndex)]->camera.state().faults.streamNoBlocks;
+                              conn->stream = std::make_unique<StreamSender>(stream, loop, m_library.audio(), headerOnly,
+                                                                            vx::platform::GetTickCount());
+                              sendFrame(*conn, wire::FrameType::StreamHeader, conn->stream->header());
+                              return;
+                          }
+                      });
+}
+
 void Simulator::sendFrame(Connection& c, wire::FrameType type, std::span<const uint8_t> payload)
 {
     std::vector<uint8_t> bytes;
     wire::AppendFrame(bytes, type, 0, payload);
+    queueBytes(c, std::move(bytes));
+}
+
+void Simulator::queueBytes(Connection& c, std::vector<uint8_t> bytes)
+{
     const uint32_t delay =
         c.kind == Connection::Kind::Camera ? m_cameras[static_cast<size_t>(c.camera)]->camera.state().faults.delayMs : 0;
     c.backlog += bytes.size();
@@ -394,6 +541,8 @@ void Simulator::writeOut(Connection& c)
 void Simulator::closeConnection(int fd)
 {
     m_loop.remove(fd);
+    if (const auto found = m_connections.find(fd); found != m_connections.end() && found->second->stream)
+        m_blocksSent += found->second->stream->blocksSent();
     m_connections.erase(fd);
 }
 
@@ -416,13 +565,20 @@ void Simulator::onTick()
     const uint32_t now = vx::platform::GetTickCount();
     for (size_t i = 0; i < m_cameras.size(); ++i) {
         VirtualCamera& camera = m_cameras[i]->camera;
-        if (camera.selfRebootDue(now))
+        if (camera.selfRebootDue(now) || camera.upgradeRestartDue(now))
             rebootCamera(i, now);
         if (camera.finishRebootIfDue(now) && m_options.direct)
             bindCameraListener(i);
     }
     std::vector<int> doomed;
+    std::vector<uint8_t> blocks;
     for (auto& [fd, c] : m_connections) {
+        if (c->stream && !c->dead) {
+            blocks.clear();
+            c->stream->appendDue(now, blocks);
+            if (!blocks.empty())
+                queueBytes(*c, blocks);
+        }
         while (!c->dead && !c->delayed.empty() && due(now, c->delayed.front().first)) {
             c->out.insert(c->out.end(), c->delayed.front().second.begin(), c->delayed.front().second.end());
             c->delayed.pop_front();
@@ -626,6 +782,25 @@ bool Simulator::dropConnections(size_t index)
                 c->dead = true;
         return true;
     });
+}
+
+int Simulator::streamCount() const
+{
+    std::lock_guard guard(m_lock);
+    int count = 0;
+    for (const auto& [fd, c] : m_connections)
+        count += c->stream && !c->dead;
+    return count;
+}
+
+uint64_t Simulator::blocksSent() const
+{
+    std::lock_guard guard(m_lock);
+    uint64_t sent = m_blocksSent;
+    for (const auto& [fd, c] : m_connections)
+        if (c->stream)
+            sent += c->stream->blocksSent();
+    return sent;
 }
 
 int Simulator::sessionCount(size_t index) const

@@ -1,6 +1,8 @@
 #pragma once
 // The camera simulator: hosts a fleet of virtual cameras on one I/O loop thread and speaks the
-// SDK's protocol (docs/protocol.md) for all of them.
+// SDK's protocol (docs/protocol.md) for all of them: discovery, sessions, file uploads and
+// firmware upgrades, live streams. Slow work (encoding video loops, checking packages) runs on
+// one worker thread.
 //   Lab mode: one TCP and UDP port on loopback; discovery probes name the adapter of the
 //   virtual PC, sessions name the logical camera address in their Hello frame.
 //   Direct mode: each camera listens on its own loopback address and port, and one shared
@@ -9,7 +11,9 @@
 // reads what the cameras received and changes their behaviour while they run.
 
 #include "camsim/Fleet.h"
+#include "camsim/StreamLibrary.h"
 #include "camsim/VirtualCamera.h"
+#include "camsim/Worker.h"
 #include "sdk/netsdk/IoLoop.h"
 #include "sdk/netsdk/Socket.h"
 #include "sdk/netsdk/wire/Frame.h"
@@ -64,6 +68,9 @@ public:
     bool reboot(size_t index);
     bool dropConnections(size_t index);
     int sessionCount(size_t index) const;
+    // Live streams being sent now, and the blocks sent by all streams so far.
+    int streamCount() const;
+    uint64_t blocksSent() const;
 
     // Runs one text command of the control channel and returns its answer.
     std::string control(const std::string& command);
@@ -80,7 +87,12 @@ private:
     void onFrame(Connection& c, const netsdk::wire::Frame& frame);
     void onFirstFrame(Connection& c, const netsdk::wire::Frame& frame);
     void onCameraFrame(Connection& c, const netsdk::wire::Frame& frame);
+    void onUploadFrame(Connection& c, const netsdk::wire::Frame& frame);
+    void onUploadComplete(Connection& c);
+    void onPackageChecked(uint64_t connectionId, size_t camera, UpgradeRecord record);
+    void onStreamOpen(Connection& c, const netsdk::wire::Frame& frame);
     void sendFrame(Connection& c, netsdk::wire::FrameType type, std::span<const uint8_t> payload);
+    void queueBytes(Connection& c, std::vector<uint8_t> bytes);
     void writeOut(Connection& c);
     void closeConnection(int fd);
     void rebootCamera(size_t index, uint32_t now);
@@ -95,7 +107,11 @@ private:
     FleetSpec m_fleet;
     const SimulatorOptions m_options;
     netsdk::IoLoop m_loop;
+    Worker m_worker;
+    StreamLibrary m_library;
     uint16_t m_port = 0;
+    uint64_t m_nextConnectionId = 1;
+    uint64_t m_blocksSent = 0; // by streams that have ended
 
     // Cameras and connections. The loop holds it while it works; recursive because control
     // commands arriving on the loop thread use the public control methods.

@@ -265,6 +265,7 @@ void VirtualCamera::restoreFactory(bool includingNetwork)
     m_state = m_factory;
     m_state.faults = faults;
     m_state.rebootMs = rebootMs;
+    m_state.firmwareVersion = network.firmwareVersion; // a restore keeps the installed firmware
     m_state.ip = network.ip;
     m_state.mask = network.mask;
     m_state.gateway = network.gateway;
@@ -303,11 +304,53 @@ void VirtualCamera::startReboot(uint32_t now)
     ++m_reboots;
 }
 
+void VirtualCamera::storeFile(bool audio, StoredFile file)
+{
+    (audio ? m_audioFile : m_configFile) = std::move(file);
+}
+
+std::optional<wire::Reply> VirtualCamera::judgeUpgrade(UpgradeRecord record, uint32_t now)
+{
+    constexpr int Code = 1009;
+    if (record.accepted && m_state.faults.refuseCodes.count(Code)) {
+        record.accepted = false;
+        record.reason = "refused by fault";
+    }
+    record.answered = !m_state.faults.silentCodes.count(Code);
+    if (record.accepted) {
+        m_pendingFirmware = record.version;
+        m_upgradeRestartPending = true;
+        m_upgradeRestartAt = now + UpgradeRestartDelayMs;
+    }
+    std::optional<wire::Reply> reply;
+    if (record.answered)
+        reply = wire::Reply{wire::ReplyCodeFor(Code, record.accepted), resultDocument(Code, record.accepted, record.reason)};
+    if (m_upgrades.size() >= MaxKeptDocuments)
+        m_upgrades.erase(m_upgrades.begin());
+    m_upgrades.push_back(std::move(record));
+    return reply;
+}
+
+bool VirtualCamera::upgradeRestartDue(uint32_t now)
+{
+    if (!m_upgradeRestartPending || m_rebooting || static_cast<int32_t>(now - m_upgradeRestartAt) < 0)
+        return false;
+    m_upgradeRestartPending = false;
+    return true;
+}
+
+int64_t VirtualCamera::clockSeconds(uint32_t now) const { return m_clockBase + (now - m_clockTick) / 1000; }
+
 bool VirtualCamera::finishRebootIfDue(uint32_t now)
 {
     if (!m_rebooting || static_cast<int32_t>(now - m_rebootUntil) < 0)
         return false;
     m_rebooting = false;
+    if (m_pendingFirmware) {
+        if (!m_state.faults.oldVersion)
+            m_state.firmwareVersion = *m_pendingFirmware;
+        m_pendingFirmware.reset();
+    }
     if (m_pendingNetwork) {
         m_state.ip = m_pendingNetwork->ip;
         m_state.mask = m_pendingNetwork->mask;
@@ -335,7 +378,7 @@ void VirtualCamera::setClock(const std::string& time, uint32_t now)
 
 std::string VirtualCamera::clockText(uint32_t now) const
 {
-    const std::time_t seconds = static_cast<std::time_t>(m_clockBase + (now - m_clockTick) / 1000);
+    const std::time_t seconds = static_cast<std::time_t>(clockSeconds(now));
     std::tm t{};
     gmtime_r(&seconds, &t);
     char text[80];
@@ -367,6 +410,9 @@ CameraSnapshot VirtualCamera::snapshot(uint32_t now) const
     s.language = m_language;
     s.productName = m_productName;
     s.documents = m_documents;
+    s.configFile = m_configFile;
+    s.audioFile = m_audioFile;
+    s.upgrades = m_upgrades;
     return s;
 }
 

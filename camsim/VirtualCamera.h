@@ -17,6 +17,22 @@ class TiXmlDocument;
 
 namespace vx::camsim {
 
+// A configuration or audio file the camera keeps (the last of each kind).
+struct StoredFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+// One firmware package the camera received, and what it made of it.
+struct UpgradeRecord {
+    std::string name;
+    uint32_t size = 0;
+    bool accepted = false;
+    bool answered = false; // reply 1009 sent
+    std::string version;   // the package's version (accepted packages)
+    std::string reason;    // why it was refused
+};
+
 struct ReceivedDocument {
     int32_t code = 0;
     vx::netsdk::wire::CallKind call = vx::netsdk::wire::CallKind::GetConfig;
@@ -41,6 +57,9 @@ struct CameraSnapshot {
     std::string language;
     std::string productName;
     std::vector<ReceivedDocument> documents; // in order of arrival
+    std::optional<StoredFile> configFile;
+    std::optional<StoredFile> audioFile;
+    std::vector<UpgradeRecord> upgrades;     // in order of arrival
 };
 
 struct CameraAction {
@@ -54,6 +73,8 @@ constexpr size_t MaxKeptDocuments = 4096;
 constexpr uint32_t RestoreSelfRebootMs = 1000;
 // A camera without traffic on a session for this long closes it.
 constexpr uint32_t CameraIdleTimeoutMs = 60000;
+// After accepting a firmware package the camera restarts this much later.
+constexpr uint32_t UpgradeRestartDelayMs = 1000;
 
 class VirtualCamera final {
 public:
@@ -75,6 +96,15 @@ public:
     bool finishRebootIfDue(uint32_t now);
     // True when a full restore's own reboot is due now.
     bool selfRebootDue(uint32_t now);
+
+    void storeFile(bool audio, StoredFile file);
+    // Records the verdict on a package and, when it was accepted, schedules the restart into
+    // the new firmware. Returns the reply 1009 to send, if the camera answers at all.
+    std::optional<vx::netsdk::wire::Reply> judgeUpgrade(UpgradeRecord record, uint32_t now);
+    // True when the restart after an accepted upgrade is due now.
+    bool upgradeRestartDue(uint32_t now);
+    // Civil seconds of the camera's clock.
+    int64_t clockSeconds(uint32_t now) const;
 
     void setFaults(const Faults& faults) { m_state.faults = faults; }
     void setRebootMs(uint32_t ms) { m_state.rebootMs = ms; }
@@ -108,6 +138,12 @@ private:
     int m_reboots = 0, m_simpleRestores = 0, m_fullRestores = 0, m_addressChanges = 0;
     int m_loginsAccepted = 0, m_loginsRefused = 0;
     std::vector<ReceivedDocument> m_documents;
+    std::optional<StoredFile> m_configFile;
+    std::optional<StoredFile> m_audioFile;
+    std::vector<UpgradeRecord> m_upgrades;
+    std::optional<std::string> m_pendingFirmware; // applied by the next restart
+    bool m_upgradeRestartPending = false;
+    uint32_t m_upgradeRestartAt = 0;
 };
 
 } // namespace vx::camsim

@@ -11,7 +11,8 @@ constexpr auto MaxCallbackWait = std::chrono::seconds(60);
 
 } // namespace
 
-EventDispatcher::EventDispatcher(size_t threadCount)
+EventDispatcher::EventDispatcher(size_t threadCount, size_t maxQueuedPerHandle)
+    : m_maxQueuedPerHandle(std::max<size_t>(1, maxQueuedPerHandle))
 {
     for (size_t i = 0; i < std::max<size_t>(1, threadCount); ++i)
         m_shards.push_back(std::make_unique<Shard>());
@@ -63,29 +64,37 @@ EventDispatcher::Shard& EventDispatcher::shardOf(int handle)
     return *m_shards[static_cast<unsigned>(handle) % m_shards.size()];
 }
 
-void EventDispatcher::post(SdkEvent event)
+bool EventDispatcher::post(SdkEvent event)
 {
     Shard& shard = shardOf(event.handle);
     {
         std::lock_guard guard(shard.lock);
         if (shard.stopping || shard.closed.count(event.handle))
-            return;
+            return false;
         size_t& queued = shard.queuedPerHandle[event.handle];
-        if (queued >= MaxQueuedEventsPerHandle)
-            return;
+        if (queued >= m_maxQueuedPerHandle)
+            return false;
         ++queued;
         shard.queue.push_back(std::move(event));
     }
     shard.wake.notify_one();
+    return true;
+}
+
+void EventDispatcher::discard(int handle)
+{
+    Shard& shard = shardOf(handle);
+    std::lock_guard guard(shard.lock);
+    shard.closed.insert(handle);
+    std::erase_if(shard.queue, [handle](const SdkEvent& e) { return e.handle == handle; });
+    shard.queuedPerHandle.erase(handle);
 }
 
 void EventDispatcher::close(int handle)
 {
+    discard(handle);
     Shard& shard = shardOf(handle);
     std::unique_lock lock(shard.lock);
-    shard.closed.insert(handle);
-    std::erase_if(shard.queue, [handle](const SdkEvent& e) { return e.handle == handle; });
-    shard.queuedPerHandle.erase(handle);
     if (shard.thread.get_id() == std::this_thread::get_id())
         return;
     shard.idle.wait_for(lock, MaxCallbackWait, [&] { return shard.running != handle; });
@@ -108,6 +117,11 @@ bool EventDispatcher::onDispatcherThread() const
 
 void EventDispatcher::deliver(const SdkEvent& event)
 {
+    if (event.kind == SdkEvent::Kind::Task) {
+        if (event.task)
+            event.task();
+        return;
+    }
     IP_NET_DVR_StatusEventCallBack status = nullptr;
     IP_NET_DVR_AUXResponseCallBack reply = nullptr;
     void* user = nullptr;

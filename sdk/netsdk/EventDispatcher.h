@@ -1,5 +1,5 @@
 #pragma once
-// Runs the user's status and reply callbacks on the SDK's own threads. Events of one handle
+// Runs the user's status, reply and stream callbacks on the SDK's own threads. Events of one handle
 // always go to the same thread, so they arrive in order and never run concurrently; a slow
 // callback holds back only the handles that share its thread. No SDK lock is held while a
 // callback runs. Closing a handle drops its queued events and waits for a running callback
@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,11 +22,12 @@
 namespace vx::netsdk {
 
 struct SdkEvent {
-    enum class Kind { Status, Reply };
+    enum class Kind { Status, Reply, Task };
     Kind kind = Kind::Status;
     int handle = 0;
     int code = 0; // event code or reply code
     std::string text;
+    std::function<void()> task; // Kind::Task: runs as the handle's callback (stream blocks)
 };
 
 // Events of one handle waiting for its callbacks; a peer that floods replies faster than the
@@ -34,7 +36,7 @@ constexpr size_t MaxQueuedEventsPerHandle = 10000;
 
 class EventDispatcher final {
 public:
-    explicit EventDispatcher(size_t threadCount);
+    explicit EventDispatcher(size_t threadCount, size_t maxQueuedPerHandle = MaxQueuedEventsPerHandle);
     ~EventDispatcher();
     EventDispatcher(const EventDispatcher&) = delete;
     EventDispatcher& operator=(const EventDispatcher&) = delete;
@@ -42,10 +44,12 @@ public:
     void setStatusCallback(IP_NET_DVR_StatusEventCallBack callback, void* user);
     void setReplyCallback(IP_NET_DVR_AUXResponseCallBack callback, void* user);
 
-    // Dropped when the handle has been closed.
-    void post(SdkEvent event);
+    // Dropped (false) when the handle has been closed or already has its bound of queued events.
+    bool post(SdkEvent event);
     // No event of the handle runs after this returns (except the caller's own callback).
     void close(int handle);
+    // Drops the handle's queued events and refuses new ones, without waiting for a running one.
+    void discard(int handle);
     // The handle's session is gone for good; its closed mark is no longer needed.
     void forget(int handle);
     // True when the calling thread is one of the dispatcher's threads.
@@ -69,6 +73,7 @@ private:
     void run(Shard& shard);
     void deliver(const SdkEvent& event);
 
+    const size_t m_maxQueuedPerHandle;
     std::vector<std::unique_ptr<Shard>> m_shards;
     std::mutex m_callbackLock;
     IP_NET_DVR_StatusEventCallBack m_statusCallback = nullptr;

@@ -16,6 +16,7 @@ namespace {
 
 using vx::netsdk::SdkEngine;
 using vx::netsdk::wire::CallKind;
+using vx::netsdk::wire::FileKind;
 
 std::mutex g_engineLock;
 std::shared_ptr<SdkEngine> g_engine;
@@ -252,18 +253,61 @@ int IP_NET_DVR_RestoreConfig(int handle)
     return e ? e->request(handle, 0, CallKind::Restore, {}) : IP_NET_DVR_ERR_NOT_INITIALISED;
 }
 
-int IP_NET_DVR_SetConfigFile(int handle, const char* path) { return IP_NET_DVR_ERR_NOT_IMPLEMENTED; }
-int IP_NET_DVR_SetAudioFile(int handle, const char* path) { return IP_NET_DVR_ERR_NOT_IMPLEMENTED; }
-int IP_NET_DVR_Upgrade(int handle, const char* path) { return IP_NET_DVR_ERR_NOT_IMPLEMENTED; }
-int IP_NET_DVR_GetUpgradeState(int handle) { return IP_NET_DVR_ERR_NOT_IMPLEMENTED; }
-int IP_NET_DVR_GetUpgradeProgress(int handle) { return IP_NET_DVR_ERR_NOT_IMPLEMENTED; }
+int IP_NET_DVR_SetConfigFile(int handle, const char* path)
+{
+    const auto e = engine();
+    return e ? e->sendFile(handle, FileKind::Config, path) : IP_NET_DVR_ERR_NOT_INITIALISED;
+}
+
+int IP_NET_DVR_SetAudioFile(int handle, const char* path)
+{
+    const auto e = engine();
+    return e ? e->sendFile(handle, FileKind::Audio, path) : IP_NET_DVR_ERR_NOT_INITIALISED;
+}
+
+int IP_NET_DVR_Upgrade(int handle, const char* path)
+{
+    const auto e = engine();
+    return e ? e->sendFile(handle, FileKind::Firmware, path) : IP_NET_DVR_ERR_NOT_INITIALISED;
+}
+
+int IP_NET_DVR_GetUpgradeState(int handle)
+{
+    const auto e = engine();
+    return e ? e->upgradeState(handle) : IP_NET_DVR_ERR_NOT_INITIALISED;
+}
+
+int IP_NET_DVR_GetUpgradeProgress(int handle)
+{
+    const auto e = engine();
+    return e ? e->upgradeProgress(handle) : IP_NET_DVR_ERR_NOT_INITIALISED;
+}
 
 long IP_NET_DVR_RealPlayEx(int handle, const char* ipAddress, const char* userName, const char* password,
                            IP_NET_DVR_RealDataCallBack callback, const IP_NET_DVR_PLAY_REQUEST* request, int reserved)
 {
-    return 0;
+    const auto e = engine();
+    if (!e)
+        return IP_NET_DVR_ERR_NOT_INITIALISED;
+    uint32_t ip = 0;
+    std::string user, secret;
+    if (!callback || !request || (request->stream != 0 && request->stream != 1) || !parseAddress(ipAddress, ip) ||
+        !userName || !password || !requestText(userName, vx::netsdk::wire::MaxUserNameBytes, user) ||
+        !requestText(password, 255, secret))
+        return IP_NET_DVR_ERR_BAD_ARGUMENT;
+    vx::netsdk::StreamTarget target;
+    target.callback = callback;
+    target.owner = request->owner;
+    target.stream = static_cast<uint32_t>(request->stream);
+    target.playValue = request->playValue;
+    target.constant = request->constant;
+    return e->realPlay(handle, ip, user, secret, target);
 }
 
-int IP_NET_DVR_StopRealPlay(long realHandle) { return IP_NET_DVR_ERR_NOT_IMPLEMENTED; }
+int IP_NET_DVR_StopRealPlay(long realHandle)
+{
+    const auto e = engine();
+    return e ? e->stopRealPlay(realHandle) : IP_NET_DVR_ERR_NOT_INITIALISED;
+}
 
 } // extern "C"

@@ -23,6 +23,100 @@ Session::Session(int handle, uint32_t ip, uint16_t port, std::string user, std::
 {
 }
 
+Session::Session(int realHandle, uint32_t ip, uint16_t port, std::string user, std::string password,
+                 std::unique_ptr<StreamReceiver> stream)
+    : m_handle(realHandle), m_ip(ip), m_port(port), m_user(std::move(user)), m_password(std::move(password)),
+      m_autoReconnect(true), m_stream(std::move(stream))
+{
+}
+
+Session::Reach Session::waitReach(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock lock(m_reachLock);
+    m_reachChanged.wait_until(lock, deadline, [this] { return m_reach != Reach::Unknown; });
+    if (m_reach == Reach::Unknown)
+        m_reach = Reach::Unreachable;
+    return m_reach;
+}
+
+void Session::decideReach(Reach reach)
+{
+    {
+        std::lock_guard guard(m_reachLock);
+        if (m_reach != Reach::Unknown)
+            return;
+        m_reach = reach;
+    }
+    m_reachChanged.notify_all();
+}
+
+bool Session::reserveTransfer(wire::FileKind kind)
+{
+    bool idle = false;
+    if (!m_loggedIn || !m_transferBusy.compare_exchange_strong(idle, true))
+        return false;
+    if (kind == wire::FileKind::Firmware) {
+        m_upgradeState = IP_NET_DVR_UPGRADE_OK;
+        m_upgradeProgress = 0;
+    }
+    return true;
+}
+
+void Session::startTransfer(SessionHost& host, std::shared_ptr<FileTransfer> transfer)
+{
+    m_transfer = std::move(transfer);
+    if (m_phase != Phase::LoggedIn || !m_fd.valid()) {
+        m_transfer->fail();
+        settleTransfer(host);
+        return;
+    }
+    send(host, wire::FrameType::FileBegin, m_transfer->begin(m_nextTransferId++, vx::platform::GetTickCount()));
+}
+
+void Session::onTransferFrame(SessionHost& host, const wire::Frame& frame)
+{
+    if (!m_transfer) {
+        // A late frame of a transfer that has already ended here; it still has to be well formed.
+        wire::FileAnswer answer;
+        wire::FileProgress progress;
+        wire::FileResult result;
+        const bool wellFormed = (frame.type == wire::FrameType::FileAnswer && wire::Decode(frame.payload, answer)) ||
+                                (frame.type == wire::FrameType::FileProgress && wire::Decode(frame.payload, progress)) ||
+                                (frame.type == wire::FrameType::FileResult && wire::Decode(frame.payload, result));
+        if (!wellFormed)
+            connectionDropped(host);
+        return;
+    }
+    if (!m_transfer->onFrame(frame, vx::platform::GetTickCount())) {
+        connectionDropped(host);
+        return;
+    }
+    settleTransfer(host);
+    if (m_transfer)
+        writeOut(host);
+}
+
+void Session::settleTransfer(SessionHost& host)
+{
+    if (!m_transfer)
+        return;
+    const bool firmware = m_transfer->kind() == wire::FileKind::Firmware;
+    if (firmware && m_transfer->size() > 0) {
+        const uint64_t confirmed = m_transfer->confirmed();
+        m_upgradeProgress = static_cast<int>(confirmed * 100 / m_transfer->size());
+    }
+    const FileTransfer::Outcome outcome = m_transfer->outcome();
+    if (outcome == FileTransfer::Outcome::Running)
+        return;
+    m_transfer.reset();
+    if (firmware && outcome == FileTransfer::Outcome::Failed)
+        m_upgradeState = IP_NET_DVR_UPGRADE_TRANSFER_FAILED;
+    else if (firmware && outcome == FileTransfer::Outcome::NotTaken)
+        m_upgradeState = IP_NET_DVR_UPGRADE_NOT_TAKEN;
+    m_transferBusy = false;
+    emitStatus(host, outcome == FileTransfer::Outcome::Stored ? IP_NET_DVR_EVENT_FILE_DONE : IP_NET_DVR_EVENT_FILE_FAILED);
+}
+
 int Session::queueRequest(const wire::Request& request)
 {
     const std::vector<uint8_t> payload = wire::Encode(request);
@@ -131,6 +225,7 @@ void Session::onFrame(SessionHost& host, const wire::Frame& frame)
             attemptFailed(host, IP_NET_DVR_EVENT_LOGIN_UNREACHABLE);
             return;
         }
+        decideReach(Reach::Reachable);
         m_clientNonce = wire::RandomNonce();
         wire::LoginRequest request;
         request.userName = m_user;
@@ -164,6 +259,10 @@ void Session::onFrame(SessionHost& host, const wire::Frame& frame)
         }
         const bool first = !m_everLoggedIn;
         m_everLoggedIn = true;
+        if (m_stream) {
+            m_stream->restart();
+            send(host, wire::FrameType::StreamOpen, m_stream->openPayload());
+        }
         emitStatus(host, first ? IP_NET_DVR_EVENT_LOGIN_OK : IP_NET_DVR_EVENT_SESSION_RESTORED);
         return;
     }
@@ -175,7 +274,10 @@ void Session::onFrame(SessionHost& host, const wire::Frame& frame)
                 connectionDropped(host);
                 return;
             }
-            host.emit({SdkEvent::Kind::Reply, m_handle, static_cast<int>(reply.replyCode), std::move(reply.text)});
+            if ((reply.replyCode & 0x00FFFFFFu) == IP_NET_DVR_UPGRADE_REPLY &&
+                (reply.replyCode & wire::RefusalBit))
+                m_upgradeState = IP_NET_DVR_UPGRADE_REFUSED;
+            host.emit({SdkEvent::Kind::Reply, m_handle, static_cast<int>(reply.replyCode), std::move(reply.text), {}});
             return;
         }
         case wire::FrameType::KeepAlive:
@@ -183,6 +285,27 @@ void Session::onFrame(SessionHost& host, const wire::Frame& frame)
             return;
         case wire::FrameType::KeepAliveAck:
             return;
+        case wire::FrameType::FileAnswer:
+        case wire::FrameType::FileProgress:
+        case wire::FrameType::FileResult:
+            if (m_stream)
+                connectionDropped(host);
+            else
+                onTransferFrame(host, frame);
+            return;
+        case wire::FrameType::StreamHeader:
+        case wire::FrameType::StreamBlock:
+        case wire::FrameType::StreamEnd: {
+            const auto verdict = m_stream ? m_stream->onFrame(frame) : StreamReceiver::Verdict::Broken;
+            if (verdict == StreamReceiver::Verdict::Ended) {
+                // The camera has no such stream: asking again will not change that.
+                m_autoReconnect = false;
+                connectionDropped(host);
+            } else if (verdict == StreamReceiver::Verdict::Broken) {
+                connectionDropped(host);
+            }
+            return;
+        }
         default: // Bye, Error or anything out of place ends the connection
             connectionDropped(host);
             return;
@@ -219,7 +342,17 @@ void Session::writeOut(SessionHost& host)
 {
     if (!m_fd.valid() || m_phase == Phase::Connecting)
         return;
-    while (m_outOffset < m_out.size()) {
+    while (true) {
+        if (m_transfer) {
+            m_transfer->fill(m_out, m_out.size() - m_outOffset);
+            if (m_transfer->outcome() != FileTransfer::Outcome::Running) {
+                settleTransfer(host); // the file could not be read any more
+                if (!m_fd.valid())
+                    return;
+            }
+        }
+        if (m_outOffset == m_out.size())
+            break;
         const ssize_t n = ::send(m_fd.get(), m_out.data() + m_outOffset, m_out.size() - m_outOffset,
                                  MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
@@ -230,10 +363,14 @@ void Session::writeOut(SessionHost& host)
         }
         m_outOffset += static_cast<size_t>(n);
         m_lastSent = vx::platform::GetTickCount();
-    }
-    if (m_outOffset == m_out.size()) {
-        m_out.clear();
-        m_outOffset = 0;
+        if (m_outOffset == m_out.size()) {
+            m_out.clear();
+            m_outOffset = 0;
+        } else if (m_outOffset >= TransferLowWater) {
+            // Keep the buffer from growing while chunks are appended behind what is being sent.
+            m_out.erase(m_out.begin(), m_out.begin() + static_cast<long>(m_outOffset));
+            m_outOffset = 0;
+        }
     }
     const bool wantWrite = !m_out.empty();
     if (wantWrite != m_wantWrite) {
@@ -252,6 +389,10 @@ void Session::tick(SessionHost& host, uint32_t now)
             attemptFailed(host, IP_NET_DVR_EVENT_LOGIN_UNREACHABLE);
         return;
     case Phase::LoggedIn:
+        if (m_transfer) {
+            m_transfer->tick(now);
+            settleTransfer(host);
+        }
         if (now - m_lastReceived > LinkLossMs) {
             connectionDropped(host);
         } else if (now - m_lastSent >= m_keepAliveMs) {
@@ -286,7 +427,16 @@ void Session::attemptFailed(SessionHost& host, int event)
     closeSocket(host);
     if (!m_everLoggedIn) {
         m_phase = Phase::Dead;
-        emitStatus(host, event);
+        bool undecided = false;
+        {
+            std::lock_guard guard(m_reachLock);
+            undecided = m_reach == Reach::Unknown;
+        }
+        // No camera answered: the login call itself reports the failure, with no event.
+        if (undecided)
+            decideReach(Reach::Unreachable);
+        else
+            emitStatus(host, event);
         return;
     }
     // A reconnection attempt: a changed password will not change back by itself.
@@ -312,6 +462,10 @@ void Session::connectionDropped(SessionHost& host)
         m_loggedIn = false;
         m_pending.clear();
     }
+    if (m_transfer) {
+        m_transfer->fail();
+        settleTransfer(host);
+    }
     emitStatus(host, IP_NET_DVR_EVENT_SESSION_LOST);
     if (m_autoReconnect) {
         m_phase = Phase::WaitReconnect;
@@ -331,12 +485,17 @@ void Session::shutdown(SessionHost& host)
         m_loggedIn = false;
         m_pending.clear();
     }
+    m_transfer.reset();
+    m_transferBusy = false;
     m_phase = Phase::Dead;
+    decideReach(Reach::Unreachable);
 }
 
 void Session::emitStatus(SessionHost& host, int event)
 {
-    host.emit({SdkEvent::Kind::Status, m_handle, event, {}});
+    if (m_stream)
+        return; // a stream reports through its data callback only
+    host.emit({SdkEvent::Kind::Status, m_handle, event, {}, {}});
 }
 
 } // namespace vx::netsdk

@@ -42,6 +42,13 @@ struct Misbehaviour {
     bool trickle = false;       // one byte at a time, slowly, never completing
 };
 
+std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Peers that never give a valid challenge: no camera answered.
 std::vector<Misbehaviour> misbehaviours()
 {
     std::vector<uint8_t> truncated = challengeFrame();
@@ -57,6 +64,23 @@ std::vector<Misbehaviour> misbehaviours()
         {"challenge with a wrong payload", wrongLength},
         {"early close", {}},
         {"slow trickle", challengeFrame(), true},
+    };
+}
+
+// Peers that answer with a valid challenge and break the login afterwards.
+std::vector<Misbehaviour> brokenLogins()
+{
+    std::vector<uint8_t> result;
+    wire::AppendFrame(result, wire::FrameType::LoginResult, 0, wire::Encode(wire::LoginResult{}));
+    std::vector<uint8_t> shortResult = result;
+    shortResult[12] = 4; // a login result that claims 4 payload bytes
+    shortResult.resize(wire::FrameHeaderSize + 4);
+    return {
+        {"garbage after the challenge", challengeFrame() + std::vector<uint8_t>(64, 0xEE)},
+        {"huge length after the challenge", challengeFrame() + header(0x0004, 0xFFFFFFF0u)},
+        {"stream block instead of a login result", challengeFrame() + header(0x0303, 0)},
+        {"login result with a wrong payload", challengeFrame() + shortResult},
+        {"close after the challenge", challengeFrame()},
     };
 }
 
@@ -122,6 +146,12 @@ TEST_F(BadPeerTest, BrokenCameraFailsItsOwnLoginOnly)
     ASSERT_EQ(IP_NET_DVR_Init(), 0);
     events.attach();
     for (const Misbehaviour& m : misbehaviours()) {
+        FakeCamera fake(m);
+        EXPECT_EQ(IP_NET_DVR_Login("127.0.0.1", fake.port(), "admin", "739105", nullptr), IP_NET_DVR_ERR_UNREACHABLE)
+            << m.what;
+    }
+    EXPECT_TRUE(events.statuses().empty());
+    for (const Misbehaviour& m : brokenLogins()) {
         FakeCamera fake(m);
         const int handle = IP_NET_DVR_Login("127.0.0.1", fake.port(), "admin", "739105", nullptr);
         ASSERT_GT(handle, 0) << m.what;

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace vx::netsdk::test {
 
@@ -55,6 +57,23 @@ void LabTest::TearDown()
     unsetenv("VEXMUND_LAB");
     if (sim)
         sim->stop();
+    sim.reset();
+    if (!m_scratch.empty())
+        std::filesystem::remove_all(m_scratch);
+    m_scratch.clear();
+}
+
+std::string LabTest::scratchFile(const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    if (m_scratch.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vexmund-netsdk-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            m_scratch = pattern;
+    }
+    const std::string path = m_scratch + "/" + name;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
 }
 
 int LabTest::loginTo(size_t index, const std::string& password)

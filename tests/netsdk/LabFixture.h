@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vx::netsdk::test {
 
@@ -30,9 +32,12 @@ protected:
     camsim::CameraSnapshot camera(size_t index) const;
     // Collects a search period bound to localAddress until it holds `expected` results.
     int searchOn(const char* localAddress, int expected);
+    // Writes a file into this test's scratch directory (removed after the test); returns its path.
+    std::string scratchFile(const std::string& name, const std::vector<uint8_t>& bytes);
 
     std::unique_ptr<camsim::Simulator> sim;
     SdkEvents events;
+    std::string m_scratch;
 };
 
 } // namespace vx::netsdk::test

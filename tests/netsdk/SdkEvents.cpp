@@ -37,6 +37,14 @@ int SdkEvents::replyCallback(int handle, int replyCode, const char* text, void* 
     return 0;
 }
 
+void SdkEvents::clear()
+{
+    std::lock_guard guard(m_lock);
+    m_statuses.clear();
+    m_replies.clear();
+    onReply = nullptr;
+}
+
 std::vector<StatusRecord> SdkEvents::statuses() const
 {
     std::lock_guard guard(m_lock);

@@ -30,6 +30,8 @@ public:
     // Registers both callbacks with the SDK.
     void attach();
 
+    // Forgets everything recorded (between two labs of one test).
+    void clear();
     std::vector<StatusRecord> statuses() const;
     std::vector<ReplyRecord> replies() const;
     std::vector<ReplyRecord> repliesFor(int handle, int command) const;

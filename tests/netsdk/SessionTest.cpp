@@ -1,6 +1,7 @@
 // Logins, reconnection, logout and the callback guarantees, against the in-process simulator.
 
 #include "platform/Clock.h"
+#include "sdk/netsdk/Socket.h"
 #include "tests/netsdk/LabFixture.h"
 
 #include <atomic>
@@ -27,18 +28,55 @@ TEST_F(SessionTest, LoginOutcomesBecomeStatusEvents)
         {"right password", "192.168.1.11", "739105", IP_NET_DVR_EVENT_LOGIN_OK},
         {"wrong password", "192.168.1.11", "123456", IP_NET_DVR_EVENT_LOGIN_BAD_PASSWORD},
         {"camera refuses logins", "192.168.1.12", "739105", IP_NET_DVR_EVENT_LOGIN_DENIED},
-        {"camera never answers", "192.168.1.13", "739105", IP_NET_DVR_EVENT_LOGIN_UNREACHABLE},
-        {"no camera at the address", "192.168.1.200", "739105", IP_NET_DVR_EVENT_LOGIN_UNREACHABLE},
-        {"right address, wrong port", "192.168.1.14", "739105", IP_NET_DVR_EVENT_LOGIN_UNREACHABLE},
+        {"camera never answers the login", "192.168.1.13", "739105", IP_NET_DVR_EVENT_LOGIN_UNREACHABLE},
     };
     for (const Case& c : cases) {
-        const uint16_t port = std::string(c.what) == "right address, wrong port" ? 8001 : 8000;
-        const int handle = IP_NET_DVR_Login(c.ip, port, "admin", c.password, nullptr);
+        const int handle = IP_NET_DVR_Login(c.ip, 8000, "admin", c.password, nullptr);
         ASSERT_GT(handle, 0) << c.what;
         EXPECT_EQ(events.waitStatus(handle, {2, 4, 5, 31}), c.event) << c.what;
     }
     // Exactly one outcome per login.
     EXPECT_EQ(events.statuses().size(), std::size(cases));
+}
+
+TEST_F(SessionTest, LoginWhereNoCameraAnswersFailsAtOnceWithoutAnEvent)
+{
+    camsim::FleetSpec fleet = MakeFleet(2);
+    fleet.cameras[1].rebootMs = 400;
+    startLab(fleet, 0.01);
+    // A listener that is closed again: a direct connection to it is refused.
+    UniqueFd closed(OpenTcpListener(0x7F000001, 0, 1));
+    uint32_t ignored = 0;
+    uint16_t closedPort = 0;
+    ASSERT_TRUE(LocalAddressOf(closed.get(), ignored, closedPort));
+    closed.reset();
+    ASSERT_TRUE(sim->reboot(1));
+    struct Case {
+        const char* what;
+        const char* ip;
+        uint16_t port;
+    } cases[] = {
+        {"no camera at the address", "192.168.1.200", 8000},
+        {"right address, wrong port", "192.168.1.11", 8001},
+        {"camera restarting", "192.168.1.12", 8000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IP_NET_DVR_Login(c.ip, c.port, "admin", "739105", nullptr), IP_NET_DVR_ERR_UNREACHABLE) << c.what;
+    EXPECT_TRUE(events.statuses().empty());
+    // A caller that retries the restarting camera gets in once it is back.
+    int handle = 0;
+    ASSERT_TRUE(Eventually([&] {
+        handle = IP_NET_DVR_Login("192.168.1.12", 8000, "admin", "739105", nullptr);
+        return handle > 0;
+    }));
+    EXPECT_EQ(events.waitStatus(handle, {2, 4, 5, 31}), IP_NET_DVR_EVENT_LOGIN_OK);
+    IP_NET_DVR_Cleanup();
+
+    // Direct mode: a refused connection.
+    unsetenv("VEXMUND_LAB");
+    ASSERT_EQ(IP_NET_DVR_Init(), 0);
+    events.attach();
+    EXPECT_EQ(IP_NET_DVR_Login("127.0.0.1", closedPort, "admin", "739105", nullptr), IP_NET_DVR_ERR_UNREACHABLE);
 }
 
 TEST_F(SessionTest, LoginArgumentsAreCheckedBeforeAnyHandle)
@@ -171,16 +209,6 @@ TEST_F(SessionTest, CallsOnUnknownHandlesAndBeforeInitFail)
     EXPECT_EQ(IP_NET_DVR_StartSearchIPC(), IP_NET_DVR_ERR_NOT_INITIALISED);
     EXPECT_LE(IP_NET_DVR_Login("192.168.1.11", 8000, "admin", "739105", nullptr), 0);
     EXPECT_EQ(IP_NET_DVR_GetSearchIPCCount(), 0);
-}
-
-TEST_F(SessionTest, SecondStageCallsAreDeclaredButRefused)
-{
-    startLab(MakeFleet(1));
-    const int handle = loginTo(0);
-    EXPECT_EQ(IP_NET_DVR_SetAudioFile(handle, "a.pcm"), IP_NET_DVR_ERR_NOT_IMPLEMENTED);
-    EXPECT_EQ(IP_NET_DVR_SetConfigFile(handle, "c.bin"), IP_NET_DVR_ERR_NOT_IMPLEMENTED);
-    EXPECT_EQ(IP_NET_DVR_Upgrade(handle, "f.bin"), IP_NET_DVR_ERR_NOT_IMPLEMENTED);
-    EXPECT_LE(IP_NET_DVR_RealPlayEx(handle, "192.168.1.11", "admin", "739105", nullptr, nullptr, 0), 0);
 }
 
 } // namespace

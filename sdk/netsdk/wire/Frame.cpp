@@ -1,7 +1,9 @@
 #include "sdk/netsdk/wire/Frame.h"
 
 #include "sdk/netsdk/wire/ByteIo.h"
+#include "sdk/netsdk/wire/FileMessages.h"
 #include "sdk/netsdk/wire/Messages.h"
+#include "sdk/netsdk/wire/StreamMessages.h"
 
 #include <algorithm>
 
@@ -24,6 +26,15 @@ bool FramePayloadLimit(uint16_t type, uint32_t& limit)
     case FrameType::LabInfo: limit = MaxLabInfoSize; return true;
     case FrameType::ControlCommand: limit = MaxControlCommandSize; return true;
     case FrameType::ControlAnswer: limit = MaxControlAnswerSize; return true;
+    case FrameType::FileBegin: limit = MaxFileBeginSize; return true;
+    case FrameType::FileAnswer: limit = FileAnswerSize; return true;
+    case FrameType::FileChunk: limit = MaxFileChunkSize; return true;
+    case FrameType::FileProgress: limit = FileProgressSize; return true;
+    case FrameType::FileResult: limit = FileResultSize; return true;
+    case FrameType::StreamOpen: limit = StreamOpenSize; return true;
+    case FrameType::StreamHeader: limit = MaxStreamHeaderSize; return true;
+    case FrameType::StreamBlock: limit = MaxStreamBlockSize; return true;
+    case FrameType::StreamEnd: limit = StreamEndSize; return true;
     }
     return false;
 }

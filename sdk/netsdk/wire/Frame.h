@@ -13,7 +13,7 @@ namespace vx::netsdk::wire {
 
 constexpr uint32_t FrameMagic = 0x314E5856; // "VXN1"
 constexpr size_t FrameHeaderSize = 16;
-// Largest payload of any frame type; file chunks (reserved types) will need this much.
+// Largest payload of any frame type.
 constexpr uint32_t MaxFramePayload = 1u << 20;
 
 enum class FrameType : uint16_t {
@@ -31,7 +31,15 @@ enum class FrameType : uint16_t {
     LabInfo = 0x0041,
     ControlCommand = 0x0050,
     ControlAnswer = 0x0051,
-    // 0x0100-0x01FF file transfer, 0x0200-0x02FF upgrade, 0x0300-0x03FF live stream: reserved.
+    FileBegin = 0x0101,
+    FileAnswer = 0x0102,
+    FileChunk = 0x0103,
+    FileProgress = 0x0104,
+    FileResult = 0x0105,
+    StreamOpen = 0x0301,
+    StreamHeader = 0x0302,
+    StreamBlock = 0x0303,
+    StreamEnd = 0x0304,
 };
 
 // Largest payload accepted for a type; 0 for a type that carries none. False for an unknown type.

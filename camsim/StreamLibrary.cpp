@@ -1,0 +1,48 @@
+#include "camsim/StreamLibrary.h"
+
+#include <cstdio>
+
+namespace vx::camsim {
+
+StreamLibrary::StreamLibrary(Worker& worker, Poster toLoop)
+    : m_worker(worker), m_toLoop(std::move(toLoop)), m_audio(std::make_shared<AudioLoop>(MakeToneLoop()))
+{
+}
+
+void StreamLibrary::request(const std::string& address, uint32_t stream, int64_t clockStart, Ready ready)
+{
+    const Key key{address, stream};
+    if (const auto found = m_loops.find(key); found != m_loops.end()) {
+        ready(found->second);
+        return;
+    }
+    std::vector<Ready>& waiting = m_waiting[key];
+    waiting.push_back(std::move(ready));
+    if (waiting.size() > 1)
+        return; // already being encoded
+    const VideoLoopSpec spec = StreamLoopSpec(stream, address, clockStart);
+    const bool queued = m_worker.post([this, key, spec] {
+        auto loop = std::make_shared<VideoLoop>();
+        std::string error;
+        std::shared_ptr<const VideoLoop> result;
+        if (EncodeVideoLoop(spec, *loop, error))
+            result = std::move(loop);
+        else
+            std::fprintf(stderr, "camsim: no video for %s: %s\n", key.first.c_str(), error.c_str());
+        m_toLoop([this, key, result] {
+            if (result)
+                m_loops[key] = result;
+            std::vector<Ready> waiters;
+            waiters.swap(m_waiting[key]);
+            m_waiting.erase(key);
+            for (Ready& r : waiters)
+                r(result);
+        });
+    });
+    if (!queued) {
+        m_waiting.erase(key);
+        ready(nullptr);
+    }
+}
+
+} // namespace vx::camsim
