@@ -39,7 +39,7 @@ private:
     std::vector<DeviceRecord*> m_items;
 };
 
-// The lists of Part-spanning flows that refer to records, each with its own lock.
+// The lists of the longer flows (commands, runs, uploads) that refer to records, each with its own lock.
 struct DeviceLists final {
     DeviceRefList working;     // found set of a search; devices of the running command
     DeviceRefList configRun;   // devices of a configuration or device-setting run

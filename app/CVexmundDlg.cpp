@@ -6,8 +6,10 @@
 #include "app/CSettingSysConfigDlg.h"
 #include "app/MessageBoxPrompts.h"
 #include "app/SettingsFile.h"
+#include "discovery/DeviceRecord.h"
 #include "discovery/DiscoveryCore.h"
 #include "discovery/ui/CReportCtrl.h"
+#include "platform/CodePage.h"
 #include "platform/ExecutableDirectory.h"
 #include "resources/AppIcon.h"
 #include "resources/MainDialogTemplate.h"
@@ -292,10 +294,26 @@ bool CVexmundDlg::event(QEvent* event)
     return QDialog::event(event);
 }
 
-// A configuration or setting worker ended. The run's own bookkeeping (the run list and the
-// marking of an address taken twice) comes with the configuration runs.
+// A configuration or setting worker ended. Once every device of the run is done the
+// controls come back; when the run changed addresses, every row that now holds the fixed
+// address of the Ethernet settings is marked, since two devices took the same one.
 void CVexmundDlg::onRunFinished()
 {
+    access::DeviceAccess& access = m_core->access();
+    const std::vector<DeviceRecord*> run = access.lists().configRun.snapshot();
+    for (DeviceRecord* device : run)
+        if (device->done.load() != 1)
+            return;
+    access.FinishCommand();
+    if (m_state.addressUpdateCount.load() <= 1)
+        return;
+    const std::string fixedAddress(platform::FieldText(m_settingsFile->settings().lan.IPAddress));
+    discovery::DeviceTable& table = m_core->table();
+    for (int row = 0; row < table.RowCount(); ++row) {
+        DeviceRecord* device = table.RowDevice(row);
+        if (device && RecordText(*device, device->ipAddress) == fixedAddress)
+            table.SetCell(row, access::StatusColumn, LoadText(ids::IpConflict));
+    }
 }
 
 // ---- commands of the window ----------------------------------------------------------------

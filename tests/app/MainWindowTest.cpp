@@ -6,10 +6,13 @@
 #include "access/HeadlessWindowPort.h"
 #include "app/AppSettings.h"
 #include "app/CVexmundDlg.h"
+#include "app/SettingsFile.h"
 #include "discovery/DeviceRecord.h"
 #include "discovery/DiscoveryCore.h"
 #include "discovery/ui/CReportCtrl.h"
+#include "access/WindowEvents.h"
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
 #include "platform/ExecutableDirectory.h"
 #include "platform/NetGuard.h"
 #include "resources/StringTables.h"
@@ -149,23 +152,31 @@ TEST_F(MainWindowTest, TicksAreLockedDuringACommandAndKeysAndHeaderChangeNothing
     EXPECT_TRUE(window->isVisible());
 }
 
-TEST_F(MainWindowTest, ClosingDuringTheSearchIsClean)
+TEST_F(MainWindowTest, ClosingDuringTheSearchOrItsLoginsIsClean)
 {
     startLab(LabFleet(20));
-    window = std::make_unique<app::CVexmundDlg>(settings, &prompts);
-    window->show();
-    ASSERT_TRUE(RunUntil([&] { return window->state().searchLogin.load() == 1; }, 10000));
-    window->close();
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(table().RowCount(), 0);
-    // Every session the search opened is gone from the cameras.
-    EXPECT_TRUE(RunUntil([&] {
-        for (size_t i = 0; i < sim->cameraCount(); ++i)
-            if (sim->sessionCount(i) > 0)
-                return false;
-        return true;
-    }, 10000));
-    EXPECT_TRUE(std::filesystem::exists(root / "config.dat"));
+    // Close while the search collects, then while the logins that follow it run.
+    const std::function<bool(app::CVexmundDlg&)> moments[] = {
+        [](app::CVexmundDlg& w) { return w.state().searchLogin.load() == 1; },
+        [](app::CVexmundDlg& w) { return w.core().table().RowCount() > 0 && w.state().busy.load() == 1; },
+    };
+    for (const auto& moment : moments) {
+        window = std::make_unique<app::CVexmundDlg>(settings, &prompts);
+        window->show();
+        ASSERT_TRUE(RunUntil([&] { return moment(*window); }, 20000));
+        window->close();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(table().RowCount(), 0);
+        // Every session the search opened is gone from the cameras.
+        EXPECT_TRUE(RunUntil([&] {
+            for (size_t i = 0; i < sim->cameraCount(); ++i)
+                if (sim->sessionCount(i) > 0)
+                    return false;
+            return true;
+        }, 10000));
+        EXPECT_TRUE(std::filesystem::exists(root / "config.dat"));
+        window.reset();
+    }
 }
 
 TEST_F(MainWindowTest, WithoutAdaptersTheWindowOpensEmptyAndSearchReportsIt)
@@ -194,4 +205,37 @@ TEST_F(MainWindowTest, EnglishModuleGivesEnglishCaptions)
     EXPECT_EQ(static_cast<QAbstractButton*>(window->control(1036))->text(), "All");
     EXPECT_EQ(table().headerData(0, Qt::Horizontal).toString(), "IP Address");
     EXPECT_TRUE(static_cast<QAbstractButton*>(window->control(1064))->isChecked());
+}
+
+TEST_F(MainWindowTest, EndOfAConfigurationRunMarksTheAddressTakenTwice)
+{
+    startLab(LabFleet(4));
+    openAndSettle();
+    ASSERT_EQ(table().RowCount(), 4);
+    platform::CopyToField(window->settingsFile().settings().lan.IPAddress, "192.168.1.200");
+    DeviceRecord* first = table().RowDevice(1);
+    DeviceRecord* second = table().RowDevice(2);
+    SetRecordText(*first, first->ipAddress, "192.168.1.200");
+    SetRecordText(*second, second->ipAddress, "192.168.1.200");
+
+    access::DeviceAccess& access = window->core().access();
+    access.BeginCommand();
+    access.lists().configRun.append(first);
+    access.lists().configRun.append(second);
+    window->state().addressUpdateCount = 2;
+
+    // One worker still runs: nothing happens yet.
+    first->done = 1;
+    QCoreApplication::postEvent(window.get(), new access::RunFinishedEvent);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->state().busy.load(), 1);
+    EXPECT_NE(table().GetCellText(1, 3), "IP地址冲突");
+
+    second->done = 1;
+    QCoreApplication::postEvent(window.get(), new access::RunFinishedEvent);
+    ASSERT_TRUE(RunUntil([&] { return window->state().busy.load() == 0; }, 5000));
+    EXPECT_EQ(table().GetCellText(1, 3), "IP地址冲突");
+    EXPECT_EQ(table().GetCellText(2, 3), "IP地址冲突");
+    EXPECT_NE(table().GetCellText(0, 3), "IP地址冲突");
+    EXPECT_TRUE(window->control(1002)->isEnabled());
 }
