@@ -78,7 +78,7 @@ std::unique_ptr<AVCodecContext, CodecContextFree> openEncoder(const VideoLoopSpe
         av_opt_set(c->priv_data, "tune", "zerolatency", 0);
         av_opt_set(c->priv_data, "crf", "26", 0);
         av_opt_set(c->priv_data, "forced-idr", "1", 0);
-        av_opt_set(c->priv_data, "x264-params", "scenecut=0:repeat-headers=1", 0);
+        av_opt_set(c->priv_data, "x264-params", "scenecut=0:repeat-headers=1:log=-1", 0);
     } else {
         c->pix_fmt = AV_PIX_FMT_YUVJ420P;
         c->qmin = c->qmax = 8;

@@ -85,6 +85,12 @@ TEST_F(TransferTest, UploadedFilesAreConfirmedAndStoredByTheCamera)
         EXPECT_EQ(stored->bytes, c.bytes) << c.what;
         EXPECT_EQ(stored->name, std::string(c.what) + ".bin") << c.what;
     }
+    // The control channel reads the stored files.
+    const std::string files = sim->control("files #0");
+    EXPECT_NE(files.find("config 10 "), std::string::npos) << files;
+    EXPECT_NE(files.find("audio 1 "), std::string::npos) << files;
+    EXPECT_EQ(sim->control("file #0 config"), "ok\n3c436f6e666967202f3e\n");
+    EXPECT_EQ(sim->control("file #0 audio"), "ok\n42\n");
 }
 
 TEST_F(TransferTest, UploadCallsRefuseWhatCannotBeSent)
@@ -182,6 +188,8 @@ TEST_F(TransferTest, UpgradeRunsFromUploadThroughVerdictToTheNewVersion)
     EXPECT_TRUE(s.upgrades[0].accepted);
     EXPECT_EQ(s.upgrades[0].size, bytes.size());
     EXPECT_EQ(s.upgrades[0].version, NewVersion);
+    EXPECT_EQ(sim->control("upgrades #0"),
+              "ok\naccepted " + std::to_string(bytes.size()) + " " + NewVersion + " new.bin\n");
 }
 
 TEST_F(TransferTest, AnOlderFormatPackageForThisPlatformIsAccepted)

@@ -1,10 +1,12 @@
 // The wire codec shared by the SDK and the simulator.
 
 #include "sdk/netsdk/wire/Datagram.h"
+#include "sdk/netsdk/wire/FileMessages.h"
 #include "sdk/netsdk/wire/Frame.h"
 #include "sdk/netsdk/wire/LabInfo.h"
 #include "sdk/netsdk/wire/Messages.h"
 #include "sdk/netsdk/wire/Sha256.h"
+#include "sdk/netsdk/wire/StreamMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +206,143 @@ TEST(LabInfo, FormatAndParseAgreeAndJunkIsRefused)
     for (int i = 0; i < 40; ++i)
         many += "adapter\ta" + std::to_string(i) + "\td\n";
     EXPECT_FALSE(ParseLabInfo(many, back)) << "more adapters than allowed";
+}
+
+// Every truncation and every extension of a valid payload is refused. A chunk or a block takes
+// the rest of its payload as data: there only cuts into its fields and its first data byte fail.
+template <typename Message>
+void expectExactPayload(const std::vector<uint8_t>& payload, const char* what)
+{
+    constexpr bool withData = std::is_same_v<Message, FileChunk> || std::is_same_v<Message, StreamBlock>;
+    const size_t fixed = !withData ? payload.size()
+                         : std::is_same_v<Message, FileChunk> ? FileChunkHeaderSize + 1
+                                                              : StreamBlockHeaderSize + 1;
+    Message m;
+    ASSERT_TRUE(Decode(payload, m)) << what;
+    for (size_t cut = 0; cut < fixed; ++cut) {
+        EXPECT_FALSE(Decode(std::span(payload).first(cut), m)) << what << " cut to " << cut;
+    }
+    std::vector<uint8_t> longer = payload;
+    longer.push_back(0);
+    if (!withData) {
+        EXPECT_FALSE(Decode(longer, m)) << what << " with a byte more";
+    }
+}
+
+TEST(FileMessages, RoundTripAndRefuseBadFields)
+{
+    FileBegin begin{7, FileKind::Firmware, 123456, "new.bin"};
+    FileBegin b2;
+    ASSERT_TRUE(Decode(Encode(begin), b2));
+    EXPECT_EQ(b2.transfer, 7u);
+    EXPECT_EQ(b2.kind, FileKind::Firmware);
+    EXPECT_EQ(b2.size, 123456u);
+    EXPECT_EQ(b2.name, "new.bin");
+    expectExactPayload<FileBegin>(Encode(begin), "begin");
+    const FileBegin bad[] = {
+        {1, FileKind::Config, 0, "x"},                        // empty file
+        {1, FileKind::Config, MaxConfigFileBytes + 1, "x"},   // larger than its kind allows
+        {1, static_cast<FileKind>(9), 10, "x"},                // unknown kind
+    };
+    for (const FileBegin& m : bad) {
+        EXPECT_FALSE(Decode(Encode(m), b2)) << m.size;
+    }
+
+    std::vector<uint8_t> frame;
+    const std::vector<uint8_t> data = {1, 2, 3, 4, 5};
+    std::span<uint8_t> room = AppendFileChunkFrame(frame, 3, 4096, static_cast<uint32_t>(data.size()));
+    std::copy(data.begin(), data.end(), room.begin());
+    FrameReader reader;
+    ASSERT_TRUE(reader.append(frame.data(), frame.size()));
+    Frame f;
+    ASSERT_EQ(reader.next(f), FrameReader::Result::Frame);
+    ASSERT_EQ(f.type, FrameType::FileChunk);
+    FileChunk chunk;
+    ASSERT_TRUE(Decode(f.payload, chunk));
+    EXPECT_EQ(chunk.transfer, 3u);
+    EXPECT_EQ(chunk.offset, 4096u);
+    EXPECT_EQ(std::vector<uint8_t>(chunk.data.begin(), chunk.data.end()), data);
+    expectExactPayload<FileChunk>(f.payload, "chunk");
+    EXPECT_FALSE(Decode(std::span(f.payload).first(FileChunkHeaderSize), chunk)) << "a chunk without data";
+
+    expectExactPayload<FileAnswer>(Encode(FileAnswer{1, FileAnswerStatus::Refused}), "answer");
+    expectExactPayload<FileProgress>(Encode(FileProgress{1, 10}), "progress");
+    expectExactPayload<FileResult>(Encode(FileResult{1, FileResultStatus::Failed}), "result");
+    FileAnswer answer;
+    EXPECT_FALSE(Decode(Encode(FileAnswer{1, static_cast<FileAnswerStatus>(3)}), answer));
+    FileResult result;
+    EXPECT_FALSE(Decode(Encode(FileResult{1, static_cast<FileResultStatus>(2)}), result));
+}
+
+TEST(StreamMessages, RoundTripAndRefuseBadFields)
+{
+    StreamHeader header;
+    header.stream = 0;
+    header.hasVideo = true;
+    header.video.width = 1280;
+    header.video.height = 720;
+    header.video.keyInterval = 50;
+    header.video.config = {0, 0, 0, 1, 0x67, 0, 0, 0, 1, 0x68};
+    header.hasAudio = true;
+    StreamHeader h2;
+    ASSERT_TRUE(Decode(Encode(header), h2));
+    EXPECT_EQ(h2.video.width, 1280);
+    EXPECT_EQ(h2.video.config, header.video.config);
+    EXPECT_EQ(h2.audio.samplesPerBlock, 320u);
+    expectExactPayload<StreamHeader>(Encode(header), "header");
+    header.hasAudio = false;
+    expectExactPayload<StreamHeader>(Encode(header), "header without audio");
+
+    StreamHeader zeroWidth = header;
+    zeroWidth.video.width = 0;
+    EXPECT_FALSE(Decode(Encode(zeroWidth), h2));
+    StreamHeader unprintable = header;
+    unprintable.video.codec = {'H', '2', '6', '\0'};
+    EXPECT_FALSE(Decode(Encode(unprintable), h2));
+    StreamHeader longConfig = header;
+    longConfig.video.config.assign(MaxCodecConfigBytes + 1, 1);
+    EXPECT_FALSE(Decode(Encode(longConfig), h2));
+
+    std::vector<uint8_t> frame;
+    const std::vector<uint8_t> unit = {0, 0, 0, 1, 0x65, 9, 9};
+    AppendStreamBlockFrame(frame, BlockKind::Video, BlockKeyFrame, 1234567, unit);
+    const std::vector<uint8_t> payload(frame.begin() + FrameHeaderSize, frame.end());
+    StreamBlock block;
+    ASSERT_TRUE(Decode(payload, block));
+    EXPECT_EQ(block.kind, BlockKind::Video);
+    EXPECT_EQ(block.flags, BlockKeyFrame);
+    EXPECT_EQ(block.timestampUs, 1234567u);
+    EXPECT_EQ(std::vector<uint8_t>(block.data.begin(), block.data.end()), unit);
+    expectExactPayload<StreamBlock>(payload, "block");
+    std::vector<uint8_t> badKind = payload;
+    badKind[0] = 2;
+    EXPECT_FALSE(Decode(badKind, block));
+    std::vector<uint8_t> keyAudio = payload;
+    keyAudio[0] = 1; // an audio block cannot be a key frame
+    EXPECT_FALSE(Decode(keyAudio, block));
+    std::vector<uint8_t> unknownFlag = payload;
+    unknownFlag[1] = 0x02;
+    EXPECT_FALSE(Decode(unknownFlag, block));
+
+    expectExactPayload<StreamOpen>(Encode(StreamOpen{1, 5, 1}), "open");
+    expectExactPayload<StreamEnd>(Encode(StreamEnd{StreamEnd::NoSuchStream}), "end");
+}
+
+TEST(FrameReader, NewFrameTypesHaveTheirLimits)
+{
+    struct Case {
+        FrameType type;
+        uint32_t limit;
+    } cases[] = {{FrameType::FileChunk, MaxFileChunkSize}, {FrameType::StreamBlock, MaxStreamBlockSize},
+                 {FrameType::StreamHeader, MaxStreamHeaderSize}, {FrameType::FileProgress, FileProgressSize}};
+    for (const Case& c : cases) {
+        uint32_t limit = 0;
+        ASSERT_TRUE(FramePayloadLimit(static_cast<uint16_t>(c.type), limit));
+        EXPECT_EQ(limit, c.limit);
+        EXPECT_LE(limit, MaxFramePayload);
+    }
+    uint32_t limit = 0;
+    EXPECT_FALSE(FramePayloadLimit(0x0200, limit)) << "the upgrade range has no frames of its own";
 }
 
 } // namespace
