@@ -40,7 +40,9 @@ protected:
         TempDirTest::SetUp();
         TestApp();
         platform::SetNetGuardLoopbackOnly(true);
-        platform::SetTimeScale(0.05);
+        // A nominal 5 s search lasts 1 s: long enough for a loaded machine (sanitizers, tests
+        // in parallel) to collect every answer.
+        platform::SetTimeScale(0.2);
         platform::SetExecutableDirectoryForTesting(dir);
     }
     void TearDown() override
