@@ -53,6 +53,7 @@ struct Simulator::Connection {
     bool closeWhenFlushed = false;
     bool dead = false;
     UploadReceiver upload;
+    uint64_t packageBytes = 0; // held for the package this connection is sending
     bool streamRequested = false;
     std::unique_ptr<StreamSender> stream;
 };
@@ -388,7 +389,14 @@ void Simulator::onUploadFrame(Connection& c, const wire::Frame& frame)
             c.dead = true;
             return;
         }
-        out = c.upload.begin(begin, m_cameras[static_cast<size_t>(c.camera)]->camera.state().faults);
+        releasePackage(c); // an unfinished upload is replaced
+        const bool firmware = begin.kind == wire::FileKind::Firmware;
+        const bool room = !firmware || m_packageBytesHeld + begin.size <= MaxPackageBytesHeld;
+        out = c.upload.begin(begin, m_cameras[static_cast<size_t>(c.camera)]->camera.state().faults, room);
+        if (firmware && room) {
+            c.packageBytes = begin.size;
+            m_packageBytesHeld += begin.size;
+        }
     } else {
         wire::FileChunk chunk;
         if (!wire::Decode(frame.payload, chunk)) {
@@ -417,6 +425,7 @@ void Simulator::onUploadComplete(Connection& c)
         return;
     }
     auto package = std::make_shared<UniqueFd>(std::move(upload.package));
+    c.packageBytes = 0; // now held by the check, released when it ends
     UpgradeRecord record;
     record.name = upload.name;
     record.size = upload.size;
@@ -435,8 +444,15 @@ void Simulator::onUploadComplete(Connection& c)
     });
 }
 
+void Simulator::releasePackage(Connection& c)
+{
+    m_packageBytesHeld -= std::min(m_packageBytesHeld, c.packageBytes);
+    c.packageBytes = 0;
+}
+
 void Simulator::onPackageChecked(uint64_t connectionId, size_t cameraIndex, UpgradeRecord record)
 {
+    m_packageBytesHeld -= std::min<uint64_t>(m_packageBytesHeld, record.size);
     const std::optional<wire::Reply> reply =
         m_cameras[cameraIndex]->camera.judgeUpgrade(std::move(record), vx::platform::GetTickCount());
     if (!reply)
@@ -541,8 +557,11 @@ void Simulator::writeOut(Connection& c)
 void Simulator::closeConnection(int fd)
 {
     m_loop.remove(fd);
-    if (const auto found = m_connections.find(fd); found != m_connections.end() && found->second->stream)
-        m_blocksSent += found->second->stream->blocksSent();
+    if (const auto found = m_connections.find(fd); found != m_connections.end()) {
+        if (found->second->stream)
+            m_blocksSent += found->second->stream->blocksSent();
+        releasePackage(*found->second);
+    }
     m_connections.erase(fd);
 }
 

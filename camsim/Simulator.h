@@ -44,6 +44,9 @@ constexpr size_t MaxConnectionBacklog = 4u << 20;
 // Discovery answers waiting to be sent; a flood of probes cannot queue more.
 constexpr size_t MaxQueuedAnswers = 65536;
 constexpr uint32_t LoginStageTimeoutMs = 30000;
+// Firmware packages held at once (being received or checked), over all cameras; a package
+// announced beyond it is refused as too large.
+constexpr uint64_t MaxPackageBytesHeld = 4ull << 30;
 
 class Simulator final {
 public:
@@ -90,6 +93,7 @@ private:
     void onUploadFrame(Connection& c, const netsdk::wire::Frame& frame);
     void onUploadComplete(Connection& c);
     void onPackageChecked(uint64_t connectionId, size_t camera, UpgradeRecord record);
+    void releasePackage(Connection& c);
     void onStreamOpen(Connection& c, const netsdk::wire::Frame& frame);
     void sendFrame(Connection& c, netsdk::wire::FrameType type, std::span<const uint8_t> payload);
     void queueBytes(Connection& c, std::vector<uint8_t> bytes);
@@ -112,6 +116,7 @@ private:
     uint16_t m_port = 0;
     uint64_t m_nextConnectionId = 1;
     uint64_t m_blocksSent = 0; // by streams that have ended
+    uint64_t m_packageBytesHeld = 0;
 
     // Cameras and connections. The loop holds it while it works; recursive because control
     // commands arriving on the loop thread use the public control methods.

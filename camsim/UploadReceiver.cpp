@@ -1,9 +1,7 @@
 #include "camsim/UploadReceiver.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <cstdlib>
-#include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace vx::camsim {
@@ -12,16 +10,9 @@ namespace wire = vx::netsdk::wire;
 
 namespace {
 
-// An anonymous file for a package: gone from the file system as soon as it is created.
-int anonymousFile()
-{
-    const char* dir = std::getenv("TMPDIR");
-    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/camsim-package-XXXXXX";
-    const int fd = mkostemp(path.data(), O_CLOEXEC);
-    if (fd >= 0)
-        unlink(path.c_str());
-    return fd;
-}
+// A package is held in memory, not on disk: dozens of parallel uploads of large packages
+// would otherwise be throttled by the page cache's write-back.
+int anonymousFile() { return memfd_create("camsim-package", MFD_CLOEXEC); }
 
 template <typename Message>
 std::pair<wire::FrameType, std::vector<uint8_t>> frame(wire::FrameType type, const Message& message)
@@ -31,7 +22,7 @@ std::pair<wire::FrameType, std::vector<uint8_t>> frame(wire::FrameType type, con
 
 } // namespace
 
-UploadReceiver::Output UploadReceiver::begin(const wire::FileBegin& message, const Faults& faults)
+UploadReceiver::Output UploadReceiver::begin(const wire::FileBegin& message, const Faults& faults, bool room)
 {
     Output out;
     m_phase = Phase::Idle;
@@ -46,7 +37,8 @@ UploadReceiver::Output UploadReceiver::begin(const wire::FileBegin& message, con
     m_upload.name = message.name;
     m_upload.size = message.size;
     if (message.kind == wire::FileKind::Firmware) {
-        m_upload.package.reset(anonymousFile());
+        if (room)
+            m_upload.package.reset(anonymousFile());
         if (!m_upload.package.valid()) {
             out.frames.push_back(frame(wire::FrameType::FileAnswer, wire::FileAnswer{message.transfer, wire::FileAnswerStatus::TooLarge}));
             return out;

@@ -2,8 +2,8 @@
 // The camera's end of one file upload on a session: answers the announcement, takes the chunks
 // in order and confirms them, and reports the file stored, acting out the camera's upload
 // faults (refuse, break off half-way, stall half-way, take silently). Configuration and audio
-// files are kept in memory; a firmware package goes to an unlinked temporary file, to be
-// checked with the firmware library once it is complete.
+// files are kept in memory; a firmware package goes to an anonymous memory file (as a camera
+// takes a package into its RAM), to be checked with the firmware library once it is complete.
 
 #include "camsim/Fleet.h"
 #include "sdk/netsdk/Socket.h"
@@ -33,8 +33,9 @@ public:
         bool completed = false; // take() now yields the file
     };
 
-    // An announcement; it replaces an upload still in progress on this connection.
-    Output begin(const netsdk::wire::FileBegin& message, const Faults& faults);
+    // An announcement; it replaces an upload still in progress on this connection. Without
+    // room for it (the simulator's bound on packages held at once) it is refused as too large.
+    Output begin(const netsdk::wire::FileBegin& message, const Faults& faults, bool room);
     Output chunk(const netsdk::wire::FileChunk& message);
     CompletedUpload take();
 

@@ -6,8 +6,10 @@
 #include "platform/NetGuard.h"
 #include "sdk/netsdk/Socket.h"
 #include "sdk/netsdk/Transport.h"
+#include "sdk/netsdk/wire/FileMessages.h"
 #include "sdk/netsdk/wire/Frame.h"
 #include "sdk/netsdk/wire/Messages.h"
+#include "sdk/netsdk/wire/StreamMessages.h"
 #include "tests/netsdk/LabFixture.h"
 
 #include <atomic>
@@ -295,6 +297,56 @@ TEST_F(BadPeerTest, ManyRequestsInOneSegmentAreAllAnsweredInOrder)
     ASSERT_EQ(codes.size(), 300u);
     for (size_t i = 0; i < codes.size(); ++i)
         ASSERT_EQ(codes[i], i % 2 ? 1012 : 1026) << i;
+}
+
+TEST_F(BadPeerTest, MalformedUploadsAndStreamRequestsCostOnlyTheirConnection)
+{
+    startLab(MakeFleet(2));
+    const int handle = loginTo(1);
+    uint32_t ip = 0;
+    uint16_t port = 0;
+    ASSERT_TRUE(ParseHostPort(sim->labAddress(), ip, port));
+    auto begin = [](uint32_t size) {
+        std::vector<uint8_t> out;
+        wire::AppendFrame(out, wire::FrameType::FileBegin, 0,
+                          wire::Encode(wire::FileBegin{1, wire::FileKind::Config, size, "x.xml"}));
+        return out;
+    };
+    auto chunk = [](uint32_t offset, uint32_t size) {
+        std::vector<uint8_t> out;
+        std::span<uint8_t> data = wire::AppendFileChunkFrame(out, 1, offset, size);
+        std::fill(data.begin(), data.end(), 0x41);
+        return out;
+    };
+    std::vector<uint8_t> open;
+    wire::AppendFrame(open, wire::FrameType::StreamOpen, 0, wire::Encode(wire::StreamOpen{1, 0, 1}));
+    std::vector<uint8_t> zeroSize = begin(10);
+    zeroSize[wire::FrameHeaderSize + 8] = 0; // a file of 0 bytes
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
+        {"chunk out of order", begin(100) + chunk(50, 10)},
+        {"chunk beyond the announced size", begin(100) + chunk(0, 101)},
+        {"announcement of an empty file", zeroSize},
+        {"chunk frame longer than its limit", header(0x0103, wire::MaxFileChunkSize + 1)},
+        {"stream opened twice", open + open},
+        {"stream block sent to the camera", header(0x0303, 20) + std::vector<uint8_t>(20, 0)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        UniqueFd fd = rawLogin(ip, port, 0xC0A8010B); // camera 0
+        ASSERT_TRUE(fd.valid()) << what;
+        send(fd.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        // The simulator closes the connection (whatever it sent before).
+        bool closed = false;
+        uint8_t buffer[4096];
+        for (int i = 0; i < 100 && !closed; ++i) {
+            pollfd p{fd.get(), POLLIN, 0};
+            if (poll(&p, 1, 50) == 1)
+                closed = recv(fd.get(), buffer, sizeof buffer, MSG_DONTWAIT) <= 0;
+        }
+        EXPECT_TRUE(closed) << what;
+    }
+    ASSERT_EQ(IP_NET_DVR_SystemControl(handle, 1012, 0, "RESPONSE_PARAM"), 0);
+    EXPECT_TRUE(events.waitReplies(handle, 1012));
+    EXPECT_FALSE(camera(0).configFile.has_value());
 }
 
 } // namespace
