@@ -96,7 +96,7 @@ int IP_NET_DVR_Cleanup(void)
     std::shared_ptr<SdkEngine> e;
     {
         std::lock_guard guard(g_engineLock);
-        if (g_engine && g_engine->dispatcher().onDispatcherThread())
+        if (g_engine && g_engine->onCallbackThread())
             return IP_NET_DVR_ERR_BAD_ARGUMENT;
         e.swap(g_engine);
         if (g_installedLabSource) {

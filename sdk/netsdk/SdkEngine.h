@@ -32,6 +32,8 @@ public:
     void stop();
     const Transport& transport() const { return m_transport; }
     EventDispatcher& dispatcher() { return m_dispatcher; }
+    // True on a thread that runs status, reply or stream callbacks.
+    bool onCallbackThread() const { return m_dispatcher.onDispatcherThread() || m_streamDispatcher.onDispatcherThread(); }
     Search& search() { return m_search; }
 
     int login(uint32_t ip, uint16_t port, const std::string& user, const std::string& password);
