@@ -35,13 +35,16 @@ if [ -z "${address:-}" ]; then
 fi
 echo "demo: camera simulator ready at $address"
 export VEXMUND_LAB=$address
+# The tool's texts follow the system language; the demo shows it as it ships, in Chinese,
+# unless VEXMUND_DEMO_LANG names another locale.
+tool_env=(env -u LC_ALL -u LC_MESSAGES "LANG=${VEXMUND_DEMO_LANG:-zh_CN.UTF-8}")
 
 if [ -n "${DISPLAY:-}" ]; then
-  "$bin/vexmund"
+  "${tool_env[@]}" "$bin/vexmund"
 else
   shot="$root/$build/demo/main-window.png"
   rm -f "$shot"
-  VEXMUND_DEMO_SCREENSHOT="$shot" timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" "$bin/vexmund"
+  VEXMUND_DEMO_SCREENSHOT="$shot" timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" "${tool_env[@]}" "$bin/vexmund"
   if [ -f "$shot" ]; then
     echo "demo: screenshot written to $shot"
   else
