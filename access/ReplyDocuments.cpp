@@ -1,6 +1,7 @@
 #include "access/ReplyDocuments.h"
 
 #include "platform/CodePage.h"
+#include "platform/HexDigits.h"
 
 #include <tinyxml.h>
 
@@ -31,17 +32,6 @@ std::optional<std::string> Attribute(const TiXmlElement* element, const char* na
     if (!value)
         return std::nullopt;
     return std::string(value);
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -92,8 +82,8 @@ std::string DecodeHexTitleBytes(std::string_view hex)
     std::string bytes;
     bytes.reserve(hex.size() / 2);
     for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        const int high = HexValue(hex[i]);
-        const int low = HexValue(hex[i + 1]);
+        const int high = vx::platform::HexDigitValue(hex[i]);
+        const int low = vx::platform::HexDigitValue(hex[i + 1]);
         if (high < 0 || low < 0)
             break;
         const char byte = static_cast<char>(high * 16 + low);

@@ -1,5 +1,7 @@
 #include "camsim/TextCodec.h"
 
+#include "platform/HexDigits.h"
+
 #include <cerrno>
 #include <iconv.h>
 
@@ -26,17 +28,6 @@ bool convert(const char* to, const char* from, std::string_view in, std::string&
     return true;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 bool Utf8ToGbk(std::string_view utf8, std::string& gbk) { return convert("GBK", "UTF-8", utf8, gbk); }
@@ -60,8 +51,8 @@ bool DecodeHexTitle(std::string_view hex, std::string& bytes)
     if (hex.size() % 2 != 0)
         return false;
     for (size_t i = 0; i < hex.size(); i += 2) {
-        const int high = hexValue(hex[i]);
-        const int low = hexValue(hex[i + 1]);
+        const int high = vx::platform::HexDigitValue(hex[i]);
+        const int low = vx::platform::HexDigitValue(hex[i + 1]);
         if (high < 0 || low < 0)
             return false;
         bytes.push_back(static_cast<char>(high * 16 + low));

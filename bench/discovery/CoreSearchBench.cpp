@@ -13,6 +13,7 @@
 
 #include "access/HeadlessWindowPort.h"
 #include "access/WindowState.h"
+#include "camsim/DaemonProcess.h"
 #include "discovery/DeviceRecord.h"
 #include "discovery/DiscoveryCore.h"
 #include "platform/Clock.h"
@@ -23,17 +24,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <signal.h>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -58,48 +53,6 @@ std::string WriteFleet(int cameras)
             out << "cloud-id = CID" << i << "\n";
     }
     return path;
-}
-
-struct Daemon {
-    pid_t pid = -1;
-    std::string address;
-};
-
-Daemon StartDaemon(const std::string& fleet)
-{
-    Daemon d;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return d;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string program = std::string(VEXMUND_BINARY_DIR) + "/bin/camsim";
-    std::string a1 = "--fleet", a2 = fleet, a3 = "--duration", a4 = "900";
-    char* argv[] = {program.data(), a1.data(), a2.data(), a3.data(), a4.data(), nullptr};
-    if (posix_spawn(&d.pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
-        d.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    FILE* out = fdopen(fds[0], "r");
-    char line[128] = {};
-    if (out && std::fgets(line, sizeof line, out) && std::strncmp(line, "ready ", 6) == 0) {
-        d.address = line + 6;
-        d.address.erase(d.address.find_last_not_of("\r\n") + 1);
-    }
-    if (out)
-        std::fclose(out);
-    return d;
-}
-
-void StopDaemon(Daemon& d)
-{
-    if (d.pid > 0) {
-        kill(d.pid, SIGTERM);
-        waitpid(d.pid, nullptr, 0);
-        d.pid = -1;
-    }
 }
 
 double CpuSeconds()
@@ -142,14 +95,15 @@ void PrintMissing(vx::discovery::DeviceTable& table, int cameras, bool loginsFin
 bool RunOnce(int cameras, double scale)
 {
     const std::string fleet = WriteFleet(cameras);
-    Daemon daemon = StartDaemon(fleet);
+    vx::camsim::DaemonProcess daemon({"--fleet", fleet, "--duration", "900"});
     std::remove(fleet.c_str());
-    if (daemon.address.empty()) {
+    const std::string address = daemon.address();
+    if (address.empty()) {
         std::printf("  %4d cameras: camsim did not start\n", cameras);
-        StopDaemon(daemon);
+        daemon.stop();
         return false;
     }
-    setenv("VEXMUND_LAB", daemon.address.c_str(), 1);
+    setenv("VEXMUND_LAB", address.c_str(), 1);
 
     vx::access::HeadlessWindowPort port;
     vx::access::WindowState state;
@@ -199,7 +153,7 @@ bool RunOnce(int cameras, double scale)
         }
     }
     unsetenv("VEXMUND_LAB");
-    StopDaemon(daemon);
+    daemon.stop();
     return ok;
 }
 

@@ -6,6 +6,7 @@
 //   3. login round trip (Login to status event 4) with 250 sessions open: median and 99th
 //      percentile, beside the reference of a bare TCP connect to the same port.
 
+#include "camsim/DaemonProcess.h"
 #include "platform/NetGuard.h"
 #include "sdk/netsdk/NetSdk.h"
 #include "sdk/netsdk/Socket.h"
@@ -15,20 +16,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <mutex>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -99,40 +94,6 @@ std::string writeFleet(int cameras)
     return path;
 }
 
-struct Daemon {
-    pid_t pid = -1;
-    std::string address;
-};
-
-Daemon startDaemon(const std::string& fleet)
-{
-    Daemon d;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return d;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string program = std::string(VEXMUND_BINARY_DIR) + "/bin/camsim";
-    std::string a1 = "--fleet", a3 = "--duration", a4 = "600";
-    std::string a2 = fleet;
-    char* argv[] = {program.data(), a1.data(), a2.data(), a3.data(), a4.data(), nullptr};
-    if (posix_spawn(&d.pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
-        d.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    FILE* out = fdopen(fds[0], "r");
-    char line[128] = {};
-    if (out && std::fgets(line, sizeof line, out) && std::strncmp(line, "ready ", 6) == 0) {
-        d.address = line + 6;
-        d.address.erase(d.address.find_last_not_of("\r\n") + 1);
-    }
-    if (out)
-        std::fclose(out);
-    return d;
-}
-
 double percentile(std::vector<double> values, double p)
 {
     if (values.empty())
@@ -149,12 +110,13 @@ int main()
     setenv("VEXMUND_NET_GUARD", "loopback", 1);
     const int cameras = 1000, sessions = 250;
     const std::string fleet = writeFleet(cameras);
-    Daemon daemon = startDaemon(fleet);
-    if (daemon.address.empty()) {
+    vx::camsim::DaemonProcess daemon({"--fleet", fleet, "--duration", "600"});
+    const std::string address = daemon.address();
+    if (address.empty()) {
         std::fprintf(stderr, "bench_netsdk: the simulator did not start\n");
         return 1;
     }
-    setenv("VEXMUND_LAB", daemon.address.c_str(), 1);
+    setenv("VEXMUND_LAB", address.c_str(), 1);
     const long rssBeforeInit = residentKb();
     if (IP_NET_DVR_Init() != 0) {
         std::fprintf(stderr, "bench_netsdk: IP_NET_DVR_Init failed\n");
@@ -210,7 +172,7 @@ int main()
     // 3. Login round trip with those 250 sessions open, against a bare TCP connect.
     uint32_t labIp = 0;
     uint16_t labPort = 0;
-    vx::netsdk::ParseHostPort(daemon.address, labIp, labPort);
+    vx::netsdk::ParseHostPort(address, labIp, labPort);
     std::vector<double> loginMs, connectMs;
     for (int i = 0; i < 300; ++i) {
         const auto t0 = Clock::now();
@@ -234,8 +196,7 @@ int main()
     for (int h : handles)
         IP_NET_DVR_Logout(h);
     IP_NET_DVR_Cleanup();
-    kill(daemon.pid, SIGTERM);
-    waitpid(daemon.pid, nullptr, 0);
+    daemon.stop();
     std::remove(fleet.c_str());
     return status;
 }

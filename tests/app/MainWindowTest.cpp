@@ -28,7 +28,7 @@
 #include <filesystem>
 
 using namespace vx;
-using vx::discovery::test::LabFleet;
+using vx::camsim::NumberedLabFleet;
 using vx::discovery::test::RunUntil;
 
 namespace {
@@ -99,7 +99,7 @@ protected:
 
 TEST_F(MainWindowTest, FirstSearchFillsTheListAndTicksFollowTheButtons)
 {
-    startLab(LabFleet(5));
+    startLab(NumberedLabFleet(5));
     openAndSettle();
     ASSERT_EQ(table().RowCount(), 5);
     EXPECT_EQ(label(1017), "5");
@@ -126,7 +126,7 @@ TEST_F(MainWindowTest, FirstSearchFillsTheListAndTicksFollowTheButtons)
 
 TEST_F(MainWindowTest, TicksAreLockedDuringACommandAndKeysAndHeaderChangeNothing)
 {
-    startLab(LabFleet(5));
+    startLab(NumberedLabFleet(5));
     openAndSettle();
     ASSERT_EQ(table().RowCount(), 5);
     discovery::CReportCtrl* list = window->deviceList();
@@ -156,7 +156,7 @@ TEST_F(MainWindowTest, TicksAreLockedDuringACommandAndKeysAndHeaderChangeNothing
 
 TEST_F(MainWindowTest, ClosingDuringTheSearchOrItsLoginsIsClean)
 {
-    startLab(LabFleet(20));
+    startLab(NumberedLabFleet(20));
     // Close while the search collects, then while the logins that follow it run.
     const std::function<bool(app::CVexmundDlg&)> moments[] = {
         [](app::CVexmundDlg& w) { return w.state().searchLogin.load() == 1; },
@@ -183,7 +183,7 @@ TEST_F(MainWindowTest, ClosingDuringTheSearchOrItsLoginsIsClean)
 
 TEST_F(MainWindowTest, WithoutAdaptersTheWindowOpensEmptyAndSearchReportsIt)
 {
-    camsim::FleetSpec fleet = LabFleet(3);
+    camsim::FleetSpec fleet = NumberedLabFleet(3);
     fleet.adapters.clear();
     startLab(std::move(fleet));
     openAndSettle();
@@ -201,7 +201,7 @@ TEST_F(MainWindowTest, EnglishModuleGivesEnglishCaptions)
     const app::StartupResult startup = app::ReadStartupSettings(dir, 2052);
     ASSERT_TRUE(startup.englishModuleLoaded);
     settings.setLanguage(startup.language);
-    startLab(LabFleet(1));
+    startLab(NumberedLabFleet(1));
     openAndSettle();
     EXPECT_EQ(static_cast<QAbstractButton*>(window->control(1002))->text(), "Search Devices");
     EXPECT_EQ(static_cast<QAbstractButton*>(window->control(1036))->text(), "All");
@@ -211,7 +211,7 @@ TEST_F(MainWindowTest, EnglishModuleGivesEnglishCaptions)
 
 TEST_F(MainWindowTest, EndOfAConfigurationRunMarksTheAddressTakenTwice)
 {
-    startLab(LabFleet(4));
+    startLab(NumberedLabFleet(4));
     openAndSettle();
     ASSERT_EQ(table().RowCount(), 4);
     platform::CopyToField(window->settingsFile().settings().lan.IPAddress, "192.168.1.200");

@@ -2,6 +2,7 @@
 // and the three ways it stops (shutdown command, signal, duration).
 
 #include "camsim/ControlClient.h"
+#include "camsim/DaemonProcess.h"
 #include "discovery/SearchRecord.h"
 #include "platform/Clock.h"
 #include "platform/NetGuard.h"
@@ -11,82 +12,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <fstream>
 #include <set>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace vx::camsim {
 namespace {
 
 using netsdk::test::Eventually;
-
-// A running daemon whose first output line has been read.
-class Daemon final {
-public:
-    explicit Daemon(std::vector<std::string> args)
-    {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        const std::string program = std::string(VEXMUND_BINARY_DIR) + "/bin/camsim";
-        args.insert(args.begin(), program);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeFds[1]);
-        m_out = fdopen(pipeFds[0], "r");
-        char line[256] = {};
-        if (m_out && std::fgets(line, sizeof line, m_out))
-            m_firstLine = line;
-    }
-    ~Daemon()
-    {
-        if (m_pid > 0 && !m_exited) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (m_out)
-            std::fclose(m_out);
-    }
-    const std::string& firstLine() const { return m_firstLine; }
-    std::string address() const
-    {
-        return m_firstLine.rfind("ready ", 0) == 0 ? m_firstLine.substr(6, m_firstLine.find('\n') - 6) : "";
-    }
-    void signal(int number) { kill(m_pid, number); }
-    // Exit status once the process has ended within the wall time, -1 otherwise.
-    int waitExit(int wallMs)
-    {
-        int status = 0;
-        const bool ended = Eventually([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, wallMs);
-        if (!ended)
-            return -1;
-        m_exited = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    }
-
-private:
-    pid_t m_pid = -1;
-    FILE* m_out = nullptr;
-    std::string m_firstLine;
-    bool m_exited = false;
-};
 
 std::string writeFleet()
 {
@@ -104,7 +38,7 @@ TEST(Daemon, ServesALabToTheSdkAndTakesControlCommands)
     vx::platform::SetNetGuardLoopbackOnly(true);
     setenv("VEXMUND_TIME_SCALE", "0.05", 1);
     vx::platform::SetTimeScale(0.05);
-    Daemon daemon({"--fleet", writeFleet(), "--listen", "127.0.0.1:0", "--duration", "120"});
+    DaemonProcess daemon({"--fleet", writeFleet(), "--listen", "127.0.0.1:0", "--duration", "120"});
     const std::string address = daemon.address();
     ASSERT_FALSE(address.empty()) << daemon.firstLine();
 
@@ -157,12 +91,12 @@ TEST(Daemon, ServesALabToTheSdkAndTakesControlCommands)
 
 TEST(Daemon, StopsOnSignalAndAfterItsDuration)
 {
-    Daemon signalled({"--duration", "120"});
+    DaemonProcess signalled({"--duration", "120"});
     ASSERT_FALSE(signalled.address().empty()) << signalled.firstLine();
     signalled.signal(SIGTERM);
     EXPECT_EQ(signalled.waitExit(10000), 0);
 
-    Daemon shortLived({"--duration", "1"});
+    DaemonProcess shortLived({"--duration", "1"});
     ASSERT_FALSE(shortLived.address().empty());
     EXPECT_EQ(shortLived.waitExit(10000), 0);
 }
@@ -179,7 +113,7 @@ TEST(Daemon, RefusesBadArgumentsAndNonLoopbackAddresses)
         {{"--fleet", "/nonexistent/fleet"}, 1},
     };
     for (const Case& c : cases) {
-        Daemon daemon(c.args);
+        DaemonProcess daemon(c.args);
         EXPECT_TRUE(daemon.address().empty());
         EXPECT_EQ(daemon.waitExit(10000), c.status) << c.args[0];
     }

@@ -5,6 +5,7 @@
 
 #include "access/HeadlessWindowPort.h"
 #include "access/WindowState.h"
+#include "camsim/LabFleets.h"
 #include "camsim/Simulator.h"
 #include "discovery/DiscoveryCore.h"
 
@@ -21,10 +22,9 @@ void EnsureCoreApp();
 // Runs the event loop until the condition holds or the wall time has passed.
 bool RunUntil(const std::function<bool()>& condition, int wallMs = 30000);
 
-// A camera on adapter "eth0": serial "SN<n>", address 192.168.1.<10+n>, title "Cam<n>".
-camsim::CameraSpec LabCamera(int n);
-// Adapters eth0 192.168.1.3/24 and eth1 10.0.0.3/8.
-camsim::FleetSpec LabFleet(int cameras);
+// Tests build their labs from the numbered lab fleet (camsim/LabFleets.h).
+using camsim::NumberedLabCamera;
+using camsim::NumberedLabFleet;
 
 class CoreLab : public ::testing::Test {
 protected:

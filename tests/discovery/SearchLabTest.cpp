@@ -85,10 +85,10 @@ TEST_F(SearchLabTest, DefaultFleetGivesItsRowsInOrderWithEveryCell)
 
 TEST_F(SearchLabTest, CameraSeenThroughTwoAdaptersIsOneRowWithTheFirstAddressRead)
 {
-    camsim::FleetSpec fleet = LabFleet(3);
+    camsim::FleetSpec fleet = NumberedLabFleet(3);
     fleet.cameras[1].adapters = {"eth0", "eth1"};
     // The same serial once more behind the second adapter, with another address.
-    camsim::CameraSpec twin = LabCamera(3);
+    camsim::CameraSpec twin = NumberedLabCamera(3);
     twin.mac = "00:1A:2B:FF:00:03";
     twin.ip = "10.0.0.13";
     twin.adapters = {"eth1"};
@@ -106,7 +106,7 @@ TEST_F(SearchLabTest, CameraSeenThroughTwoAdaptersIsOneRowWithTheFirstAddressRea
 
 TEST_F(SearchLabTest, RefusedAndSilentLoginsEndAsFailures)
 {
-    camsim::FleetSpec fleet = LabFleet(3);
+    camsim::FleetSpec fleet = NumberedLabFleet(3);
     fleet.cameras[0].faults.refuseLogin = true;
     fleet.cameras[1].faults.silentLogin = true;
     startLab(fleet);
@@ -129,7 +129,7 @@ TEST_F(SearchLabTest, RefusedAndSilentLoginsEndAsFailures)
 
 TEST_F(SearchLabTest, RestartingDeviceWaitsFifteenSecondsAndCountsTheSecondsSinceItsAttempt)
 {
-    startLab(LabFleet(1));
+    startLab(NumberedLabFleet(1));
     searchAndWait();
     DeviceRecord* d = device("SN0001");
     ASSERT_NE(d, nullptr);
@@ -170,7 +170,7 @@ TEST_F(SearchLabTest, RestartingDeviceWaitsFifteenSecondsAndCountsTheSecondsSinc
 
 TEST_F(SearchLabTest, ClearTableLogsOutEverySessionAndDropsPendingRowUpdates)
 {
-    startLab(LabFleet(4));
+    startLab(NumberedLabFleet(4));
     searchAndWait();
     waitForReads();
     for (size_t i = 0; i < 4; ++i)
@@ -192,7 +192,7 @@ TEST_F(SearchLabTest, ClearTableLogsOutEverySessionAndDropsPendingRowUpdates)
 
 TEST_F(SearchLabTest, SearchButtonStartsOverOnTheChosenAdapter)
 {
-    camsim::FleetSpec fleet = LabFleet(2);
+    camsim::FleetSpec fleet = NumberedLabFleet(2);
     fleet.cameras[1].adapters = {"eth1"};
     fleet.cameras[1].ip = "10.0.0.12";
     startLab(fleet);
@@ -212,7 +212,7 @@ TEST_F(SearchLabTest, SearchButtonStartsOverOnTheChosenAdapter)
 
 TEST_F(SearchLabTest, EmptyLabFinishesWithNoRows)
 {
-    startLab(LabFleet(0));
+    startLab(NumberedLabFleet(0));
     searchAndWait();
     EXPECT_EQ(core->table().RowCount(), 0);
     EXPECT_EQ(port->totalCount, 0);
@@ -221,7 +221,7 @@ TEST_F(SearchLabTest, EmptyLabFinishesWithNoRows)
 
 TEST_F(SearchLabTest, UnansweredVersionShowsItsFailureAfterEightySeconds)
 {
-    camsim::FleetSpec fleet = LabFleet(2);
+    camsim::FleetSpec fleet = NumberedLabFleet(2);
     fleet.cameras[0].faults.silentCodes = {1012};
     startLab(fleet, 0.02);
     searchAndWait();
@@ -235,7 +235,7 @@ TEST_F(SearchLabTest, UnansweredVersionShowsItsFailureAfterEightySeconds)
 
 TEST_F(SearchLabTest, SyncLoginWaitsForItsOwnOutcome)
 {
-    camsim::FleetSpec fleet = LabFleet(2);
+    camsim::FleetSpec fleet = NumberedLabFleet(2);
     fleet.cameras[1].faults.refuseLogin = true;
     startLab(fleet);
     searchAndWait();

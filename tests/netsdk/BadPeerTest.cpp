@@ -164,7 +164,7 @@ TEST_F(BadPeerTest, BrokenCameraFailsItsOwnLoginOnly)
 
 TEST_F(BadPeerTest, HostileClientsOfTheSimulatorDoNotDisturbASession)
 {
-    startLab(MakeFleet(1));
+    startLab(NumberedLabFleet(1));
     const int handle = loginTo(0);
     uint32_t ip = 0;
     uint16_t port = 0;
@@ -234,7 +234,7 @@ UniqueFd rawLogin(uint32_t ip, uint16_t port, uint32_t cameraIp)
 
 TEST_F(BadPeerTest, AClientThatNeverReadsIsDroppedWithoutStallingOthers)
 {
-    startLab(MakeFleet(2));
+    startLab(NumberedLabFleet(2));
     const int handle = loginTo(1);
     uint32_t ip = 0;
     uint16_t port = 0;
@@ -264,7 +264,7 @@ TEST_F(BadPeerTest, AClientThatNeverReadsIsDroppedWithoutStallingOthers)
 
 TEST_F(BadPeerTest, ManyRequestsInOneSegmentAreAllAnsweredInOrder)
 {
-    startLab(MakeFleet(1));
+    startLab(NumberedLabFleet(1));
     uint32_t ip = 0;
     uint16_t port = 0;
     ASSERT_TRUE(ParseHostPort(sim->labAddress(), ip, port));
@@ -301,7 +301,7 @@ TEST_F(BadPeerTest, ManyRequestsInOneSegmentAreAllAnsweredInOrder)
 
 TEST_F(BadPeerTest, MalformedUploadsAndStreamRequestsCostOnlyTheirConnection)
 {
-    startLab(MakeFleet(2));
+    startLab(NumberedLabFleet(2));
     const int handle = loginTo(1);
     uint32_t ip = 0;
     uint16_t port = 0;

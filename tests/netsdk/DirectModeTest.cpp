@@ -24,7 +24,7 @@ protected:
         setenv("VEXMUND_DISCOVERY_PORT", std::to_string(discoveryPort).c_str(), 1);
         unsetenv("VEXMUND_LAB");
         camsim::FleetSpec fleet;
-        camsim::CameraSpec camera = MakeCamera(1);
+        camsim::CameraSpec camera = NumberedLabCamera(1);
         camera.ip = "127.0.0.5";
         camera.port = static_cast<uint16_t>(discoveryPort + 1);
         camera.factoryIp = "127.0.0.6";

@@ -3,41 +3,11 @@
 #include "platform/Clock.h"
 #include "platform/NetGuard.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 namespace vx::netsdk::test {
-
-camsim::CameraSpec MakeCamera(int n)
-{
-    camsim::CameraSpec c;
-    char text[64];
-    std::snprintf(text, sizeof text, "SN%04d", n);
-    c.serial = text;
-    std::snprintf(text, sizeof text, "00:1A:2B:00:%02X:%02X", (n >> 8) & 255, n & 255);
-    c.mac = text;
-    std::snprintf(text, sizeof text, "192.168.1.%d", 10 + n);
-    c.ip = text;
-    c.gateway = "192.168.1.1";
-    c.cloudId = "CID" + std::to_string(n);
-    c.title = "Cam" + std::to_string(n);
-    c.rebootMs = 3000;
-    c.adapters = {"eth0"};
-    return c;
-}
-
-camsim::FleetSpec MakeFleet(int cameraCount)
-{
-    camsim::FleetSpec fleet;
-    fleet.localHost = "192.168.1.3";
-    fleet.adapters.push_back({"eth0", "Lab adapter 0", {{"192.168.1.3", "255.255.255.0"}}, {"192.168.1.1"}});
-    fleet.adapters.push_back({"eth1", "Lab adapter 1", {{"10.0.0.3", "255.0.0.0"}}, {"10.0.0.1"}});
-    for (int i = 0; i < cameraCount; ++i)
-        fleet.cameras.push_back(MakeCamera(i + 1));
-    return fleet;
-}
 
 void LabTest::startLab(camsim::FleetSpec fleet, double timeScale)
 {

@@ -3,6 +3,7 @@
 // against it, and the callbacks recorded. Time runs scaled so that reboots and timeouts pass
 // quickly; waits are on wall time and generous.
 
+#include "camsim/LabFleets.h"
 #include "camsim/Simulator.h"
 #include "tests/netsdk/SdkEvents.h"
 
@@ -15,11 +16,9 @@
 
 namespace vx::netsdk::test {
 
-// A camera on the adapter "eth0" of the test lab: serial "SN<n>", MAC ending in n,
-// address 192.168.1.<10+n>.
-camsim::CameraSpec MakeCamera(int n);
-// Two adapters: eth0 192.168.1.3/24 and eth1 10.0.0.3/8; local host 192.168.1.3.
-camsim::FleetSpec MakeFleet(int cameraCount);
+// Tests build their labs from the numbered lab fleet (camsim/LabFleets.h).
+using camsim::NumberedLabCamera;
+using camsim::NumberedLabFleet;
 
 class LabTest : public ::testing::Test {
 protected:

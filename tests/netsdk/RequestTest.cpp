@@ -45,7 +45,7 @@ protected:
 
 TEST_F(RequestTest, InformationRepliesCarryVersionCloudIdAndTitle)
 {
-    camsim::FleetSpec fleet = MakeFleet(1);
+    camsim::FleetSpec fleet = NumberedLabFleet(1);
     fleet.cameras[0].cloudId.clear();
     fleet.cameras[0].cloudIdAnswer = "ABCD1234.xyz";
     fleet.cameras[0].firmwareVersion = "V9.8.7";
@@ -139,7 +139,7 @@ const ConfigCase configCases[] = {
 
 TEST_F(RequestTest, ConfigurationDocumentsAreAcceptedOrRefusedAfterParsing)
 {
-    startLab(MakeFleet(1));
+    startLab(NumberedLabFleet(1));
     const int handle = loginTo(0);
     for (const ConfigCase& c : configCases)
         ASSERT_EQ(setConfig(handle, c.code, c.document), 0) << c.what;
@@ -161,7 +161,7 @@ TEST_F(RequestTest, ConfigurationDocumentsAreAcceptedOrRefusedAfterParsing)
 
 TEST_F(RequestTest, AcceptedDocumentsChangeTheCamera)
 {
-    startLab(MakeFleet(1));
+    startLab(NumberedLabFleet(1));
     const int handle = loginTo(0);
     ASSERT_EQ(setConfig(handle, 525, "<Overlay><TitleOverlay Title=\"c4e3bac3\" /></Overlay>"), 0);
     ASSERT_EQ(setConfig(handle, 223,
@@ -188,7 +188,7 @@ TEST_F(RequestTest, AcceptedDocumentsChangeTheCamera)
 
 TEST_F(RequestTest, ClockIsSetByTheTimeDocument)
 {
-    startLab(MakeFleet(1));
+    startLab(NumberedLabFleet(1));
     const int handle = loginTo(0);
     const char* time = "<REQUEST_PARAM\r\nTime=\"20240305 07:08:09\"\r\nTimeZone=\"4800\"\n/>";
     ASSERT_EQ(IP_NET_DVR_SystemControl(handle, 1005, 0, time), 0);
@@ -204,7 +204,7 @@ TEST_F(RequestTest, ClockIsSetByTheTimeDocument)
 
 TEST_F(RequestTest, RebootTakesTheCameraOffTheNetworkForItsRebootTime)
 {
-    startLab(MakeFleet(1));
+    startLab(NumberedLabFleet(1));
     const int handle = loginTo(0);
     ASSERT_EQ(IP_NET_DVR_RebootDVR(handle), 0);
     ASSERT_TRUE(Eventually([&] { return camera(0).reboots == 1; }));
@@ -216,7 +216,7 @@ TEST_F(RequestTest, RebootTakesTheCameraOffTheNetworkForItsRebootTime)
 
 TEST_F(RequestTest, SimpleRestoreKeepsTheAddressAndWaitsForTheReboot)
 {
-    startLab(MakeFleet(1));
+    startLab(NumberedLabFleet(1));
     const int handle = loginTo(0);
     ASSERT_EQ(setConfig(handle, 525, "<Overlay><TitleOverlay Title=\"58\" /></Overlay>"), 0);
     ASSERT_EQ(setConfig(handle, 223, "<UserConfig><Account Username=\"admin\" Password=\"other\" /></UserConfig>"), 0);
@@ -235,7 +235,7 @@ TEST_F(RequestTest, SimpleRestoreKeepsTheAddressAndWaitsForTheReboot)
 
 TEST_F(RequestTest, FullRestoreBringsTheCameraBackAtTheFactoryAddress)
 {
-    camsim::FleetSpec fleet = MakeFleet(2);
+    camsim::FleetSpec fleet = NumberedLabFleet(2);
     startLab(fleet);
     const int handle = loginTo(0);
     ASSERT_EQ(setConfig(handle, 223, "<UserConfig><Account Username=\"admin\" Password=\"other\" /></UserConfig>"), 0);
@@ -264,7 +264,7 @@ TEST_F(RequestTest, FullRestoreBringsTheCameraBackAtTheFactoryAddress)
 
 TEST_F(RequestTest, EthernetSettingsTakeEffectWithTheReboot)
 {
-    startLab(MakeFleet(1));
+    startLab(NumberedLabFleet(1));
     const int handle = loginTo(0);
     ASSERT_EQ(setConfig(handle, 325, "<LANConfig IPAddress=\"192.168.1.88\" Netmask=\"255.255.255.0\" Gateway=\"192.168.1.1\" />"),
               0);
@@ -277,7 +277,7 @@ TEST_F(RequestTest, EthernetSettingsTakeEffectWithTheReboot)
 
 TEST_F(RequestTest, ReplyFaultsShapeWhatTheSdkDelivers)
 {
-    startLab(MakeFleet(4));
+    startLab(NumberedLabFleet(4));
     camsim::Faults twice;
     twice.answerTwice = true;
     camsim::Faults silent;
@@ -308,7 +308,7 @@ TEST_F(RequestTest, ReplyFaultsShapeWhatTheSdkDelivers)
 
 TEST_F(RequestTest, RequestTextsAreChecked)
 {
-    startLab(MakeFleet(1));
+    startLab(NumberedLabFleet(1));
     const int handle = loginTo(0);
     const char unterminated[4] = {'<', 'a', '/', '>'};
     EXPECT_EQ(IP_NET_DVR_SetDVRConfig(handle, 227, 0, unterminated, 4), IP_NET_DVR_ERR_BAD_ARGUMENT);

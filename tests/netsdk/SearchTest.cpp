@@ -28,11 +28,11 @@ std::vector<SearchRecord> readAll()
 // SN0005 a recorder; SN0006 without cloud ID and with all-network support.
 camsim::FleetSpec searchFleet()
 {
-    camsim::FleetSpec fleet = MakeFleet(6);
+    camsim::FleetSpec fleet = NumberedLabFleet(6);
     fleet.cameras[1].adapters = {"eth1"};
     fleet.cameras[1].ip = "10.0.0.12";
     fleet.cameras[2].adapters = {"eth0", "eth1"};
-    camsim::CameraSpec twin = MakeCamera(4);
+    camsim::CameraSpec twin = NumberedLabCamera(4);
     twin.mac = "00:1A:2B:FF:00:04";
     twin.ip = "192.168.1.99";
     fleet.cameras.push_back(twin);

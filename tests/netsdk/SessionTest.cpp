@@ -15,7 +15,7 @@ class SessionTest : public LabTest {};
 
 TEST_F(SessionTest, LoginOutcomesBecomeStatusEvents)
 {
-    camsim::FleetSpec fleet = MakeFleet(4);
+    camsim::FleetSpec fleet = NumberedLabFleet(4);
     fleet.cameras[1].faults.refuseLogin = true;
     fleet.cameras[2].faults.silentLogin = true;
     startLab(fleet);
@@ -41,7 +41,7 @@ TEST_F(SessionTest, LoginOutcomesBecomeStatusEvents)
 
 TEST_F(SessionTest, LoginWhereNoCameraAnswersFailsAtOnceWithoutAnEvent)
 {
-    camsim::FleetSpec fleet = MakeFleet(2);
+    camsim::FleetSpec fleet = NumberedLabFleet(2);
     fleet.cameras[1].rebootMs = 400;
     startLab(fleet, 0.01);
     // A listener that is closed again: a direct connection to it is refused.
@@ -81,7 +81,7 @@ TEST_F(SessionTest, LoginWhereNoCameraAnswersFailsAtOnceWithoutAnEvent)
 
 TEST_F(SessionTest, LoginArgumentsAreCheckedBeforeAnyHandle)
 {
-    startLab(MakeFleet(1));
+    startLab(NumberedLabFleet(1));
     EXPECT_LE(IP_NET_DVR_Login("192.168.1.", 8000, "admin", "739105", nullptr), 0);
     EXPECT_LE(IP_NET_DVR_Login(nullptr, 8000, "admin", "739105", nullptr), 0);
     EXPECT_LE(IP_NET_DVR_Login("192.168.1.11", 0, "admin", "739105", nullptr), 0);
@@ -93,7 +93,7 @@ TEST_F(SessionTest, LoginArgumentsAreCheckedBeforeAnyHandle)
 
 TEST_F(SessionTest, AutoReconnectRestoresTheSessionAfterACameraReboot)
 {
-    startLab(MakeFleet(2));
+    startLab(NumberedLabFleet(2));
     const int kept = loginTo(0);
     const int dropped = loginTo(1);
     IP_NET_DVR_SetAutoReconnect(kept, 1);
@@ -113,7 +113,7 @@ TEST_F(SessionTest, AutoReconnectRestoresTheSessionAfterACameraReboot)
 
 TEST_F(SessionTest, ReconnectionStopsWhenThePasswordHasChanged)
 {
-    startLab(MakeFleet(1));
+    startLab(NumberedLabFleet(1));
     const int handle = loginTo(0);
     IP_NET_DVR_SetAutoReconnect(handle, 1);
     const char* account =
@@ -128,7 +128,7 @@ TEST_F(SessionTest, ReconnectionStopsWhenThePasswordHasChanged)
 
 TEST_F(SessionTest, NoCallbackForAHandleRunsAfterItsLogoutReturns)
 {
-    camsim::FleetSpec fleet = MakeFleet(1);
+    camsim::FleetSpec fleet = NumberedLabFleet(1);
     fleet.cameras[0].faults.answerTwice = true;
     startLab(fleet);
     const int handle = loginTo(0);
@@ -152,7 +152,7 @@ TEST_F(SessionTest, NoCallbackForAHandleRunsAfterItsLogoutReturns)
 
 TEST_F(SessionTest, ACallbackMayLogOutItsOwnHandleAndCallTheSdk)
 {
-    startLab(MakeFleet(2));
+    startLab(NumberedLabFleet(2));
     const int first = loginTo(0);
     const int second = loginTo(1);
     std::atomic<int> logoutResult{1};
@@ -169,7 +169,7 @@ TEST_F(SessionTest, ACallbackMayLogOutItsOwnHandleAndCallTheSdk)
 
 TEST_F(SessionTest, DroppedConnectionIsReportedAndOtherSessionsCarryOn)
 {
-    camsim::FleetSpec fleet = MakeFleet(2);
+    camsim::FleetSpec fleet = NumberedLabFleet(2);
     fleet.cameras[0].faults.dropOnRequest = true;
     startLab(fleet);
     const int dropping = loginTo(0);
@@ -183,7 +183,7 @@ TEST_F(SessionTest, DroppedConnectionIsReportedAndOtherSessionsCarryOn)
 
 TEST_F(SessionTest, KeepAliveHoldsAnIdleSessionAndDetectsASilentCamera)
 {
-    startLab(MakeFleet(2));
+    startLab(NumberedLabFleet(2));
     const int idle = loginTo(0);
     const int stalled = loginTo(1);
     // The camera would close a session silent for its idle timeout; keep-alives prevent that.
@@ -201,7 +201,7 @@ TEST_F(SessionTest, KeepAliveHoldsAnIdleSessionAndDetectsASilentCamera)
 
 TEST_F(SessionTest, CallsOnUnknownHandlesAndBeforeInitFail)
 {
-    startLab(MakeFleet(1));
+    startLab(NumberedLabFleet(1));
     EXPECT_EQ(IP_NET_DVR_SystemControl(12345, 1012, 0, "RESPONSE_PARAM"), IP_NET_DVR_ERR_BAD_HANDLE);
     EXPECT_EQ(IP_NET_DVR_RebootDVR(0), IP_NET_DVR_ERR_BAD_HANDLE);
     EXPECT_EQ(IP_NET_DVR_SetAutoReconnect(-4, 1), IP_NET_DVR_ERR_BAD_HANDLE);

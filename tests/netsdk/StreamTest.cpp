@@ -111,7 +111,7 @@ class StreamTest : public LabTest {
 protected:
     void startWith(const std::string& faults = "none")
     {
-        camsim::FleetSpec fleet = MakeFleet(1);
+        camsim::FleetSpec fleet = NumberedLabFleet(1);
         ASSERT_TRUE(camsim::ParseFaults(faults, fleet.cameras[0].faults));
         startLab(fleet, 0.2);
         session = loginTo(0);

@@ -42,7 +42,7 @@ protected:
     // Camera 0 has the platform HI3516EV300 (the default of the test fleet).
     void startWith(const std::string& faults = "none")
     {
-        camsim::FleetSpec fleet = MakeFleet(1);
+        camsim::FleetSpec fleet = NumberedLabFleet(1);
         ASSERT_TRUE(camsim::ParseFaults(faults, fleet.cameras[0].faults));
         startLab(fleet);
         handle = loginTo(0);
@@ -239,7 +239,7 @@ TEST_F(TransferTest, ARefusedPackageGetsANegativeVerdictAndTheCameraKeepsItsFirm
         ASSERT_EQ(s.upgrades.size(), 1u);
         EXPECT_FALSE(s.upgrades[0].accepted);
         EXPECT_EQ(s.reboots, 0);
-        EXPECT_EQ(s.state.firmwareVersion, MakeCamera(1).firmwareVersion);
+        EXPECT_EQ(s.state.firmwareVersion, NumberedLabCamera(1).firmwareVersion);
         TearDown();
         events.clear();
     }
@@ -264,7 +264,7 @@ TEST_F(TransferTest, UpgradeFaultsOfTheCamera)
     ASSERT_TRUE(events.waitReplies(handle, IP_NET_DVR_UPGRADE_REPLY));
     EXPECT_FALSE(verdicts().front().refused());
     ASSERT_TRUE(Eventually([&] { return camera(0).reboots == 1 && camera(0).online; }));
-    EXPECT_EQ(camera(0).state.firmwareVersion, MakeCamera(1).firmwareVersion);
+    EXPECT_EQ(camera(0).state.firmwareVersion, NumberedLabCamera(1).firmwareVersion);
     TearDown();
     events.clear();
 
