@@ -234,7 +234,9 @@ UniqueFd rawLogin(uint32_t ip, uint16_t port, uint32_t cameraIp)
 
 TEST_F(BadPeerTest, AClientThatNeverReadsIsDroppedWithoutStallingOthers)
 {
-    startLab(NumberedLabFleet(2));
+    // The flood keeps the simulator's loop busy; under a sanitizer that takes long enough to
+    // pass a keep-alive window compressed to 600 ms, so this test runs nearer real time.
+    startLab(NumberedLabFleet(2), 0.2);
     const int handle = loginTo(1);
     uint32_t ip = 0;
     uint16_t port = 0;

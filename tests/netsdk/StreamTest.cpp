@@ -30,7 +30,15 @@ struct Delivery {
 // What a viewer of the tool does with its stream: drops everything until it has stored the
 // handle that IP_NET_DVR_RealPlayEx returned, and records what arrives.
 struct Viewer {
-    std::atomic<long> handle{0};
+    // A viewer never outlives its stream: callbacks may run until StopRealPlay returns.
+    ~Viewer()
+    {
+        if (const long h = stream.load(); h > 0)
+            IP_NET_DVR_StopRealPlay(h);
+    }
+
+    std::atomic<long> handle{0}; // as the player stores it: only once it may take blocks
+    std::atomic<long> stream{0}; // what RealPlayEx returned
     std::atomic<int> sleepMs{0};
     std::atomic<int> running{0};
     std::atomic<bool> stopped{false};
@@ -121,6 +129,7 @@ protected:
     {
         IP_NET_DVR_PLAY_REQUEST request{0, 1, stream, &viewer};
         const long handle = IP_NET_DVR_RealPlayEx(session, "192.168.1.11", "admin", "739105", OnStream, &request, 0);
+        viewer.stream = handle;
         if (storeHandle)
             viewer.handle = handle;
         return handle;
