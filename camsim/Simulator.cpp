@@ -61,8 +61,10 @@ struct Simulator::Connection {
 namespace {
 
 constexpr int TickWallMs = 2;
-// Bytes read from one connection per readiness event, so that an upload cannot starve the rest.
-constexpr size_t ReadBudget = 256 * 1024;
+// Bytes read from one connection per readiness event, so that neither an upload nor a flood
+// of small requests (a thousand of them fit in 32 KiB) keeps the loop from the others.
+constexpr size_t ReadBudget = 32 * 1024;
+constexpr int ConnectionSendBuffer = 512 * 1024;
 
 bool due(uint32_t now, uint32_t when) { return static_cast<int32_t>(now - when) >= 0; }
 
@@ -198,6 +200,10 @@ void Simulator::onAccept(int listener, int cameraIndex)
             ::close(fd);
             continue;
         }
+        // A fixed send buffer: the kernel would otherwise grow it to megabytes for a peer that
+        // never reads, and the backlog bound below would take that much work to reach.
+        const int sendBuffer = ConnectionSendBuffer;
+        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
         auto c = std::make_unique<Connection>();
         c->id = m_nextConnectionId++;
         c->fd.reset(fd);

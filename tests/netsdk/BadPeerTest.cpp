@@ -234,8 +234,8 @@ UniqueFd rawLogin(uint32_t ip, uint16_t port, uint32_t cameraIp)
 
 TEST_F(BadPeerTest, AClientThatNeverReadsIsDroppedWithoutStallingOthers)
 {
-    // The flood keeps the simulator's loop busy; under a sanitizer that takes long enough to
-    // pass a keep-alive window compressed to 600 ms, so this test runs nearer real time.
+    // Nearer real time than the other tests: the keep-alive window (30 s nominal) must stay
+    // wider than a sanitizer's slowness, or the check would measure the build, not the flood.
     startLab(NumberedLabFleet(2), 0.2);
     const int handle = loginTo(1);
     uint32_t ip = 0;
