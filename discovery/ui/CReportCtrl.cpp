@@ -11,7 +11,7 @@ namespace vx::discovery {
 
 CReportCtrl::CReportCtrl(QWidget* parent)
     : QTableView(parent)
-    , m_delegate(new LinkCellDelegate(LinkTextRole, this))
+    , m_delegate(new LinkCellDelegate(DeviceTable::LinkTextRole, this))
 {
     setObjectName(QString::number(ControlId));
     setItemDelegate(m_delegate);
@@ -34,7 +34,7 @@ CReportCtrl::CReportCtrl(QWidget* parent)
 void CReportCtrl::setModel(QAbstractItemModel* model)
 {
     QTableView::setModel(model);
-    for (int column = 0; column < ColumnCount; ++column)
+    for (int column = 0; column < DeviceTable::ColumnCount; ++column)
         setColumnWidth(column, ColumnWidths[column]);
 }
 

@@ -5,6 +5,8 @@
 // insertion order), the space key is swallowed so ticks change only by mouse, and while a
 // command runs a click on a check box is consumed.
 
+#include "discovery/DeviceTable.h"
+
 #include <QTableView>
 
 #include <functional>
@@ -17,11 +19,8 @@ class CReportCtrl final : public QTableView {
     Q_OBJECT
 public:
     static constexpr int ControlId = 1000;
-    static constexpr int ColumnCount = 10;
-    // Column widths in pixels, columns 0 to 9.
-    static constexpr int ColumnWidths[ColumnCount] = {125, 80, 90, 180, 240, 180, 180, 125, 145, 115};
-    // The model role that holds a cell's link text.
-    static constexpr int LinkTextRole = Qt::UserRole + 1;
+    // Column widths in pixels, columns 0 to 9 of the device table.
+    static constexpr int ColumnWidths[DeviceTable::ColumnCount] = {125, 80, 90, 180, 240, 180, 180, 125, 145, 115};
 
     explicit CReportCtrl(QWidget* parent = nullptr);
 

@@ -104,7 +104,7 @@ TEST_F(MainWindowTest, FirstSearchFillsTheListAndTicksFollowTheButtons)
     ASSERT_EQ(table().RowCount(), 5);
     EXPECT_EQ(label(1017), "5");
     EXPECT_EQ(table().GetCellText(0, 0), "192.168.1.11");
-    EXPECT_EQ(table().data(table().index(0, 0), discovery::CReportCtrl::LinkTextRole).toString(),
+    EXPECT_EQ(table().data(table().index(0, 0), discovery::DeviceTable::LinkTextRole).toString(),
               "http://192.168.1.11");
     EXPECT_TRUE(window->control(1002)->isEnabled());
 

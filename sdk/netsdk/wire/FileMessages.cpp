@@ -5,6 +5,31 @@
 
 namespace vx::netsdk::wire {
 
+namespace {
+
+// FileAnswer and FileResult share one layout: the transfer, then a status up to `last`.
+template <class Message>
+std::vector<uint8_t> encodeTransferStatus(const Message& m)
+{
+    std::vector<uint8_t> out;
+    ByteWriter w(out);
+    w.u32(m.transfer);
+    w.u32(static_cast<uint32_t>(m.status));
+    return out;
+}
+
+template <class Message, class Status>
+bool decodeTransferStatus(std::span<const uint8_t> payload, Message& m, Status last)
+{
+    ByteReader r(payload);
+    m.transfer = r.u32();
+    const uint32_t status = r.u32();
+    m.status = static_cast<Status>(status);
+    return r.finished() && status <= static_cast<uint32_t>(last);
+}
+
+} // namespace
+
 uint32_t MaxFileBytes(FileKind kind)
 {
     switch (kind) {
@@ -40,22 +65,11 @@ bool Decode(std::span<const uint8_t> payload, FileBegin& m)
     return r.finished() && reserved == 0 && limit != 0 && m.size >= 1 && m.size <= limit;
 }
 
-std::vector<uint8_t> Encode(const FileAnswer& m)
-{
-    std::vector<uint8_t> out;
-    ByteWriter w(out);
-    w.u32(m.transfer);
-    w.u32(static_cast<uint32_t>(m.status));
-    return out;
-}
+std::vector<uint8_t> Encode(const FileAnswer& m) { return encodeTransferStatus(m); }
 
 bool Decode(std::span<const uint8_t> payload, FileAnswer& m)
 {
-    ByteReader r(payload);
-    m.transfer = r.u32();
-    const uint32_t status = r.u32();
-    m.status = static_cast<FileAnswerStatus>(status);
-    return r.finished() && status <= static_cast<uint32_t>(FileAnswerStatus::TooLarge);
+    return decodeTransferStatus(payload, m, FileAnswerStatus::TooLarge);
 }
 
 std::span<uint8_t> AppendFileChunkFrame(std::vector<uint8_t>& out, uint32_t transfer, uint32_t offset, uint32_t size)
@@ -99,22 +113,11 @@ bool Decode(std::span<const uint8_t> payload, FileProgress& m)
     return r.finished();
 }
 
-std::vector<uint8_t> Encode(const FileResult& m)
-{
-    std::vector<uint8_t> out;
-    ByteWriter w(out);
-    w.u32(m.transfer);
-    w.u32(static_cast<uint32_t>(m.status));
-    return out;
-}
+std::vector<uint8_t> Encode(const FileResult& m) { return encodeTransferStatus(m); }
 
 bool Decode(std::span<const uint8_t> payload, FileResult& m)
 {
-    ByteReader r(payload);
-    m.transfer = r.u32();
-    const uint32_t status = r.u32();
-    m.status = static_cast<FileResultStatus>(status);
-    return r.finished() && status <= static_cast<uint32_t>(FileResultStatus::Failed);
+    return decodeTransferStatus(payload, m, FileResultStatus::Failed);
 }
 
 } // namespace vx::netsdk::wire
