@@ -1,7 +1,7 @@
 #include "access/BatchLogin.h"
 
 #include "access/DeviceAccess.h"
-#include "discovery/DeviceRecord.h"
+#include "device/DeviceRecord.h"
 #include "platform/Clock.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"

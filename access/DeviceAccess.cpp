@@ -7,7 +7,7 @@
 #include "access/LoginThread.h"
 #include "access/UpgradeEvents.h"
 #include "access/VersionWatcher.h"
-#include "discovery/DeviceRecord.h"
+#include "device/DeviceRecord.h"
 #include "platform/Clock.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"

@@ -5,7 +5,7 @@
 #include "access/EventMessages.h"
 #include "access/ReplyDocuments.h"
 #include "access/ReplyFlags.h"
-#include "discovery/DeviceRecord.h"
+#include "device/DeviceRecord.h"
 #include "platform/Clock.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"

@@ -3,7 +3,7 @@
 #include "access/DeviceAccess.h"
 #include "access/DeviceEvents.h"
 #include "access/EventMessages.h"
-#include "discovery/DeviceRecord.h"
+#include "device/DeviceRecord.h"
 #include "platform/Clock.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"

@@ -1,6 +1,6 @@
 #include "access/ReplyFlags.h"
 
-#include "discovery/DeviceRecord.h"
+#include "device/DeviceRecord.h"
 
 namespace vx::access {
 

@@ -1,6 +1,6 @@
 #include "access/VersionQueue.h"
 
-#include "discovery/DeviceRecord.h"
+#include "device/DeviceRecord.h"
 
 #include <algorithm>
 

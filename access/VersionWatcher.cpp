@@ -2,7 +2,7 @@
 
 #include "access/DeviceAccess.h"
 #include "access/EventMessages.h"
-#include "discovery/DeviceRecord.h"
+#include "device/DeviceRecord.h"
 #include "platform/Clock.h"
 #include "sdk/netsdk/NetSdk.h"
 

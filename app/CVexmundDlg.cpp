@@ -6,7 +6,7 @@
 #include "app/CSettingSysConfigDlg.h"
 #include "app/MessageBoxPrompts.h"
 #include "app/SettingsFile.h"
-#include "discovery/DeviceRecord.h"
+#include "device/DeviceRecord.h"
 #include "discovery/DiscoveryCore.h"
 #include "discovery/ui/CReportCtrl.h"
 #include "platform/CodePage.h"

@@ -4,7 +4,7 @@
 #include "access/DeviceAccess.h"
 #include "access/EventMessages.h"
 #include "discovery/AdapterList.h"
-#include "discovery/DeviceRecord.h"
+#include "device/DeviceRecord.h"
 #include "discovery/DeviceTable.h"
 #include "platform/Clock.h"
 #include "resources/StringIds.h"

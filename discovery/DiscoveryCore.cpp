@@ -2,7 +2,7 @@
 
 #include "access/AnsiText.h"
 #include "access/RowUpdatePoster.h"
-#include "discovery/DeviceRecord.h"
+#include "device/DeviceRecord.h"
 #include "platform/NetworkEnvironment.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"

@@ -6,9 +6,9 @@
 #include "access/HeadlessWindowPort.h"
 #include "access/WindowEvents.h"
 #include "access/WindowState.h"
-#include "discovery/DeviceRecord.h"
+#include "device/DeviceRecord.h"
 #include "discovery/DiscoveryCore.h"
-#include "discovery/SearchRecord.h"
+#include "sdk/netsdk/SearchRecord.h"
 #include "discovery/ui/CReportCtrl.h"
 #include "platform/NetGuard.h"
 

@@ -14,7 +14,7 @@
 #include "access/HeadlessWindowPort.h"
 #include "access/WindowState.h"
 #include "camsim/DaemonProcess.h"
-#include "discovery/DeviceRecord.h"
+#include "device/DeviceRecord.h"
 #include "discovery/DiscoveryCore.h"
 #include "platform/Clock.h"
 #include "platform/NetGuard.h"

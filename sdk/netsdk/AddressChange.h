@@ -4,7 +4,7 @@
 // for the camera's answer, repeating the request a few times, so that 0 means the camera took
 // the settings.
 
-#include "discovery/SearchRecord.h"
+#include "sdk/netsdk/SearchRecord.h"
 #include "sdk/netsdk/Transport.h"
 
 namespace vx::netsdk {

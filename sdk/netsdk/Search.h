@@ -5,7 +5,7 @@
 // an older period are ignored. The socket work runs on the I/O loop; the counters and
 // records are read from any thread.
 
-#include "discovery/SearchRecord.h"
+#include "sdk/netsdk/SearchRecord.h"
 #include "sdk/netsdk/IoLoop.h"
 #include "sdk/netsdk/Socket.h"
 #include "sdk/netsdk/Transport.h"

@@ -7,7 +7,7 @@
 #include "app/AppSettings.h"
 #include "app/CVexmundDlg.h"
 #include "app/SettingsFile.h"
-#include "discovery/DeviceRecord.h"
+#include "device/DeviceRecord.h"
 #include "discovery/DiscoveryCore.h"
 #include "discovery/ui/CReportCtrl.h"
 #include "access/WindowEvents.h"

@@ -3,7 +3,7 @@
 
 #include "camsim/ControlClient.h"
 #include "camsim/DaemonProcess.h"
-#include "discovery/SearchRecord.h"
+#include "sdk/netsdk/SearchRecord.h"
 #include "platform/Clock.h"
 #include "platform/NetGuard.h"
 #include "platform/NetworkEnvironment.h"

@@ -1,6 +1,6 @@
 #include "tests/discovery/CoreLab.h"
 
-#include "discovery/DeviceRecord.h"
+#include "device/DeviceRecord.h"
 #include "platform/Clock.h"
 #include "platform/NetGuard.h"
 

@@ -3,7 +3,7 @@
 #include "access/DeviceRefList.h"
 #include "access/HeadlessWindowPort.h"
 #include "access/RowUpdatePoster.h"
-#include "discovery/DeviceRecord.h"
+#include "device/DeviceRecord.h"
 #include "discovery/DeviceTable.h"
 #include "platform/CodePage.h"
 #include "resources/StringIds.h"

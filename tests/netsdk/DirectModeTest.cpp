@@ -1,7 +1,7 @@
 // Direct mode: no lab; the SDK broadcasts on the loopback adapter and connects to a camera
 // that listens on its own 127.0.0.x address. The loopback guard refuses everything else.
 
-#include "discovery/SearchRecord.h"
+#include "sdk/netsdk/SearchRecord.h"
 #include "platform/Clock.h"
 #include "platform/NetGuard.h"
 #include "tests/netsdk/LabFixture.h"

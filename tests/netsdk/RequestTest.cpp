@@ -2,7 +2,7 @@
 // reboot, both restores and the per-camera faults.
 
 #include "camsim/TextCodec.h"
-#include "discovery/SearchRecord.h"
+#include "sdk/netsdk/SearchRecord.h"
 #include "tests/netsdk/LabFixture.h"
 
 #include <tinyxml.h>

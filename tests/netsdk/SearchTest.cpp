@@ -1,6 +1,6 @@
 // Search and address change against the in-process simulator in lab mode.
 
-#include "discovery/SearchRecord.h"
+#include "sdk/netsdk/SearchRecord.h"
 #include "platform/NetworkEnvironment.h"
 #include "tests/netsdk/LabFixture.h"
 

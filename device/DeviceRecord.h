@@ -11,7 +11,7 @@
 // helpers below instead of touching them directly. Header only: both the discovery and the
 // access libraries use it.
 
-#include "discovery/SearchRecord.h"
+#include "sdk/netsdk/SearchRecord.h"
 
 #include <atomic>
 #include <cstddef>
