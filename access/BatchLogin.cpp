@@ -10,19 +10,19 @@
 
 namespace vx::access {
 
-int EnsureLoggedIn(DeviceAccess& access, std::stop_token stop)
+int EnsureLoggedIn(DeviceAccess& access, const std::vector<DevicePtr>& devices, std::stop_token stop)
 {
     LoginQueue& queue = access.loginQueue();
     queue.clearBatch();
     int queued = 0;
-    for (DeviceRecord* device : access.lists().working.snapshot()) {
+    for (const DevicePtr& device : devices) {
         if (stop.stop_requested())
             return queued;
         if (device->sessionHandle.load() > 0)
             continue;
         device->sessionHandle.store(0);
-        device->loginState.store(0);
-        device->stage.store(4);
+        device->loginState.store(LoginState::None);
+        device->stage.store(DeviceStage::SearchLogin);
         access.QueueLogin(device);
         ++queued;
         vx::platform::Sleep(LoginQueueSpacingMs, stop);
@@ -31,15 +31,15 @@ int EnsureLoggedIn(DeviceAccess& access, std::stop_token stop)
     const std::vector<LoginRequestPtr> batch = queue.batchSnapshot();
     const auto allAnswered = [&batch] {
         return std::all_of(batch.begin(), batch.end(),
-                           [](const LoginRequestPtr& r) { return r->device->loginState.load() != 0; });
+                           [](const LoginRequestPtr& r) { return r->device->loginState.load() != LoginState::None; });
     };
     while (!batch.empty() && !allAnswered()) {
         if (!vx::platform::Sleep(LoginOutcomePollMs, stop))
             return queued;
     }
     for (const LoginRequestPtr& request : batch) {
-        DeviceRecord* device = request->device;
-        const bool loggedIn = device->sessionHandle.load() > 0 && device->loginState.load() == 1;
+        const DevicePtr& device = request->device;
+        const bool loggedIn = device->sessionHandle.load() > 0 && device->loginState == LoginState::LoggedIn;
         access.rows().reportStatus(device, res::LoadText(loggedIn ? ids::LoginSucceeded : ids::LoginFailed));
     }
     queue.clearBatch();

@@ -1,13 +1,9 @@
 #include "access/DeviceAccess.h"
 
+#include "access/AccessHandlers.h"
 #include "access/AnsiText.h"
-#include "access/BatchLogin.h"
-#include "access/DeviceEvents.h"
-#include "access/EventMessages.h"
 #include "access/LoginThread.h"
-#include "access/UpgradeEvents.h"
 #include "access/VersionWatcher.h"
-#include "device/DeviceRecord.h"
 #include "platform/Clock.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
@@ -32,6 +28,21 @@ std::shared_ptr<T> NewShared()
     }
 }
 
+// The SDK's callbacks: they only dispatch.
+int OnStatusEvent(int handle, int event, long, void* user)
+{
+    if (user)
+        DispatchStatusEvent(*static_cast<DeviceAccess*>(user), handle, event);
+    return 0;
+}
+
+int OnReply(int handle, int replyCode, const char* text, void* user)
+{
+    if (user)
+        DispatchReply(*static_cast<DeviceAccess*>(user), handle, replyCode, text);
+    return 0;
+}
+
 } // namespace
 
 DeviceAccess::DeviceAccess(WindowPort& port, WindowState& state)
@@ -39,12 +50,13 @@ DeviceAccess::DeviceAccess(WindowPort& port, WindowState& state)
     , m_state(state)
     , m_eventThread("event thread",
                     [this](const vx::platform::ThreadMessage& message, std::stop_token stop) {
-                        handleEventMessage(message, stop);
+                        m_messages.dispatch(static_cast<int>(message.code), message, stop);
                     })
-    , m_loginThread(std::make_unique<LoginThread>(*this))
-    , m_versionWatcher(std::make_unique<VersionWatcher>(*this))
+    , m_loginThread("login thread", [this](std::stop_token stop) { return LoginThreadPass(*this, stop); })
+    , m_versionWatcher("version watcher", [this](std::stop_token) { return VersionWatcherPass(*this); })
 {
     m_rows.setTarget(port.eventTarget());
+    RegisterAccessHandlers(*this);
 }
 
 DeviceAccess::~DeviceAccess()
@@ -61,17 +73,17 @@ int DeviceAccess::start()
     IP_NET_DVR_SetStatusEventCallBack(&OnStatusEvent, this);
     IP_NET_DVR_SetAUXResponseCallBack(&OnReply, this);
     m_eventThread.start();
-    m_loginThread->start();
-    m_versionWatcher->start();
+    m_loginThread.start();
+    m_versionWatcher.start();
     return init;
 }
 
-void DeviceAccess::stopThreads(std::chrono::milliseconds wallTimeout)
+void DeviceAccess::stopThreads()
 {
     m_stop.request_stop();
-    m_eventThread.stop(wallTimeout);
-    m_loginThread->stop();
-    m_versionWatcher->stop();
+    m_eventThread.stop();
+    m_loginThread.stop();
+    m_versionWatcher.stop();
 }
 
 void DeviceAccess::shutdownSdk()
@@ -85,7 +97,11 @@ void DeviceAccess::shutdownSdk()
     IP_NET_DVR_Cleanup();
 }
 
-int DeviceAccess::QueueLogin(DeviceRecord* device)
+void DeviceAccess::loginPass(std::stop_token stop) { LoginPass(*this, stop); }
+
+void DeviceAccess::versionPass() { VersionWatcherPass(*this); }
+
+int DeviceAccess::QueueLogin(const DevicePtr& device)
 {
     if (!device)
         return -1;
@@ -95,13 +111,14 @@ int DeviceAccess::QueueLogin(DeviceRecord* device)
         return -2;
     }
     request->device = device;
-    const int stage = device->stage.load();
-    request->timeoutMs = stage == 3 ? LoginRequest::RebootTimeoutMs : LoginRequest::NormalTimeoutMs;
-    m_loginQueue.add(std::move(request), stage == 4);
+    const DeviceStage stage = device->stage.load();
+    request->timeoutMs = stage == DeviceStage::UpgradeRestarting ? LoginRequest::RebootTimeoutMs
+                                                                 : LoginRequest::NormalTimeoutMs;
+    m_loginQueue.add(std::move(request), stage == DeviceStage::SearchLogin);
     return 0;
 }
 
-int DeviceAccess::QueueVersionRequest(DeviceRecord* device, VersionKind kind)
+int DeviceAccess::QueueVersionRequest(const DevicePtr& device, VersionKind kind)
 {
     if (!device)
         return -1;
@@ -109,7 +126,7 @@ int DeviceAccess::QueueVersionRequest(DeviceRecord* device, VersionKind kind)
     if (!request) {
         if (kind != VersionKind::AfterSearch)
             m_rows.reportStatus(device, res::LoadText(ids::ReadingVersion));
-        device->result.store(2);
+        device->result.store(CommandResult::Failure);
         m_rows.reportStatus(device, res::LoadText(ids::MemoryFailed));
         return -2;
     }
@@ -119,11 +136,11 @@ int DeviceAccess::QueueVersionRequest(DeviceRecord* device, VersionKind kind)
     return 0;
 }
 
-int DeviceAccess::SyncLogin(DeviceRecord* device)
+int DeviceAccess::SyncLogin(const DevicePtr& device)
 {
     if (!device)
         return -2;
-    if (device->sessionHandle.load() >= 1 && device->loginState.load() == 1)
+    if (device->sessionHandle.load() >= 1 && device->loginState == LoginState::LoggedIn)
         return 0;
     const std::string address = RecordText(*device, device->ipAddress);
     const std::string user = RecordText(*device, device->userName);
@@ -146,7 +163,7 @@ int DeviceAccess::SyncLogin(DeviceRecord* device)
             outcome = m_loginQueue.takeEarlyOutcomeLocked(handle);
         }
         if (outcome > 0) {
-            device->loginState.store(1);
+            device->loginState.store(LoginState::LoggedIn);
             return 0;
         }
         if (outcome < 0)
@@ -154,17 +171,17 @@ int DeviceAccess::SyncLogin(DeviceRecord* device)
     }
     IP_NET_DVR_Logout(handle);
     device->sessionHandle.store(0);
-    device->loginState.store(0);
+    device->loginState.store(LoginState::None);
     return -1;
 }
 
-int DeviceAccess::Logout(DeviceRecord* device)
+int DeviceAccess::Logout(const DevicePtr& device)
 {
     if (!device)
         return -1;
     IP_NET_DVR_Logout(device->sessionHandle.load());
     device->sessionHandle.store(0);
-    device->loginState.store(0);
+    device->loginState.store(LoginState::None);
     return 0;
 }
 
@@ -179,7 +196,13 @@ void DeviceAccess::FinishCommand()
     const auto finish = [this] {
         m_port.setCommandControlsEnabled(true);
         m_state.busy.store(0);
-        m_lists.configRun.clear();
+        std::vector<std::function<void()>> hooks;
+        {
+            std::lock_guard guard(m_hookLock);
+            hooks = m_finishedHooks;
+        }
+        for (const auto& hook : hooks)
+            hook();
     };
     QObject* target = m_port.eventTarget();
     if (target)
@@ -188,71 +211,35 @@ void DeviceAccess::FinishCommand()
         finish();
 }
 
-bool DeviceAccess::postToEventThread(uint32_t code, uintptr_t word, intptr_t value)
+void DeviceAccess::addCommandFinishedHook(std::function<void()> hook)
 {
-    return m_eventThread.post(code, word, value);
+    std::lock_guard guard(m_hookLock);
+    m_finishedHooks.push_back(std::move(hook));
+}
+
+void DeviceAccess::addForgetRecordsHook(std::function<void()> hook)
+{
+    std::lock_guard guard(m_hookLock);
+    m_forgetHooks.push_back(std::move(hook));
+}
+
+bool DeviceAccess::postToEventThread(uint32_t code, std::any object, uintptr_t word)
+{
+    return m_eventThread.post(code, word, 0, std::move(object));
 }
 
 void DeviceAccess::forgetTableRecords()
 {
-    m_lists.forgetTableRecords();
+    m_working.clear();
     m_loginQueue.clear();
     m_versionQueue.clear();
-    m_postedLogins.clear();
-    m_postedVersions.clear();
-}
-
-void DeviceAccess::handleEventMessage(const vx::platform::ThreadMessage& message, std::stop_token stop)
-{
-    UpgradeEvents* upgrade = m_upgrade.load();
-    switch (message.code) {
-    case MsgSearchFinished:
-        EnsureLoggedIn(*this, stop);
-        if (stop.stop_requested())
-            return;
-        IP_NET_DVR_StopSearchIPC();
-        FinishCommand();
-        break;
-    case MsgLoginFinished:
-        if (LoginRequestPtr request = takeLoginRequest(message.wParam); request && upgrade)
-            upgrade->onLoginFinished(request);
-        break;
-    case MsgVersionDone: {
-        VersionRequestPtr request = takeVersionRequest(message.wParam);
-        if (!request)
-            break;
-        DeviceRecord* device = request->device;
-        if (request->state.load() == VersionRequest::Answered) {
-            SetStatusText(*device, FromAnsi(vx::platform::FieldText(request->version)).toStdU16String());
-            if (request->kind == VersionKind::AfterSearch) {
-                SetRecordText(*device, device->currentVersion, vx::platform::FieldText(request->version));
-                m_rows.postRowUpdate(device, CurrentVersionColumn);
-            } else if (upgrade) {
-                upgrade->onVersionAnswered(request);
-            }
-        } else {
-            const int stage = device->stage.load();
-            if ((stage == 2 || stage == 3) && upgrade)
-                upgrade->onVersionTimedOut(request);
-            m_rows.reportStatus(device, res::LoadText(ids::VersionReadFailed));
-        }
-        break;
+    std::vector<std::function<void()>> hooks;
+    {
+        std::lock_guard guard(m_hookLock);
+        hooks = m_forgetHooks;
     }
-    case MsgSubmitFinished:
-    case MsgUploadComplete:
-    case MsgUploadFailed:
-    case MsgFileAccepted:
-    case MsgFileRefused:
-    case MsgStartUpgradeDevice:
-        if (upgrade)
-            upgrade->onUpgradeMessage(message);
-        break;
-    case MsgQueueLogin:
-        QueueLogin(reinterpret_cast<DeviceRecord*>(message.wParam));
-        break;
-    default:
-        break;
-    }
+    for (const auto& hook : hooks)
+        hook();
 }
 
 } // namespace vx::access

@@ -1,36 +1,46 @@
 #pragma once
 // The tool's side of the SDK boundary: the network SDK's start and end, the two callbacks,
 // the login queue with its thread, the version-request queue with its watcher, the event
-// thread, and the lists that refer to device records. It is created with the main window's
-// port and state and lives as long as the window.
+// thread, the working list, and the routers through which subsystems receive replies, status
+// events and event-thread messages. It is created with the main window's port and state and
+// lives as long as the window.
 //
-// Threads it runs: the event thread (messages of EventMessages.h), the login thread and the
-// version watcher. The SDK calls OnStatusEvent and OnReply on its own threads. Every wait is
-// bounded and ends early when stop() is requested.
+// Threads it runs: the event thread, the login thread and the version watcher. The SDK calls
+// the two callbacks on its own threads; they only dispatch through the routers. Every wait is
+// interruptible by the stop request, and every thread is joined (platform/PollingThread.h).
+//
+// Records: every queue, list and message here holds its records shared (DevicePtr), so the
+// device table may let a record go at any time (ClearTable) without a thread losing it.
 
-#include "access/DeviceRefList.h"
-#include "access/InFlight.h"
+#include "access/DeviceList.h"
 #include "access/LoginQueue.h"
+#include "access/ReplyDocuments.h"
+#include "access/Router.h"
 #include "access/RowUpdatePoster.h"
 #include "access/VersionQueue.h"
 #include "access/WindowPort.h"
 #include "access/WindowState.h"
 #include "platform/AutoResetEvent.h"
 #include "platform/MessageThread.h"
+#include "platform/PollingThread.h"
 
+#include <any>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <stop_token>
-
-struct DeviceRecord;
+#include <vector>
 
 namespace vx::access {
 
-class LoginThread;
-class UpgradeEvents;
-class VersionWatcher;
+// Reply codes: (session handle, command and refusal, reply text). Keyed by the command code.
+using ReplyRouter = Router<int, const ReplyCommand&, const char*>;
+// Status events: (session handle). Keyed by the event code.
+using StatusEventRouter = Router<int>;
+// Event-thread messages, keyed by the message code.
+using MessageRouter = Router<const vx::platform::ThreadMessage&, std::stop_token>;
 
 class DeviceAccess final {
 public:
@@ -42,69 +52,77 @@ public:
     // IP_NET_DVR_Init, the login event, the callbacks, then the event thread, the login
     // thread and the version watcher. Returns the SDK's init result (0 when it started).
     int start();
-    // Stops the three threads (cooperatively, each join bounded by `wallTimeout`).
-    void stopThreads(std::chrono::milliseconds wallTimeout = std::chrono::seconds(2));
+    // Requests the stop of the three threads and joins them.
+    void stopThreads();
     // Unregisters the callbacks and ends the SDK (after the sessions were logged out).
     void shutdownSdk();
     bool stopping() const { return m_stop.stop_requested(); }
     std::stop_token stopToken() const { return m_stop.get_token(); }
 
     // Logins and versions. Return 0, -1 (no device) or -2 (out of memory).
-    int QueueLogin(DeviceRecord* device);
-    int QueueVersionRequest(DeviceRecord* device, VersionKind kind);
+    int QueueLogin(const DevicePtr& device);
+    int QueueVersionRequest(const DevicePtr& device, VersionKind kind);
     // Direct login for the live view: 0 logged in, -1 no outcome in 1500 ms (or a failed
     // outcome), -2 refused by the SDK.
-    int SyncLogin(DeviceRecord* device);
+    int SyncLogin(const DevicePtr& device);
     // 0, or -1 for no device.
-    int Logout(DeviceRecord* device);
+    int Logout(const DevicePtr& device);
 
     // Command controls. BeginCommand runs on the UI thread; FinishCommand may be called from
-    // any thread and is carried out on the UI thread.
+    // any thread and is carried out on the UI thread, after the row updates posted before it.
     void BeginCommand();
     void FinishCommand();
+    // Runs on the UI thread at every FinishCommand (a subsystem empties its run list, say).
+    void addCommandFinishedHook(std::function<void()> hook);
+    // Runs when the device table lets its records go (ClearTable): a subsystem empties the
+    // lists that refer to them. The records stay valid for whoever still holds them.
+    void addForgetRecordsHook(std::function<void()> hook);
 
-    // Posts a message to the event thread; false when it is not running.
-    bool postToEventThread(uint32_t code, uintptr_t word = 0, intptr_t value = 0);
-    uintptr_t parkLoginRequest(LoginRequestPtr request) { return m_postedLogins.park(std::move(request)); }
-    uintptr_t parkVersionRequest(VersionRequestPtr request) { return m_postedVersions.park(std::move(request)); }
-    LoginRequestPtr takeLoginRequest(uintptr_t key) { return m_postedLogins.take(key); }
-    VersionRequestPtr takeVersionRequest(uintptr_t key) { return m_postedVersions.take(key); }
+    // Posts a message to the event thread; false when it is not running (the message and its
+    // object are then dropped).
+    bool postToEventThread(uint32_t code, std::any object = {}, uintptr_t word = 0);
 
-    void setUpgradeEvents(UpgradeEvents* handler) { m_upgrade.store(handler); }
-    UpgradeEvents* upgradeEvents() const { return m_upgrade.load(); }
+    ReplyRouter& replies() { return m_replies; }
+    StatusEventRouter& statusEvents() { return m_statusEvents; }
+    MessageRouter& messages() { return m_messages; }
 
-    // Drops every reference to the device table's records: the lists of DeviceLists (not the
-    // image-test list), the login and version queues and the requests waiting in messages.
-    // Part of ClearTable, which frees the records afterwards.
+    // Empties the working list, the login and version queues and every subsystem's lists
+    // (forget hooks). Part of ClearTable.
     void forgetTableRecords();
 
     WindowPort& port() { return m_port; }
     WindowState& state() { return m_state; }
-    DeviceLists& lists() { return m_lists; }
+    // The found set of a search; a batch command copies its devices from the ticked rows.
+    DeviceList& working() { return m_working; }
     LoginQueue& loginQueue() { return m_loginQueue; }
     VersionQueue& versionQueue() { return m_versionQueue; }
     const RowUpdatePoster& rows() const { return m_rows; }
     vx::platform::AutoResetEvent& loginEvent() { return m_loginEvent; }
 
-private:
-    void handleEventMessage(const vx::platform::ThreadMessage& message, std::stop_token stop);
+    // One pass of the login thread and of the version watcher (tests drive them directly).
+    void loginPass(std::stop_token stop);
+    void versionPass();
 
+private:
     WindowPort& m_port;
     WindowState& m_state;
-    DeviceLists m_lists;
+    DeviceList m_working;
     LoginQueue m_loginQueue;
     VersionQueue m_versionQueue;
     RowUpdatePoster m_rows;
     vx::platform::AutoResetEvent m_loginEvent{"EVENT_LOGIN_STATUS"};
-    InFlight<LoginRequest> m_postedLogins;
-    InFlight<VersionRequest> m_postedVersions;
-    std::atomic<UpgradeEvents*> m_upgrade{nullptr};
+    ReplyRouter m_replies;
+    StatusEventRouter m_statusEvents;
+    MessageRouter m_messages;
+    std::mutex m_hookLock;
+    std::vector<std::function<void()>> m_finishedHooks;
+    std::vector<std::function<void()>> m_forgetHooks;
     std::stop_source m_stop;
     bool m_sdkStarted = false;
 
     vx::platform::MessageThread m_eventThread;
-    std::unique_ptr<LoginThread> m_loginThread;
-    std::unique_ptr<VersionWatcher> m_versionWatcher;
+    vx::platform::PollingThread m_loginThread;
+    vx::platform::PollingThread m_versionWatcher;
 };
 
 } // namespace vx::access

@@ -43,13 +43,11 @@ bool HeadlessWindowPort::event(QEvent* event)
         });
         return true;
     }
-    for (WindowMessage message : {WindowMessage::RunFinished, WindowMessage::UpgradeFinished,
-                                  WindowMessage::RebootFinished, WindowMessage::RestoreFinished,
-                                  WindowMessage::TimeSyncFinished, WindowMessage::AddressChangeFinished}) {
-        if (event->type() == WindowEventType(message)) {
-            notifications.push_back(static_cast<int>(message));
-            return true;
-        }
+    if (const auto* notification = dynamic_cast<const WindowNotification*>(event)) {
+        notifications.push_back(notification->code());
+        if (notificationHandler)
+            notificationHandler(*notification);
+        return true;
     }
     return QObject::event(event);
 }

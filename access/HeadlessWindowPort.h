@@ -65,6 +65,8 @@ public:
     int commandsFinished = 0;
     int rowUpdates = 0;
     std::vector<int> notifications; // message codes of the other window events
+    // Called for each of them (after it was recorded).
+    std::function<void(const WindowNotification&)> notificationHandler;
     RecordingPrompts recordedPrompts;
 
 protected:

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-struct DeviceRecord;
+#include "device/DeviceRecord.h"
 
 namespace vx::access {
 
@@ -22,7 +22,7 @@ struct LoginRequest final {
     static constexpr int32_t NormalTimeoutMs = 8000;
     static constexpr int32_t RebootTimeoutMs = 180000; // device in stage 3 (restarting)
 
-    DeviceRecord* device = nullptr;
+    DevicePtr device;
     std::atomic<int32_t> handle{0};  // from IP_NET_DVR_Login once above 0
     std::atomic<int32_t> outcome{0}; // 0 pending, 1 succeeded, -1 failed
     uint32_t start = 0;              // login thread only: tick of its first pass

@@ -1,7 +1,7 @@
 #include "access/LoginThread.h"
 
 #include "access/DeviceAccess.h"
-#include "access/DeviceEvents.h"
+#include "access/AccessHandlers.h"
 #include "access/EventMessages.h"
 #include "device/DeviceRecord.h"
 #include "platform/Clock.h"
@@ -14,8 +14,8 @@ namespace {
 
 bool InUpgradeStage(const DeviceRecord& device)
 {
-    const int stage = device.stage.load();
-    return stage >= 1 && stage <= 3;
+    const DeviceStage stage = device.stage.load();
+    return stage >= DeviceStage::UpgradeFirst && stage <= DeviceStage::UpgradeRestarting;
 }
 
 // A tick never 0, so that 0 can mean "not yet".
@@ -25,80 +25,50 @@ uint32_t NowNonZero()
     return now ? now : 1;
 }
 
-} // namespace
-
-LoginThread::LoginThread(DeviceAccess& access) : m_access(access) {}
-
-LoginThread::~LoginThread() { stop(); }
-
-void LoginThread::start()
+void Finish(DeviceAccess& access, const LoginRequestPtr& request, LoginState loginState, bool storeHandle)
 {
-    if (!m_thread.joinable())
-        m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
-}
-
-void LoginThread::stop()
-{
-    if (m_thread.joinable()) {
-        m_thread.request_stop();
-        m_thread.join();
-    }
-}
-
-void LoginThread::run(std::stop_token stop)
-{
-    while (!stop.stop_requested()) {
-        if (m_access.loginQueue().size() == 0) {
-            vx::platform::Sleep(IdlePauseMs, stop);
-            continue;
-        }
-        pass(stop);
-        vx::platform::Sleep(PassPauseMs, stop);
-    }
-}
-
-void LoginThread::finish(const LoginRequestPtr& request, int loginState, bool storeHandle)
-{
-    DeviceRecord* device = request->device;
-    if (!m_access.loginQueue().remove(request))
+    const DevicePtr& device = request->device;
+    if (!access.loginQueue().remove(request))
         return;
     if (storeHandle)
         device->sessionHandle.store(request->handle.load());
     device->loginState.store(loginState);
     if (InUpgradeStage(*device))
-        m_access.postToEventThread(MsgLoginFinished, m_access.parkLoginRequest(request));
+        access.postToEventThread(MsgLoginFinished, request);
 }
 
-void LoginThread::attempt(const LoginRequestPtr& request)
+void Attempt(DeviceAccess& access, const LoginRequestPtr& request)
 {
-    DeviceRecord* device = request->device;
+    const DevicePtr& device = request->device;
     const std::string address = RecordText(*device, device->ipAddress);
     const std::string user = RecordText(*device, device->userName);
     const std::string password = RecordText(*device, device->password);
     const auto port = static_cast<unsigned short>(device->port & 0xFFFF);
     const int handle = IP_NET_DVR_Login(address.c_str(), port, user.c_str(), password.c_str(), nullptr);
     {
-        LoginQueue& queue = m_access.loginQueue();
+        LoginQueue& queue = access.loginQueue();
         std::lock_guard guard(queue.lock());
         request->handle.store(handle);
         if (handle > 0)
             if (const int early = queue.takeEarlyOutcomeLocked(handle))
-                ApplyLoginOutcomeLocked(m_access, request, handle, early);
+                ApplyLoginOutcomeLocked(access, request, handle, early);
     }
     if (handle > 0)
         IP_NET_DVR_SetAutoReconnect(handle, 1);
 }
 
-void LoginThread::pass(std::stop_token stop)
+} // namespace
+
+void LoginPass(DeviceAccess& access, std::stop_token stop)
 {
-    for (const LoginRequestPtr& request : m_access.loginQueue().snapshot()) {
+    for (const LoginRequestPtr& request : access.loginQueue().snapshot()) {
         if (stop.stop_requested())
             return;
-        DeviceRecord* device = request->device;
+        const DevicePtr& device = request->device;
         const int handle = request->handle.load();
         const int outcome = request->outcome.load();
         if (handle > 0 && outcome != 0) {
-            finish(request, outcome > 0 ? 1 : -1, true);
+            Finish(access, request, outcome > 0 ? LoginState::LoggedIn : LoginState::Failed, true);
             continue;
         }
         const uint32_t now = NowNonZero();
@@ -107,7 +77,7 @@ void LoginThread::pass(std::stop_token stop)
         if (now - request->start > static_cast<uint32_t>(request->timeoutMs)) {
             // The SDK's logout waits for running callbacks, which take the queue lock: call it
             // without holding that lock.
-            if (!m_access.loginQueue().remove(request))
+            if (!access.loginQueue().remove(request))
                 continue;
             if (handle > 0) {
                 IP_NET_DVR_Logout(handle);
@@ -115,26 +85,34 @@ void LoginThread::pass(std::stop_token stop)
                 int stored = handle;
                 device->sessionHandle.compare_exchange_strong(stored, 0);
             }
-            device->loginState.store(-1);
+            device->loginState.store(LoginState::Failed);
             if (InUpgradeStage(*device))
-                m_access.postToEventThread(MsgLoginFinished, m_access.parkLoginRequest(request));
+                access.postToEventThread(MsgLoginFinished, request);
             continue;
         }
-        const bool restarting = device->stage.load() == 3;
+        const bool restarting = device->stage == DeviceStage::UpgradeRestarting;
         if (outcome == 0 && handle <= 0) {
             if (!restarting) {
-                attempt(request);
+                Attempt(access, request);
             } else if (now - request->start >= RebootFirstAttemptMs) {
                 request->retryStart = now;
-                attempt(request);
+                Attempt(access, request);
             }
         }
         if (restarting && request->retryStart != 0) {
             const uint32_t seconds = (NowNonZero() - request->retryStart) / 1000;
             const QString text = QStringLiteral("%1 %2(s)").arg(res::LoadText(ids::RebootingTryLogin)).arg(seconds);
-            m_access.rows().reportStatus(device, text);
+            access.rows().reportStatus(device, text);
         }
     }
+}
+
+uint32_t LoginThreadPass(DeviceAccess& access, std::stop_token stop)
+{
+    if (access.loginQueue().size() == 0)
+        return LoginIdlePauseMs;
+    LoginPass(access, stop);
+    return LoginPassPauseMs;
 }
 
 } // namespace vx::access

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-struct DeviceRecord;
+#include "device/DeviceRecord.h"
 
 namespace vx::access {
 
@@ -26,7 +26,7 @@ struct VersionRequest final {
     static constexpr uint32_t TimeoutMs = 80000;
     enum State : int32_t { New = 0, Sent = 1, Answered = 2 };
 
-    DeviceRecord* device = nullptr;
+    DevicePtr device;
     VersionKind kind = VersionKind::AfterSearch;
     char version[256] = {};      // written under the queue lock by the reply, before removal
     std::atomic<int32_t> state{New};

@@ -8,43 +8,17 @@
 
 namespace vx::access {
 
-VersionWatcher::VersionWatcher(DeviceAccess& access) : m_access(access) {}
-
-VersionWatcher::~VersionWatcher() { stop(); }
-
-void VersionWatcher::start()
+uint32_t VersionWatcherPass(DeviceAccess& access)
 {
-    if (!m_thread.joinable())
-        m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
-}
-
-void VersionWatcher::stop()
-{
-    if (m_thread.joinable()) {
-        m_thread.request_stop();
-        m_thread.join();
-    }
-}
-
-void VersionWatcher::run(std::stop_token stop)
-{
-    while (!stop.stop_requested()) {
-        pass();
-        vx::platform::Sleep(PassPauseMs, stop);
-    }
-}
-
-void VersionWatcher::pass()
-{
-    for (const VersionRequestPtr& request : m_access.versionQueue().snapshot()) {
+    for (const VersionRequestPtr& request : access.versionQueue().snapshot()) {
         uint32_t now = vx::platform::GetTickCount();
         now = now ? now : 1;
         if (request->start == 0)
             request->start = now;
         if (now - request->start > request->timeoutMs) {
             // Only the one who removes the request passes it on (the reply may just have).
-            if (m_access.versionQueue().remove(request))
-                m_access.postToEventThread(MsgVersionDone, m_access.parkVersionRequest(request));
+            if (access.versionQueue().remove(request))
+                access.postToEventThread(MsgVersionDone, request);
             continue;
         }
         if (request->state.load() != VersionRequest::New)
@@ -56,6 +30,7 @@ void VersionWatcher::pass()
             request->state.compare_exchange_strong(expected, VersionRequest::Sent);
         }
     }
+    return VersionWatchPauseMs;
 }
 
 } // namespace vx::access

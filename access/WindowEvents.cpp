@@ -5,12 +5,12 @@
 
 namespace vx::access {
 
-QEvent::Type WindowEventType(WindowMessage message)
+QEvent::Type WindowEventType(int messageCode)
 {
     static std::mutex lock;
     static std::unordered_map<int, QEvent::Type> types;
     std::lock_guard guard(lock);
-    auto [it, added] = types.try_emplace(static_cast<int>(message), QEvent::None);
+    auto [it, added] = types.try_emplace(messageCode, QEvent::None);
     if (added)
         it->second = static_cast<QEvent::Type>(QEvent::registerEventType());
     return it->second;

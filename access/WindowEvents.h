@@ -4,52 +4,40 @@
 // with QEvent::registerEventType (so no fixed number can collide with another subsystem's
 // events); `type()` of each class returns it. The parameters are those of the messages.
 //
-//   2126 RowUpdatesPendingEvent  row updates (record, column, a copy of the text) wait in the
-//                                poster's queue; the window drains them in time slices
-//   1033 RunFinishedEvent        a per-device configuration or setting worker ended
-//   2129 UpgradeFinishedEvent    the upgrade of every device has an outcome
-//   2130 RebootFinishedEvent     successes / failures of a reboot
-//   2131 RestoreFinishedEvent    successes / failures of a factory restore
-//   2132 TimeSyncFinishedEvent   successes / failures of a time synchronisation
-//   2134 AddressChangeFinishedEvent
+// The access layer defines the row update (2126) and the two shapes of notification; each
+// subsystem names its own notifications beside its code (a reboot's counts, a run's end):
+//
+//   using RebootFinishedEvent = CountsEvent<2130>;
+
+#include "device/DeviceRecord.h"
 
 #include <QEvent>
 #include <QString>
 
-struct DeviceRecord;
-
 namespace vx::access {
 
-enum class WindowMessage : int {
-    RunFinished = 1033,
-    RowUpdate = 2126,
-    UpgradeFinished = 2129,
-    RebootFinished = 2130,
-    RestoreFinished = 2131,
-    TimeSyncFinished = 2132,
-    AddressChangeFinished = 2134,
-};
+inline constexpr int MsgRowUpdate = 2126;
 
 // The registered event type of a message code (registered on first use, thread-safe).
-QEvent::Type WindowEventType(WindowMessage message);
+QEvent::Type WindowEventType(int messageCode);
 
 class RowUpdatePoster;
 
 // Row update: the cell `column` of the device's row shows `text`. For column 0 the text is
 // the device's address, the link text is "http://" + address and the window counts the
 // address update. The text is copied when the update is posted, so it never changes under
-// the reader. A row update without a record does nothing.
+// the reader; the update holds the record, so it stays valid while the update waits.
 class RowUpdate final {
 public:
-    RowUpdate(DeviceRecord* device, int column, QString text)
-        : m_device(device), m_column(column), m_text(std::move(text)) {}
+    RowUpdate(DevicePtr device, int column, QString text)
+        : m_device(std::move(device)), m_column(column), m_text(std::move(text)) {}
 
-    DeviceRecord* device() const { return m_device; }
+    const DevicePtr& device() const { return m_device; }
     int column() const { return m_column; }
     const QString& text() const { return m_text; }
 
 private:
-    DeviceRecord* m_device;
+    DevicePtr m_device;
     int m_column;
     QString m_text;
 };
@@ -60,27 +48,37 @@ private:
 class RowUpdatesPendingEvent final : public QEvent {
 public:
     explicit RowUpdatesPendingEvent(const RowUpdatePoster* poster) : QEvent(type()), m_poster(poster) {}
-    static QEvent::Type type() { return WindowEventType(WindowMessage::RowUpdate); }
+    static QEvent::Type type() { return WindowEventType(MsgRowUpdate); }
     const RowUpdatePoster* poster() const { return m_poster; }
 
 private:
     const RowUpdatePoster* m_poster;
 };
 
-// A notification without parameters (1033, 2129, 2134).
-template <WindowMessage Message>
-class NotificationEvent final : public QEvent {
+// Every notification carries its message code, so a port without widgets can record it.
+class WindowNotification : public QEvent {
 public:
-    NotificationEvent() : QEvent(type()) {}
-    static QEvent::Type type() { return WindowEventType(Message); }
+    WindowNotification(int code) : QEvent(WindowEventType(code)), m_code(code) {}
+    int code() const { return m_code; }
+
+private:
+    int m_code;
 };
 
-// A command summary: successes as the word, failures as the long parameter (2130-2132).
-template <WindowMessage Message>
-class CountsEvent final : public QEvent {
+// A notification without parameters.
+template <int Code>
+class NotificationEvent final : public WindowNotification {
 public:
-    CountsEvent(int successes, int failures) : QEvent(type()), m_successes(successes), m_failures(failures) {}
-    static QEvent::Type type() { return WindowEventType(Message); }
+    NotificationEvent() : WindowNotification(Code) {}
+    static QEvent::Type type() { return WindowEventType(Code); }
+};
+
+// A command summary: successes as the word, failures as the long parameter.
+template <int Code>
+class CountsEvent final : public WindowNotification {
+public:
+    CountsEvent(int successes, int failures) : WindowNotification(Code), m_successes(successes), m_failures(failures) {}
+    static QEvent::Type type() { return WindowEventType(Code); }
     int successes() const { return m_successes; }
     int failures() const { return m_failures; }
 
@@ -88,12 +86,5 @@ private:
     int m_successes;
     int m_failures;
 };
-
-using RunFinishedEvent = NotificationEvent<WindowMessage::RunFinished>;
-using UpgradeFinishedEvent = NotificationEvent<WindowMessage::UpgradeFinished>;
-using AddressChangeFinishedEvent = NotificationEvent<WindowMessage::AddressChangeFinished>;
-using RebootFinishedEvent = CountsEvent<WindowMessage::RebootFinished>;
-using RestoreFinishedEvent = CountsEvent<WindowMessage::RestoreFinished>;
-using TimeSyncFinishedEvent = CountsEvent<WindowMessage::TimeSyncFinished>;
 
 } // namespace vx::access

@@ -16,7 +16,7 @@ namespace vx::app {
 
 using res::LoadText;
 
-CSettingSysConfigDlg::CSettingSysConfigDlg(ProcessSettings& settings, std::string directory,
+CSettingSysConfigDlg::CSettingSysConfigDlg(IniSettings& settings, std::string directory,
                                            platform::UserPrompts& prompts, QWidget* parent)
     : QDialog(parent)
     , m_settings(settings)

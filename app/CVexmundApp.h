@@ -2,7 +2,7 @@
 // The application object: reads "Config.ini", selects the language and runs the main
 // window modally; the process ends when it closes.
 
-#include "app/AppSettings.h"
+#include "app/IniSettings.h"
 
 #include <QApplication>
 
@@ -14,10 +14,10 @@ public:
     CVexmundApp(int& argc, char** argv);
     // Start-up steps 1 to 5; returns the process exit code.
     int InitInstance();
-    ProcessSettings& settings() { return m_settings; }
+    IniSettings& settings() { return m_settings; }
 
 private:
-    ProcessSettings m_settings;
+    IniSettings m_settings;
 };
 
 } // namespace vx::app

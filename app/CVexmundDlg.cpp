@@ -5,13 +5,14 @@
 #include "app/CAboutDlg.h"
 #include "app/CSettingSysConfigDlg.h"
 #include "app/MessageBoxPrompts.h"
-#include "app/SettingsFile.h"
+#include "app/ToolCore.h"
 #include "device/DeviceRecord.h"
-#include "discovery/DiscoveryCore.h"
+#include "config/ConfigRun.h"
 #include "discovery/ui/CReportCtrl.h"
 #include "platform/CodePage.h"
 #include "platform/ExecutableDirectory.h"
 #include "resources/AppIcon.h"
+#include "resources/MainDialogIds.h"
 #include "resources/MainDialogTemplate.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
@@ -36,14 +37,48 @@ namespace {
 
 // The controls that a running command disables (the busy state).
 constexpr int kCommandControls[] = {
-    1002, 1424, 1036, 1037, 1284, 1005, 1006, 1014, 1009, 1010, 1015, 1291, 1012, 1013, 1020,
-    1211, 1029, 1220, 1218, 1219, 1035, 1034, 1056, 1033, 1054, 1293, 1294, 1433, 1431, 1295,
-    1296, 1073, 1055, 1275, 1039, 1007, 1008,
+    ctl::SearchDevices,
+    ctl::SystemConfig,
+    ctl::TickAllButton,
+    ctl::InvertTicksButton,
+    ctl::AdapterChoice,
+    ctl::UpgradeFile,
+    ctl::BrowseUpgradeFile,
+    ctl::UpgradeOneFile,
+    ctl::UpgradeDirectory,
+    ctl::BrowseUpgradeDirectory,
+    ctl::UpgradeDirectoryButton,
+    ctl::UploadType,
+    ctl::UploadFile,
+    ctl::BrowseUploadFile,
+    ctl::StartUpload,
+    ctl::SetIp,
+    ctl::ExecuteSetIp,
+    ctl::ExecuteConfig,
+    ctl::AllNetworkOn,
+    ctl::AllNetworkOff,
+    ctl::SyncTime,
+    ctl::RebootDevices,
+    ctl::SimpleRestore,
+    ctl::FullRestore,
+    ctl::PlayTicked,
+    ctl::SetOsd,
+    ctl::ExecuteOsd,
+    ctl::SpeakerLightAgeing,
+    ctl::ExecuteAgeing,
+    ctl::CustomVersion,
+    ctl::ExecuteCustomVersion,
+    ctl::ConfigureOther,
+    ctl::ImageTest,
+    ctl::LabelPrint,
+    ctl::LockDefaults,
+    ctl::UpgradeFileLabel,
+    ctl::UpgradeDirLabel,
 };
 
 } // namespace
 
-CVexmundDlg::CVexmundDlg(ProcessSettings& settings, platform::UserPrompts* prompts, QWidget* parent)
+CVexmundDlg::CVexmundDlg(IniSettings& settings, platform::UserPrompts* prompts, QWidget* parent)
     : QDialog(parent)
     , m_settings(settings)
     , m_ownPrompts(prompts ? nullptr : std::make_unique<MessageBoxPrompts>(this))
@@ -68,9 +103,11 @@ CVexmundDlg::CVexmundDlg(ProcessSettings& settings, platform::UserPrompts* promp
     setWindowIcon(res::AppIcon());
     // Step 3: upload types; the success and failure counters stay hidden (template).
     setUpUploadTypes();
-    // Step 5a: the network SDK with its callbacks and threads, then the player.
-    m_core = std::make_unique<discovery::DiscoveryCore>(static_cast<access::WindowPort&>(*this), m_state);
-    m_core->setSearchTimeSeconds(m_settings.searchTime());
+    // Step 5a: the core (settings file, SDK with its callbacks and threads), then the player.
+    m_core = std::make_unique<ToolCore>(static_cast<access::WindowPort&>(*this), m_state,
+                                        platform::ExecutableDirectory());
+    connect(m_core.get(), &ToolCore::firstSearchSettled, this, &CVexmundDlg::firstSearchSettled);
+    m_core->discovery().setSearchTimeSeconds(m_settings.searchTime());
     m_core->start();
     IP_ZKW_Init();
     // Steps 5b and 5c: the device list on the device table; both counters show "0".
@@ -80,7 +117,6 @@ CVexmundDlg::CVexmundDlg(ProcessSettings& settings, platform::UserPrompts* promp
     // Step 5d: the child dialogs, created hidden.
     m_sysConfig = new CSettingSysConfigDlg(m_settings, platform::ExecutableDirectory(), *m_prompts, this);
     // Step 5e: the settings file (written anew when it cannot be loaded).
-    m_settingsFile = std::make_unique<SettingsFile>(platform::ExecutableDirectory());
     openSettingsFile();
     connectCommands();
     // Steps 6 and 7: adapters and the first search, once the event loop runs.
@@ -92,10 +128,12 @@ CVexmundDlg::~CVexmundDlg()
     closeWindow();
 }
 
-QWidget* CVexmundDlg::control(int id) const
+QWidget* CVexmundDlg::controlWidget(int id) const
 {
     const auto it = m_controls.find(id);
-    return it == m_controls.end() ? nullptr : it->second;
+    if (it == m_controls.end())
+        qFatal("main window: no control %d", id);
+    return it->second;
 }
 
 void CVexmundDlg::createControls()
@@ -127,31 +165,31 @@ void CVexmundDlg::createDeviceList()
 
 void CVexmundDlg::connectCommands()
 {
-    auto button = [this](int id) { return static_cast<QAbstractButton*>(control(id)); };
-    connect(button(1424), &QAbstractButton::clicked, this, &CVexmundDlg::onSystemConfig);
-    connect(button(1063), &QAbstractButton::clicked, this, [this] { onLanguageChosen(0); });
-    connect(button(1064), &QAbstractButton::clicked, this, [this] { onLanguageChosen(1); });
-    connect(button(1002), &QAbstractButton::clicked, this, [this] {
-        m_core->setSearchTimeSeconds(m_settings.searchTime());
-        m_core->StartDeviceSearch();
+    auto button = [this](int id) { return control<QAbstractButton>(id); };
+    connect(button(ctl::SystemConfig), &QAbstractButton::clicked, this, &CVexmundDlg::onSystemConfig);
+    connect(button(ctl::LanguageChinese), &QAbstractButton::clicked, this, [this] { onLanguageChosen(0); });
+    connect(button(ctl::LanguageEnglish), &QAbstractButton::clicked, this, [this] { onLanguageChosen(1); });
+    connect(button(ctl::SearchDevices), &QAbstractButton::clicked, this, [this] {
+        m_core->discovery().setSearchTimeSeconds(m_settings.searchTime());
+        m_core->discovery().StartDeviceSearch();
     });
-    connect(button(1036), &QAbstractButton::clicked, this, [this] { tickAll(true); });
-    connect(button(1037), &QAbstractButton::clicked, this, &CVexmundDlg::invertTicks);
-    connect(button(1022), &QAbstractButton::clicked, this, &CVexmundDlg::invertTicks);
-    connect(button(1003), &QAbstractButton::clicked, this, [this](bool checked) { tickAll(checked); });
-    connect(static_cast<QComboBox*>(control(1291)), &QComboBox::currentIndexChanged, this,
+    connect(button(ctl::TickAllButton), &QAbstractButton::clicked, this, [this] { tickAll(true); });
+    connect(button(ctl::InvertTicksButton), &QAbstractButton::clicked, this, &CVexmundDlg::invertTicks);
+    connect(button(ctl::InvertTicksBox), &QAbstractButton::clicked, this, &CVexmundDlg::invertTicks);
+    connect(button(ctl::TickAllBox), &QAbstractButton::clicked, this, [this](bool checked) { tickAll(checked); });
+    connect(control<QComboBox>(ctl::UploadType), &QComboBox::currentIndexChanged, this,
             [this](int index) { m_state.uploadTypeIndex = index; });
 }
 
 void CVexmundDlg::applyCaptions()
 {
     res::ApplyCaptions(res::MainDialogControls(), m_controls);
-    static_cast<QRadioButton*>(control(m_settings.language() == 1 ? 1064 : 1063))->setChecked(true);
+    control<QRadioButton>(m_settings.language() == 1 ? ctl::LanguageEnglish : ctl::LanguageChinese)->setChecked(true);
 }
 
 void CVexmundDlg::setUpUploadTypes()
 {
-    auto* types = static_cast<QComboBox*>(control(1291));
+    auto* types = control<QComboBox>(ctl::UploadType);
     types->addItem(LoadText(ids::UploadConfigFile));
     types->addItem(LoadText(ids::UploadAudioFile));
     types->setCurrentIndex(1);
@@ -160,69 +198,45 @@ void CVexmundDlg::setUpUploadTypes()
 
 void CVexmundDlg::openSettingsFile()
 {
-    const SettingsStartup startup = m_settingsFile->LoadAtStartup();
-    if (startup.loadResult == kSettingsLoaded)
-        static_cast<QCheckBox*>(control(1039))->setChecked(m_settingsFile->settings().lockDefaults != 0);
+    settings::SettingsFile& file = m_core->settingsFile();
+    const settings::SettingsStartup startup = file.LoadAtStartup();
+    if (startup.loadResult == settings::kSettingsLoaded)
+        control<QCheckBox>(ctl::LockDefaults)->setChecked(file.settings().lockDefaults != 0);
 }
 
 void CVexmundDlg::startFirstSearch()
 {
-    if (m_closed)
-        return;
-    if (!m_core->startFirstSearch()) {
-        // No adapter: the window is ready and no search runs.
-        m_firstSearchSettled = true;
-        emit firstSearchSettled();
-        return;
-    }
-    watchFirstSearch();
-}
-
-// The first search is settled when its logins are done (the command controls come back)
-// and the version requests they queued have been answered or given up.
-void CVexmundDlg::watchFirstSearch()
-{
-    auto* poll = new QTimer(this);
-    connect(poll, &QTimer::timeout, this, [this, poll] {
-        if (m_closed || (m_state.busy.load() == 0 && m_state.searchLogin.load() == 0 &&
-                         m_core->access().versionQueue().size() == 0)) {
-            poll->deleteLater();
-            if (!m_firstSearchSettled) {
-                m_firstSearchSettled = true;
-                emit firstSearchSettled();
-            }
-        }
-    });
-    poll->start(200);
+    if (!m_closed)
+        m_core->startFirstSearch();
 }
 
 // ---- window port -------------------------------------------------------------------------
 
 void CVexmundDlg::showTotalCount(int rows)
 {
-    static_cast<QLabel*>(control(1017))->setText(QString::number(rows));
+    control<QLabel>(ctl::TotalCount)->setText(QString::number(rows));
 }
 
 void CVexmundDlg::showSearchStatus(const QString& text)
 {
-    static_cast<QLabel*>(control(1016))->setText(text);
+    control<QLabel>(ctl::TotalLabel)->setText(text);
 }
 
 void CVexmundDlg::setTickedCount(int ticked)
 {
     m_tickedCount = ticked;
-    static_cast<QLabel*>(control(1019))->setText(QString::number(ticked));
+    control<QLabel>(ctl::TickedCount)->setText(QString::number(ticked));
 }
 
 void CVexmundDlg::showCommandCounters(int successes, int failures)
 {
-    static_cast<QLabel*>(control(1026))->setText(QString::number(successes));
-    static_cast<QLabel*>(control(1027))->setText(QString::number(failures));
+    control<QLabel>(ctl::SuccessCount)->setText(QString::number(successes));
+    control<QLabel>(ctl::FailureCount)->setText(QString::number(failures));
 }
 
 void CVexmundDlg::setAdapterChoices(const QStringList& items)
 {
-    auto* combo = static_cast<QComboBox*>(control(1284));
+    auto* combo = control<QComboBox>(ctl::AdapterChoice);
     combo->clear();
     combo->addItems(items);
     combo->setCurrentIndex(items.isEmpty() ? -1 : 0);
@@ -230,23 +244,23 @@ void CVexmundDlg::setAdapterChoices(const QStringList& items)
 
 int CVexmundDlg::selectedAdapterIndex()
 {
-    return static_cast<QComboBox*>(control(1284))->currentIndex();
+    return control<QComboBox>(ctl::AdapterChoice)->currentIndex();
 }
 
 QString CVexmundDlg::adapterChoiceText(int index)
 {
-    return static_cast<QComboBox*>(control(1284))->itemText(index);
+    return control<QComboBox>(ctl::AdapterChoice)->itemText(index);
 }
 
 void CVexmundDlg::setSearchButtonEnabled(bool enabled)
 {
-    control(1002)->setEnabled(enabled);
+    control<QWidget>(ctl::SearchDevices)->setEnabled(enabled);
 }
 
 void CVexmundDlg::setCommandControlsEnabled(bool enabled)
 {
     for (int id : kCommandControls)
-        if (QWidget* widget = control(id))
+        if (QWidget* widget = m_controls.count(id) ? m_controls.at(id) : nullptr)
             widget->setEnabled(enabled);
 }
 
@@ -284,36 +298,14 @@ bool CVexmundDlg::event(QEvent* event)
 {
     if (event->type() == access::RowUpdatesPendingEvent::type()) {
         static_cast<access::RowUpdatesPendingEvent*>(event)->poster()->drain(
-            [this](const access::RowUpdate& update) { m_core->ApplyRowUpdate(update); });
+            [this](const access::RowUpdate& update) { m_core->discovery().ApplyRowUpdate(update); });
         return true;
     }
-    if (event->type() == access::RunFinishedEvent::type()) {
-        onRunFinished();
+    if (event->type() == config::RunFinishedEvent::type()) {
+        m_core->configRun().workerFinished();
         return true;
     }
     return QDialog::event(event);
-}
-
-// A configuration or setting worker ended. Once every device of the run is done the
-// controls come back; when the run changed addresses, every row that now holds the fixed
-// address of the Ethernet settings is marked, since two devices took the same one.
-void CVexmundDlg::onRunFinished()
-{
-    access::DeviceAccess& access = m_core->access();
-    const std::vector<DeviceRecord*> run = access.lists().configRun.snapshot();
-    for (DeviceRecord* device : run)
-        if (device->done.load() != 1)
-            return;
-    access.FinishCommand();
-    if (m_state.addressUpdateCount.load() <= 1)
-        return;
-    const std::string fixedAddress(platform::FieldText(m_settingsFile->settings().lan.IPAddress));
-    discovery::DeviceTable& table = m_core->table();
-    for (int row = 0; row < table.RowCount(); ++row) {
-        DeviceRecord* device = table.RowDevice(row);
-        if (device && RecordText(*device, device->ipAddress) == fixedAddress)
-            table.SetCell(row, access::StatusColumn, LoadText(ids::IpConflict));
-    }
 }
 
 // ---- commands of the window ----------------------------------------------------------------
@@ -367,10 +359,11 @@ void CVexmundDlg::closeWindow()
         return;
     m_closed = true;
     // Closing, step 1: the lock-defaults state goes into the settings file.
-    m_settingsFile->settings().lockDefaults = static_cast<QCheckBox*>(control(1039))->isChecked() ? 1 : 0;
-    m_settingsFile->SaveSettings();
-    // Steps 2 and 3: the threads stop (bounded), every session is logged out and every
-    // record freed; then the SDK ends.
+    settings::SettingsFile& file = m_core->settingsFile();
+    file.settings().lockDefaults = control<QCheckBox>(ctl::LockDefaults)->isChecked() ? 1 : 0;
+    file.SaveSettings();
+    // Steps 2 and 3: the threads stop (joined), every session is logged out and the table
+    // lets its records go; then the SDK ends.
     m_core->stop();
     // Step 4: the child dialogs go with the window (Qt parent ownership).
 }

@@ -27,7 +27,7 @@ QString FilterSearchTimeText(const QString& text)
 }
 
 SysConfigSaveOutcome SaveSysConfig(const QString& editText, int languageIndex, const std::string& directory,
-                                   ProcessSettings& settings)
+                                   IniSettings& settings)
 {
     SysConfigSaveOutcome outcome;
     const int seconds = LeadingNumber(editText);

@@ -2,7 +2,7 @@
 // The rules of the system configuration dialog, apart from its widgets so that they are
 // tested headless: the edit filter while typing and the "保存" outcome.
 
-#include "app/AppSettings.h"
+#include "app/IniSettings.h"
 
 #include <QString>
 
@@ -28,6 +28,6 @@ struct SysConfigSaveOutcome {
 // the language index; otherwise "超出范围！", the edit box shows "5" and nothing is written.
 // A failed write is reported as "保存失败" rather than as success.
 SysConfigSaveOutcome SaveSysConfig(const QString& editText, int languageIndex, const std::string& directory,
-                                   ProcessSettings& settings);
+                                   IniSettings& settings);
 
 } // namespace vx::app

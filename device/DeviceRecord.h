@@ -2,7 +2,7 @@
 // One camera found by a search, for as long as its row is shown. The record starts with the
 // 4068-byte SearchRecord exactly as the SDK delivered it (the SDK takes the record back with
 // that size when the camera's network settings change), followed by the tool's per-device
-// state in a fixed order.
+// state.
 //
 // Threads: the UI thread, the SDK's callback threads, the event, login and watcher threads
 // and per-device workers all touch a record. Every integer field is therefore atomic (one
@@ -19,12 +19,52 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <memory>
 
 // Number of configuration reply flags, one per configuration section.
 inline constexpr int ReplyFlagCount = 23;
 inline constexpr int StatusTextChars = 256;
 
+// The states a record's integer fields take. Stored as their 32-bit values, since callbacks
+// and watchers read them without a lock.
+enum class LoginState : int32_t { None = 0, LoggedIn = 1, Failed = -1 };
+// What the device's current session is for.
+enum class DeviceStage : int32_t {
+    None = 0,
+    UpgradeFirst = 1,      // upgrade phases: 1 to 3
+    UpgradeLogin = 2,      // first login, version read and upload of an upgrade
+    UpgradeRestarting = 3, // login after the camera restarted into the new firmware
+    SearchLogin = 4,       // the login right after a search, or before a batch command
+};
+enum class CommandResult : int32_t { Pending = 0, Success = 1, Failure = 2 };
+// Outcome of a clock setting or of a restore or reboot.
+enum class WaitOutcome : int32_t { Pending = 0, Done = 1, Failed = 2, NotLoggedIn = 3 };
+enum class ReplyFlagState : int32_t { Waiting = 0, Accepted = 1, Refused = -1 };
+
+// An atomic 32-bit field holding one of the enums above.
+template <typename E>
+class AtomicState final {
+public:
+    E load() const { return static_cast<E>(m_value.load()); }
+    void store(E value) { m_value.store(static_cast<int32_t>(value)); }
+    bool operator==(E value) const { return load() == value; }
+    // Stores `desired` only while the field still holds `expected`.
+    bool replace(E expected, E desired)
+    {
+        auto raw = static_cast<int32_t>(expected);
+        return m_value.compare_exchange_strong(raw, static_cast<int32_t>(desired));
+    }
+
+private:
+    std::atomic<int32_t> m_value{0};
+};
+
+// The record follows the SDK's block; only that block's layout matters to the SDK (it reads
+// and writes the first 4068 bytes), so the tool's own fields are ordinary members.
+//
+// Ownership: records are shared (DevicePtr). The device table holds one reference per row;
+// every list, queue, request and message that refers to a record across threads holds its own,
+// so a record lives as long as anything may still touch it, whatever the table does.
 struct DeviceRecord final : SearchRecord {
     char currentVersion[256] = {};           // "FileSystemVersion" reported by the camera
     char newVersion[256] = {};               // version read back after an upgrade
@@ -32,23 +72,17 @@ struct DeviceRecord final : SearchRecord {
     std::atomic<int32_t> row{0};             // list row showing the device now
     std::atomic<int32_t> originalRow{0};     // row given at insertion, never changed afterwards
     std::atomic<int32_t> sessionHandle{0};   // above 0 while a session exists
-    std::atomic<int32_t> loginState{0};      // 0 none, 1 logged in, -1 failed
-    std::atomic<int32_t> result{0};          // current command: 0 pending, 1 success, 2 failure
+    AtomicState<LoginState> loginState;
+    AtomicState<CommandResult> result;       // outcome of the current command
     std::atomic<int32_t> uploadKind{0};      // 2 while a file upload of a batch is outstanding
     std::atomic<int32_t> uploadOk{0};        // 1 when the camera reported the upload as done
-    std::atomic<int32_t> upgradeMode{0};     // 1 one file, 2 directory
-    std::atomic<int32_t> stage{0};           // 0 none, 1-3 upgrade phases, 4 login after a search
+    AtomicState<DeviceStage> stage;
     char16_t statusText[StatusTextChars] = {}; // status column text; the last character stays 0
-    std::atomic<int32_t> upgradeSubstate{0};
-    std::atomic<uint32_t> upgradeTick{0};
-    std::atomic<int32_t> timeSyncResult{0};  // 1 done, 2 failed
-    std::atomic<int32_t> restoreState{0};    // 1 done, 2 failed, 3 not logged in
-    std::atomic<void*> owner{nullptr};       // the main window, for per-device workers
-    std::jthread workerThread;               // per-device worker of device-setting commands
-    std::atomic<int32_t> done{0};            // 1 when the per-device worker has finished
-    std::atomic<int32_t> replyFlags[ReplyFlagCount] = {}; // 0 waiting, 1 accepted, -1 rejected
+    AtomicState<WaitOutcome> timeSyncResult;
+    AtomicState<WaitOutcome> restoreState;
+    std::atomic<int32_t> done{0};            // 1 when the device's part of a run has finished
+    AtomicState<ReplyFlagState> replyFlags[ReplyFlagCount];
     std::atomic<int32_t> ipConflict{0};
-    std::atomic<int32_t> upgradeErrorReported{0};
 
     // Not part of the per-device state: guards the texts above and in the SearchRecord.
     mutable std::mutex textLock;
@@ -58,35 +92,14 @@ struct DeviceRecord final : SearchRecord {
     DeviceRecord& operator=(const DeviceRecord&) = delete;
 };
 
-// The fields must follow the SearchRecord in this order; the SDK reads the first 4068 bytes.
-// GCC computes offsetof for this non-standard-layout type; the checks keep the order fixed.
+using DevicePtr = std::shared_ptr<DeviceRecord>;
+
+// The SDK reads the block through a pointer to the record: it must sit at the record's start.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 static_assert(offsetof(DeviceRecord, serialNumber) == 0);
 static_assert(offsetof(DeviceRecord, cloudId) == 4036);
-static_assert(offsetof(DeviceRecord, currentVersion) == sizeof(SearchRecord));
-static_assert(offsetof(DeviceRecord, newVersion) == offsetof(DeviceRecord, currentVersion) + 256);
-static_assert(offsetof(DeviceRecord, fsIdentify) == offsetof(DeviceRecord, newVersion) + 256);
-static_assert(offsetof(DeviceRecord, row) >= offsetof(DeviceRecord, fsIdentify) + 32);
-static_assert(offsetof(DeviceRecord, originalRow) > offsetof(DeviceRecord, row));
-static_assert(offsetof(DeviceRecord, sessionHandle) > offsetof(DeviceRecord, originalRow));
-static_assert(offsetof(DeviceRecord, loginState) > offsetof(DeviceRecord, sessionHandle));
-static_assert(offsetof(DeviceRecord, result) > offsetof(DeviceRecord, loginState));
-static_assert(offsetof(DeviceRecord, uploadKind) > offsetof(DeviceRecord, result));
-static_assert(offsetof(DeviceRecord, uploadOk) > offsetof(DeviceRecord, uploadKind));
-static_assert(offsetof(DeviceRecord, upgradeMode) > offsetof(DeviceRecord, uploadOk));
-static_assert(offsetof(DeviceRecord, stage) > offsetof(DeviceRecord, upgradeMode));
-static_assert(offsetof(DeviceRecord, statusText) > offsetof(DeviceRecord, stage));
-static_assert(offsetof(DeviceRecord, upgradeSubstate) >= offsetof(DeviceRecord, statusText) + 2 * StatusTextChars);
-static_assert(offsetof(DeviceRecord, upgradeTick) > offsetof(DeviceRecord, upgradeSubstate));
-static_assert(offsetof(DeviceRecord, timeSyncResult) > offsetof(DeviceRecord, upgradeTick));
-static_assert(offsetof(DeviceRecord, restoreState) > offsetof(DeviceRecord, timeSyncResult));
-static_assert(offsetof(DeviceRecord, owner) > offsetof(DeviceRecord, restoreState));
-static_assert(offsetof(DeviceRecord, workerThread) > offsetof(DeviceRecord, owner));
-static_assert(offsetof(DeviceRecord, done) > offsetof(DeviceRecord, workerThread));
-static_assert(offsetof(DeviceRecord, replyFlags) > offsetof(DeviceRecord, done));
-static_assert(offsetof(DeviceRecord, ipConflict) >= offsetof(DeviceRecord, replyFlags) + 4 * ReplyFlagCount);
-static_assert(offsetof(DeviceRecord, upgradeErrorReported) > offsetof(DeviceRecord, ipConflict));
+static_assert(offsetof(DeviceRecord, currentVersion) >= sizeof(SearchRecord));
 #pragma GCC diagnostic pop
 static_assert(sizeof(std::atomic<int32_t>) == 4 && std::atomic<int32_t>::is_always_lock_free);
 

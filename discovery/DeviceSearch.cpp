@@ -63,8 +63,7 @@ void DeviceSearch::startPeriodTimer()
 void DeviceSearch::StartDeviceSearch()
 {
     vx::access::WindowPort& port = m_access.port();
-    m_access.lists().configRun.clear();
-    m_access.lists().working.clear();
+    m_access.working().clear();
     m_seenSerials.clear();
     m_access.BeginCommand();
     port.setTickedCount(0);
@@ -107,8 +106,7 @@ void DeviceSearch::StartupSearch()
     m_access.state().searchLogin.store(1);
     m_state.searchStart = vx::platform::GetTickCount();
     m_state.readCursor = 0;
-    m_access.lists().configRun.clear();
-    m_access.lists().working.clear();
+    m_access.working().clear();
     m_seenSerials.clear();
     port.showCommandCounters(0, 0);
     m_clearTable();
@@ -144,7 +142,7 @@ void DeviceSearch::ReadNewResults()
     const int count = IP_NET_DVR_GetSearchIPCCount();
     if (count <= m_state.readCursor)
         return;
-    vx::access::DeviceRefList& working = m_access.lists().working;
+    vx::access::DeviceList& working = m_access.working();
     for (int i = m_state.readCursor; i < count; ++i) {
         SearchRecord found{};
         if (IP_NET_DVR_GetIPCInfoEx(i, &found, static_cast<int>(sizeof found)) != 0 || !IsCamera(found))
@@ -152,7 +150,7 @@ void DeviceSearch::ReadNewResults()
         std::string serial(vx::platform::FieldText(found.serialNumber));
         if (m_seenSerials.contains(serial))
             continue;
-        DeviceRecord* device = m_table.CreateRecord(found);
+        DevicePtr device = m_table.CreateRecord(found);
         if (!device)
             continue;
         m_seenSerials.insert(std::move(serial));
@@ -164,7 +162,7 @@ void DeviceSearch::ReadNewResults()
 
 void DeviceSearch::FinishSearch()
 {
-    vx::access::DeviceRefList& working = m_access.lists().working;
+    vx::access::DeviceList& working = m_access.working();
     m_table.InsertFoundDevices(working, m_access.rows());
     m_table.MarkConflictPeers(working, m_access.rows());
     m_access.port().showSearchStatus(vx::res::LoadText(ids::SearchFinishedTotal));

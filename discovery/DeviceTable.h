@@ -1,7 +1,8 @@
 #pragma once
 // The device table: the rows of the device list, top to bottom, as a Qt model. A row holds
-// ten cells (text and link text), its tick state and the DeviceRecord it shows; the table owns
-// its records and frees them only in ClearTable. Rows are appended at the end of a search
+// ten cells (text and link text), its tick state and the DeviceRecord it shows; the table holds
+// one reference to each record (shared: lists and threads hold their own) and lets them go in
+// ClearTable. Rows are appended at the end of a search
 // and removed all at once; between two searches only cell texts and ticks change.
 //
 // Thread: every method runs on the thread that owns the model (the UI thread). Background
@@ -19,11 +20,10 @@
 #include <unordered_map>
 #include <vector>
 
-struct DeviceRecord;
-struct SearchRecord;
+#include "device/DeviceRecord.h"
 
 namespace vx::access {
-class DeviceRefList;
+class DeviceList;
 class RowUpdatePoster;
 } // namespace vx::access
 
@@ -52,13 +52,11 @@ public:
     QString GetCellText(int row, int column) const;
     QString GetCellLinkText(int row, int column) const;
     int RowCount() const;
-    DeviceRecord* RowDevice(int row) const;
+    DevicePtr RowDevice(int row) const;
     // The row whose item data is the device, or -1 (the device is not in the table).
     int RowOf(const DeviceRecord* device) const;
-    // Makes the device the row's item data. The table owns it from then on (a record made by
-    // CreateRecord already is); a record replaced here stays alive, since lists may still
-    // refer to it, until ClearTable.
-    void SetRowDevice(int row, DeviceRecord* device);
+    // Makes the device the row's item data; the table holds it until ClearTable.
+    void SetRowDevice(int row, DevicePtr device);
     bool IsTicked(int row) const;
     void SetTicked(int row, bool ticked);
     void DeleteAllRows();
@@ -68,20 +66,20 @@ public:
     // Table operations.
     // A new record from a search result: zeroed, the 4068 bytes copied, row and original row
     // set to the current number of rows, user "admin", password "739105". Null when memory
-    // is exhausted. The table keeps it until a row adopts it or ClearTable frees it.
-    DeviceRecord* CreateRecord(const SearchRecord& found);
+    // is exhausted. The table holds it until ClearTable.
+    DevicePtr CreateRecord(const SearchRecord& found);
     // A row for every record of the working list; the later device of an address conflict is
     // flagged, shows "IP地址冲突" and leaves the working list.
-    void InsertFoundDevices(vx::access::DeviceRefList& working, const vx::access::RowUpdatePoster& rows);
+    void InsertFoundDevices(vx::access::DeviceList& working, const vx::access::RowUpdatePoster& rows);
     // Flags the devices of the working list that share an address with a flagged device of
     // another serial number. Returns 1 when one was flagged, else 0.
-    int MarkConflictPeers(vx::access::DeviceRefList& working, const vx::access::RowUpdatePoster& rows);
+    int MarkConflictPeers(vx::access::DeviceList& working, const vx::access::RowUpdatePoster& rows);
     // 1 when another row shows the same address with a different serial number; 0 otherwise
     // (and for no record).
     int HasIpConflict(const DeviceRecord* device) const;
     // 0 and the record of the first row with this session handle; -2 none; -1 no output.
-    int FindByHandle(int handle, DeviceRecord** out) const;
-    // Logs out every session, frees every record and removes every row.
+    int FindByHandle(int handle, DevicePtr* out) const;
+    // Logs out every session, lets every record go and removes every row.
     void ClearTable();
 
     static QString AllNetworkText(const DeviceRecord& device);
@@ -98,17 +96,17 @@ private:
     struct Row {
         Cell cells[ColumnCount];
         bool ticked = false;
-        DeviceRecord* device = nullptr;
+        DevicePtr device;
     };
 
     bool validCell(int row, int column) const;
     void cellChanged(int row, int column);
-    void adopt(DeviceRecord* device);
+    void adopt(const DevicePtr& device);
     void reindexRows();
 
     std::vector<Row> m_rows;
     // Every record of the table: those shown by rows and those created and not yet shown.
-    std::vector<std::unique_ptr<DeviceRecord>> m_records;
+    std::vector<DevicePtr> m_records;
     std::unordered_map<const DeviceRecord*, int> m_rowOf;
 };
 

@@ -9,18 +9,14 @@
 
 namespace vx::discovery {
 
-DiscoveryCore::DiscoveryCore(vx::access::WindowPort& port, vx::access::WindowState& state, QObject* parent)
+DiscoveryCore::DiscoveryCore(vx::access::DeviceAccess& access, QObject* parent)
     : QObject(parent)
-    , m_port(port)
-    , m_state(state)
-    , m_access(port, state)
+    , m_access(access)
     , m_search(m_table, m_adapters, m_access, [this] { ClearTable(); })
 {
 }
 
-DiscoveryCore::~DiscoveryCore() { stop(); }
-
-int DiscoveryCore::start() { return m_access.start(); }
+DiscoveryCore::~DiscoveryCore() { m_search.abandon(); }
 
 void DiscoveryCore::EnumerateAdapters()
 {
@@ -36,20 +32,9 @@ bool DiscoveryCore::startFirstSearch()
     QStringList items{vx::res::LoadText(ids::AllAdapters)};
     for (const std::string& item : m_adapters.adapterItems())
         items << vx::access::FromAnsi(item);
-    m_port.setAdapterChoices(items);
+    m_access.port().setAdapterChoices(items);
     m_search.StartupSearch();
     return true;
-}
-
-void DiscoveryCore::stop(std::chrono::milliseconds threadWallTimeout)
-{
-    if (m_stopped)
-        return;
-    m_stopped = true;
-    m_search.abandon();
-    m_access.stopThreads(threadWallTimeout);
-    ClearTable();
-    m_access.shutdownSdk();
 }
 
 void DiscoveryCore::ClearTable()
@@ -57,18 +42,18 @@ void DiscoveryCore::ClearTable()
     m_access.rows().discardPending();
     m_access.forgetTableRecords();
     m_table.ClearTable();
-    m_port.setTickedCount(0);
-    m_port.showTotalCount(0);
+    m_access.port().setTickedCount(0);
+    m_access.port().showTotalCount(0);
 }
 
 void DiscoveryCore::ApplyRowUpdate(const vx::access::RowUpdate& update)
 {
-    const int row = m_table.RowOf(update.device());
+    const int row = m_table.RowOf(update.device().get());
     if (row < 0)
         return;
     if (update.column() == vx::access::AddressColumn) {
         m_table.SetCell(row, 0, update.text(), QStringLiteral("http://") + update.text());
-        m_state.addressUpdateCount.fetch_add(1);
+        m_access.state().addressUpdateCount.fetch_add(1);
     } else {
         m_table.SetCell(row, update.column(), update.text());
     }

@@ -15,75 +15,65 @@ MessageThread::~MessageThread()
 
 void MessageThread::start()
 {
-    std::lock_guard guard(m_state->lock);
-    if (m_state->running || m_stop.stop_requested())
+    std::lock_guard guard(m_lock);
+    if (m_running || m_stop.stop_requested())
         return;
-    m_state->running = true;
-    m_state->done = false;
-    m_thread = std::thread(&MessageThread::run, m_state, m_handler, m_stop.get_token());
+    m_running = true;
+    m_thread = std::thread(&MessageThread::run, this, m_stop.get_token());
 }
 
-bool MessageThread::post(uint32_t code, uintptr_t wParam, intptr_t lParam)
+bool MessageThread::post(uint32_t code, uintptr_t wParam, intptr_t lParam, std::any payload)
 {
     {
-        std::lock_guard guard(m_state->lock);
-        if (!m_state->running || m_stop.stop_requested())
+        std::lock_guard guard(m_lock);
+        if (!m_running || m_stop.stop_requested())
             return false;
-        m_state->queue.push_back({code, wParam, lParam});
+        m_queue.push_back({code, wParam, lParam, std::move(payload)});
     }
-    m_state->wake.notify_one();
+    m_wake.notify_one();
     return true;
 }
 
 size_t MessageThread::pending() const
 {
-    std::lock_guard guard(m_state->lock);
-    return m_state->queue.size();
+    std::lock_guard guard(m_lock);
+    return m_queue.size();
 }
 
 bool MessageThread::running() const
 {
-    std::lock_guard guard(m_state->lock);
-    return m_state->running && !m_state->done;
+    std::lock_guard guard(m_lock);
+    return m_running && !m_stop.stop_requested();
 }
 
-void MessageThread::run(std::shared_ptr<State> state, Handler handler, std::stop_token stop)
+void MessageThread::run(std::stop_token stop)
 {
     for (;;) {
         ThreadMessage message;
         {
-            std::unique_lock lock(state->lock);
-            if (!state->wake.wait(lock, stop, [&] { return !state->queue.empty(); }))
-                break;
-            message = state->queue.front();
-            state->queue.pop_front();
+            std::unique_lock lock(m_lock);
+            if (!m_wake.wait(lock, stop, [&] { return !m_queue.empty(); }))
+                return;
+            message = std::move(m_queue.front());
+            m_queue.pop_front();
         }
-        handler(message, stop);
+        m_handler(message, stop);
     }
-    {
-        std::lock_guard guard(state->lock);
-        state->done = true;
-    }
-    state->finished.notify_all();
 }
 
-bool MessageThread::stop(std::chrono::milliseconds wallTimeout)
+void MessageThread::stop()
 {
-    std::unique_lock lock(m_state->lock);
-    if (!m_state->running)
-        return true;
-    m_stop.request_stop();
-    m_state->queue.clear();
-    const bool ended = m_state->finished.wait_for(lock, wallTimeout, [this] { return m_state->done; });
-    m_state->running = false;
-    lock.unlock();
-    if (m_thread.joinable()) {
-        if (ended)
-            m_thread.join();
-        else
-            m_thread.detach();
+    std::deque<ThreadMessage> dropped;
+    {
+        std::lock_guard guard(m_lock);
+        m_stop.request_stop();
+        dropped.swap(m_queue);
     }
-    return ended;
+    // condition_variable_any wakes on the stop request by itself; the join follows.
+    if (m_thread.joinable())
+        m_thread.join();
+    std::lock_guard guard(m_lock);
+    m_running = false;
 }
 
 } // namespace vx::platform

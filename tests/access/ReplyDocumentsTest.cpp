@@ -1,7 +1,6 @@
 // Reading the cameras' reply documents and reply codes.
 
 #include "access/ReplyDocuments.h"
-#include "access/ReplyFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +22,6 @@ TEST(ReplyCodeTest, LowBitsNameTheCommandAndBit31RefusesIt)
         EXPECT_EQ(r.command, c.command) << c.code;
         EXPECT_EQ(r.refused, c.refused) << c.code;
     }
-}
-
-TEST(ReplyFlagsTest, EverySectionCodeHasItsOwnFlagInSectionOrder)
-{
-    const int codes[] = {325, 335, 421, 422, 620, 670, 334, 336, 524, 525, 523, 522,
-                         526, 527, 1200, 529, 822, 223, 222, 228, 227, 1099, 555};
-    for (int i = 0; i < 23; ++i)
-        EXPECT_EQ(ReplyFlagIndex(codes[i]), i) << codes[i];
-    for (int other : {500, 1012, 1026, 1005, 1096, 1009, 0, -325, 326})
-        EXPECT_EQ(ReplyFlagIndex(other), -1) << other;
 }
 
 struct VersionCase {

@@ -22,10 +22,13 @@ QCoreApplication& coreApp()
     return *app;
 }
 
-// Stand-in records: the poster only carries the pointers.
-DeviceRecord* fakeDevice(int n)
+// Records to post for: the poster only carries them.
+DevicePtr fakeDevice(int n)
 {
-    return reinterpret_cast<DeviceRecord*>(static_cast<uintptr_t>(0x1000 + 16 * n));
+    static std::vector<DevicePtr> records;
+    while (records.size() <= static_cast<size_t>(n))
+        records.push_back(std::make_shared<DeviceRecord>());
+    return records[static_cast<size_t>(n)];
 }
 
 } // namespace
@@ -40,11 +43,14 @@ TEST(RowUpdatePoster, OneWakeForABurstAndEveryUpdateInOrderAcrossSlices)
     port.rowUpdateHandler = [&](const RowUpdate& u) { seen.push_back(u.text().toInt()); };
 
     constexpr int Threads = 4, PerThread = 5000;
+    std::vector<DevicePtr> devices;
+    for (int t = 0; t < Threads; ++t)
+        devices.push_back(fakeDevice(t));
     std::vector<std::thread> threads;
     for (int t = 0; t < Threads; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < PerThread; ++i)
-                poster.postCellText(fakeDevice(t), 3, QString::number(t * PerThread + i));
+                poster.postCellText(devices[static_cast<size_t>(t)], 3, QString::number(t * PerThread + i));
         });
     for (std::thread& t : threads)
         t.join();

@@ -1,12 +1,14 @@
 // The real main window, offscreen, against an in-process simulator.
 #include "TempDir.h"
 #include "support/QtTestApp.h"
-#include "tests/discovery/CoreLab.h"
+#include "support/CoreLab.h"
+#include "config/ConfigRun.h"
+#include "resources/MainDialogIds.h"
 
 #include "access/HeadlessWindowPort.h"
-#include "app/AppSettings.h"
+#include "app/IniSettings.h"
 #include "app/CVexmundDlg.h"
-#include "app/SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "device/DeviceRecord.h"
 #include "discovery/DiscoveryCore.h"
 #include "discovery/ui/CReportCtrl.h"
@@ -29,7 +31,7 @@
 
 using namespace vx;
 using vx::camsim::NumberedLabFleet;
-using vx::discovery::test::RunUntil;
+using vx::test::RunUntil;
 
 namespace {
 
@@ -72,8 +74,8 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return settled.count() > 0; }, 60000));
     }
 
-    QString label(int id) { return static_cast<QLabel*>(window->control(id))->text(); }
-    void click(int id) { QTest::mouseClick(static_cast<QAbstractButton*>(window->control(id)), Qt::LeftButton); }
+    QString label(int id) { return window->control<QLabel>(id)->text(); }
+    void click(int id) { QTest::mouseClick(window->control<QAbstractButton>(id), Qt::LeftButton); }
     discovery::DeviceTable& table() { return window->core().table(); }
 
     // Clicks the check box of a row as a user would.
@@ -89,7 +91,7 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
     }
 
-    app::ProcessSettings settings;
+    app::IniSettings settings;
     access::RecordingPrompts prompts;
     std::unique_ptr<camsim::Simulator> sim;
     std::unique_ptr<app::CVexmundDlg> window;
@@ -102,24 +104,24 @@ TEST_F(MainWindowTest, FirstSearchFillsTheListAndTicksFollowTheButtons)
     startLab(NumberedLabFleet(5));
     openAndSettle();
     ASSERT_EQ(table().RowCount(), 5);
-    EXPECT_EQ(label(1017), "5");
+    EXPECT_EQ(label(ctl::TotalCount), "5");
     EXPECT_EQ(table().GetCellText(0, 0), "192.168.1.11");
     EXPECT_EQ(table().data(table().index(0, 0), discovery::DeviceTable::LinkTextRole).toString(),
               "http://192.168.1.11");
-    EXPECT_TRUE(window->control(1002)->isEnabled());
+    EXPECT_TRUE(window->control<QWidget>(ctl::SearchDevices)->isEnabled());
 
-    click(1036); // "全选"
-    EXPECT_EQ(label(1019), "5");
-    click(1036); // twice: nothing changes
-    EXPECT_EQ(label(1019), "5");
-    click(1037); // "反选"
-    EXPECT_EQ(label(1019), "0");
+    click(ctl::TickAllButton); // "全选"
+    EXPECT_EQ(label(ctl::TickedCount), "5");
+    click(ctl::TickAllButton); // twice: nothing changes
+    EXPECT_EQ(label(ctl::TickedCount), "5");
+    click(ctl::InvertTicksButton); // "反选"
+    EXPECT_EQ(label(ctl::TickedCount), "0");
 
     for (int row : {0, 2, 4})
         clickCheckBox(row);
-    EXPECT_EQ(label(1019), "3");
-    click(1037);
-    EXPECT_EQ(label(1019), "2");
+    EXPECT_EQ(label(ctl::TickedCount), "3");
+    click(ctl::InvertTicksButton);
+    EXPECT_EQ(label(ctl::TickedCount), "2");
     EXPECT_TRUE(table().IsTicked(1));
     EXPECT_FALSE(table().IsTicked(0));
 }
@@ -134,7 +136,7 @@ TEST_F(MainWindowTest, TicksAreLockedDuringACommandAndKeysAndHeaderChangeNothing
     window->state().busy = 1;
     clickCheckBox(1);
     EXPECT_FALSE(table().IsTicked(1));
-    EXPECT_EQ(label(1019), "0");
+    EXPECT_EQ(label(ctl::TickedCount), "0");
     window->state().busy = 0;
     clickCheckBox(1);
     EXPECT_TRUE(table().IsTicked(1)); // the same click works when no command runs
@@ -188,7 +190,7 @@ TEST_F(MainWindowTest, WithoutAdaptersTheWindowOpensEmptyAndSearchReportsIt)
     startLab(std::move(fleet));
     openAndSettle();
     EXPECT_EQ(table().RowCount(), 0);
-    click(1002);
+    click(ctl::SearchDevices);
     ASSERT_FALSE(prompts.messages.empty());
     EXPECT_EQ(prompts.messages.back(), "没有发现有效网卡！");
 }
@@ -203,10 +205,10 @@ TEST_F(MainWindowTest, EnglishModuleGivesEnglishCaptions)
     settings.setLanguage(startup.language);
     startLab(NumberedLabFleet(1));
     openAndSettle();
-    EXPECT_EQ(static_cast<QAbstractButton*>(window->control(1002))->text(), "Search Devices");
-    EXPECT_EQ(static_cast<QAbstractButton*>(window->control(1036))->text(), "All");
+    EXPECT_EQ(window->control<QAbstractButton>(ctl::SearchDevices)->text(), "Search Devices");
+    EXPECT_EQ(window->control<QAbstractButton>(ctl::TickAllButton)->text(), "All");
     EXPECT_EQ(table().headerData(0, Qt::Horizontal).toString(), "IP Address");
-    EXPECT_TRUE(static_cast<QAbstractButton*>(window->control(1064))->isChecked());
+    EXPECT_TRUE(window->control<QAbstractButton>(ctl::LanguageEnglish)->isChecked());
 }
 
 TEST_F(MainWindowTest, EndOfAConfigurationRunMarksTheAddressTakenTwice)
@@ -214,30 +216,29 @@ TEST_F(MainWindowTest, EndOfAConfigurationRunMarksTheAddressTakenTwice)
     startLab(NumberedLabFleet(4));
     openAndSettle();
     ASSERT_EQ(table().RowCount(), 4);
-    platform::CopyToField(window->settingsFile().settings().lan.IPAddress, "192.168.1.200");
-    DeviceRecord* first = table().RowDevice(1);
-    DeviceRecord* second = table().RowDevice(2);
+    platform::CopyToField(window->core().settingsFile().settings().lan.IPAddress, "192.168.1.200");
+    DevicePtr first = table().RowDevice(1);
+    DevicePtr second = table().RowDevice(2);
     SetRecordText(*first, first->ipAddress, "192.168.1.200");
     SetRecordText(*second, second->ipAddress, "192.168.1.200");
 
-    access::DeviceAccess& access = window->core().access();
-    access.BeginCommand();
-    access.lists().configRun.append(first);
-    access.lists().configRun.append(second);
+    window->core().access().BeginCommand();
+    window->core().configRun().devices().append(first);
+    window->core().configRun().devices().append(second);
     window->state().addressUpdateCount = 2;
 
     // One worker still runs: nothing happens yet.
     first->done = 1;
-    QCoreApplication::postEvent(window.get(), new access::RunFinishedEvent);
+    QCoreApplication::postEvent(window.get(), new config::RunFinishedEvent);
     QCoreApplication::processEvents();
     EXPECT_EQ(window->state().busy.load(), 1);
     EXPECT_NE(table().GetCellText(1, 3), "IP地址冲突");
 
     second->done = 1;
-    QCoreApplication::postEvent(window.get(), new access::RunFinishedEvent);
+    QCoreApplication::postEvent(window.get(), new config::RunFinishedEvent);
     ASSERT_TRUE(RunUntil([&] { return window->state().busy.load() == 0; }, 5000));
     EXPECT_EQ(table().GetCellText(1, 3), "IP地址冲突");
     EXPECT_EQ(table().GetCellText(2, 3), "IP地址冲突");
     EXPECT_NE(table().GetCellText(0, 3), "IP地址冲突");
-    EXPECT_TRUE(window->control(1002)->isEnabled());
+    EXPECT_TRUE(window->control<QWidget>(ctl::SearchDevices)->isEnabled());
 }

@@ -1,6 +1,6 @@
 #include "TempDir.h"
 
-#include "app/AppSettings.h"
+#include "app/IniSettings.h"
 #include "platform/PrivateProfile.h"
 #include "platform/SystemLanguage.h"
 #include "resources/StringIds.h"

@@ -47,7 +47,7 @@ protected:
         platform::GetPrivateProfileStringA("Config", key, "", text, IniPath(dir));
         return text;
     }
-    ProcessSettings settings;
+    IniSettings settings;
     RecordingPrompts prompts;
 };
 

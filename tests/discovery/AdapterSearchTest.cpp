@@ -9,12 +9,13 @@
 #include "platform/NetworkEnvironment.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
-#include "tests/discovery/CoreLab.h"
+#include "support/CoreLab.h"
 
 #include <string>
 #include <vector>
 
 namespace vx::discovery::test {
+using namespace vx::test;
 namespace {
 
 using vx::platform::AdapterInfo;
@@ -155,18 +156,21 @@ protected:
         EnsureCoreApp();
         network = std::make_shared<FakeNetwork>();
         vx::platform::SetNetworkSource(network);
-        core = std::make_unique<DiscoveryCore>(port, state);
+        access = std::make_unique<vx::access::DeviceAccess>(port, state);
+        core = std::make_unique<DiscoveryCore>(*access);
         port.rowUpdateHandler = [this](const vx::access::RowUpdate& u) { core->ApplyRowUpdate(u); };
     }
     void TearDown() override
     {
         core.reset();
+        access.reset();
         vx::platform::SetNetworkSource(nullptr);
     }
 
     std::shared_ptr<FakeNetwork> network;
     vx::access::HeadlessWindowPort port;
     vx::access::WindowState state;
+    std::unique_ptr<vx::access::DeviceAccess> access;
     std::unique_ptr<DiscoveryCore> core;
 };
 
@@ -227,7 +231,8 @@ TEST(SearchTimerTest, IntervalFollowsTheSearchTime)
     EnsureCoreApp();
     vx::access::HeadlessWindowPort port;
     vx::access::WindowState state;
-    DiscoveryCore core(port, state);
+    vx::access::DeviceAccess access(port, state);
+    DiscoveryCore core(access);
     const struct {
         int seconds;
         int interval;

@@ -1,6 +1,6 @@
 // The device record, the table model and the table operations, without a network.
 
-#include "access/DeviceRefList.h"
+#include "access/DeviceList.h"
 #include "access/HeadlessWindowPort.h"
 #include "access/RowUpdatePoster.h"
 #include "device/DeviceRecord.h"
@@ -8,7 +8,7 @@
 #include "platform/CodePage.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
-#include "tests/discovery/CoreLab.h"
+#include "support/CoreLab.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -16,6 +16,7 @@
 #include <cstring>
 
 namespace vx::discovery::test {
+using namespace vx::test;
 namespace {
 
 QString Text(uint32_t id) { return vx::res::LoadText(id); }
@@ -44,14 +45,14 @@ protected:
         EnsureCoreApp();
         rows.setTarget(&port);
         port.rowUpdateHandler = [this](const vx::access::RowUpdate& u) {
-            const int row = table.RowOf(u.device());
+            const int row = table.RowOf(u.device().get());
             if (row >= 0)
                 table.SetCell(row, u.column(), u.text());
         };
     }
-    DeviceRecord* add(const char* serial, const char* address, uint8_t marker = 0, uint8_t enabled = 0)
+    DevicePtr add(const char* serial, const char* address, uint8_t marker = 0, uint8_t enabled = 0)
     {
-        DeviceRecord* d = table.CreateRecord(Found(serial, address, marker, enabled));
+        DevicePtr d = table.CreateRecord(Found(serial, address, marker, enabled));
         working.append(d);
         return d;
     }
@@ -64,7 +65,7 @@ protected:
 
     vx::access::HeadlessWindowPort port;
     vx::access::RowUpdatePoster rows;
-    vx::access::DeviceRefList working;
+    vx::access::DeviceList working;
     DeviceTable table;
 };
 
@@ -72,7 +73,7 @@ TEST_F(DeviceTableTest, CreateRecordKeepsTheDeliveredBytesAndSetsCredentials)
 {
     table.InsertRow(0, QStringLiteral("x"), QString());
     const SearchRecord found = Found("SN1", "192.168.1.10");
-    DeviceRecord* d = table.CreateRecord(found);
+    DevicePtr d = table.CreateRecord(found);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->row.load(), 1);
     EXPECT_EQ(d->originalRow.load(), 1);
@@ -82,19 +83,19 @@ TEST_F(DeviceTableTest, CreateRecordKeepsTheDeliveredBytesAndSetsCredentials)
     SearchRecord expected = found;
     std::memcpy(expected.userName, d->userName, sizeof expected.userName);
     std::memcpy(expected.password, d->password, sizeof expected.password);
-    EXPECT_EQ(std::memcmp(static_cast<SearchRecord*>(d), &expected, sizeof expected), 0);
-    EXPECT_EQ(reinterpret_cast<const char*>(d), reinterpret_cast<const char*>(static_cast<SearchRecord*>(d)));
+    EXPECT_EQ(std::memcmp(static_cast<SearchRecord*>(d.get()), &expected, sizeof expected), 0);
+    EXPECT_EQ(reinterpret_cast<const char*>(d.get()), reinterpret_cast<const char*>(static_cast<SearchRecord*>(d.get())));
     // The tool's own state starts at zero.
     EXPECT_EQ(d->sessionHandle.load(), 0);
     EXPECT_EQ(d->currentVersion[0], '\0');
     EXPECT_EQ(d->statusText[0], u'\0');
     for (const auto& flag : d->replyFlags)
-        EXPECT_EQ(flag.load(), 0);
+        EXPECT_EQ(flag.load(), ReplyFlagState::Waiting);
 }
 
 TEST_F(DeviceTableTest, StatusTextIsCutAndKeepsItsLastCharacterZero)
 {
-    DeviceRecord* d = table.CreateRecord(Found("SN1", "1.1.1.1"));
+    DevicePtr d = table.CreateRecord(Found("SN1", "1.1.1.1"));
     SetStatusText(*d, std::u16string(400, u'状'));
     EXPECT_EQ(StatusText(*d).size(), 255u);
     EXPECT_EQ(d->statusText[255], u'\0');
@@ -112,7 +113,7 @@ TEST_F(DeviceTableTest, FoundDevicesBecomeRowsWithTheirCells)
     ASSERT_EQ(table.RowCount(), 3);
     const uint32_t allNet[] = {ids::AllNetworkEnabled, ids::AllNetworkDisabled, ids::AllNetworkUnsupported};
     for (int row = 0; row < 3; ++row) {
-        DeviceRecord* d = table.RowDevice(row);
+        DevicePtr d = table.RowDevice(row);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->row.load(), row);
         EXPECT_EQ(d->originalRow.load(), row);
@@ -130,20 +131,20 @@ TEST_F(DeviceTableTest, FoundDevicesBecomeRowsWithTheirCells)
 
 TEST_F(DeviceTableTest, AddressConflictsFlagBothDevicesAndLeaveTheWorkingList)
 {
-    DeviceRecord* a = add("SN1", "192.168.1.20");
-    DeviceRecord* b = add("SN2", "192.168.1.21");
-    DeviceRecord* c = add("SN3", "192.168.1.20");
-    DeviceRecord* d = add("SN4", "192.168.1.20");
+    DevicePtr a = add("SN1", "192.168.1.20");
+    DevicePtr b = add("SN2", "192.168.1.21");
+    DevicePtr c = add("SN3", "192.168.1.20");
+    DevicePtr d = add("SN4", "192.168.1.20");
     insertAll();
 
-    EXPECT_EQ(working.snapshot(), std::vector<DeviceRecord*>{b});
-    for (DeviceRecord* flagged : {a, c, d}) {
+    EXPECT_EQ(working.snapshot(), std::vector<DevicePtr>{b});
+    for (DevicePtr flagged : {a, c, d}) {
         EXPECT_EQ(flagged->ipConflict.load(), 1);
         EXPECT_EQ(table.GetCellText(flagged->row.load(), 3), Text(ids::IpConflict));
     }
     EXPECT_EQ(b->ipConflict.load(), 0);
-    EXPECT_EQ(table.HasIpConflict(b), 0);
-    EXPECT_EQ(table.HasIpConflict(a), 1);
+    EXPECT_EQ(table.HasIpConflict(b.get()), 0);
+    EXPECT_EQ(table.HasIpConflict(a.get()), 1);
     EXPECT_EQ(table.HasIpConflict(nullptr), 0);
     EXPECT_EQ(table.MarkConflictPeers(working, rows), 0); // nothing left to flag
 }
@@ -161,7 +162,7 @@ TEST_F(DeviceTableTest, FindByHandleReturnsTheFirstRowWithTheHandle)
         int row;
     } cases[] = {{9, true, 0, 1}, {7, true, 0, 0}, {5, true, -2, -1}, {9, false, -1, -1}};
     for (const Case& c : cases) {
-        DeviceRecord* out = nullptr;
+        DevicePtr out;
         EXPECT_EQ(table.FindByHandle(c.handle, c.withOutput ? &out : nullptr), c.expected) << c.handle;
         if (c.row >= 0) {
             EXPECT_EQ(out, table.RowDevice(c.row));
@@ -209,15 +210,19 @@ TEST_F(DeviceTableTest, ModelShowsCellsTicksHeadersAndReportsChanges)
     EXPECT_EQ(table.RowDevice(7), nullptr);
 }
 
-TEST_F(DeviceTableTest, ClearTableFreesEveryRecordAndRow)
+TEST_F(DeviceTableTest, ClearTableLetsEveryRecordGoWhileAHolderKeepsItsOwn)
 {
-    add("SN1", "1.1.1.1");
-    add("SN2", "1.1.1.2");
+    const std::weak_ptr<DeviceRecord> shown = add("SN1", "1.1.1.1");
+    const DevicePtr held = add("SN2", "1.1.1.2"); // as a queued request would hold it
     insertAll();
-    table.CreateRecord(Found("SN3", "1.1.1.3")); // created, never shown
+    const std::weak_ptr<DeviceRecord> unshown = table.CreateRecord(Found("SN3", "1.1.1.3"));
     table.ClearTable();
+    working.clear();
     EXPECT_EQ(table.RowCount(), 0);
     EXPECT_EQ(table.rowCount(), 0);
+    EXPECT_TRUE(shown.expired());
+    EXPECT_TRUE(unshown.expired());
+    EXPECT_EQ(RecordText(*held, held->serialNumber), "SN2");
     table.ClearTable(); // on an empty table too
     EXPECT_EQ(table.RowCount(), 0);
 }

@@ -6,11 +6,12 @@
 #include "platform/Clock.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
-#include "tests/discovery/CoreLab.h"
+#include "support/CoreLab.h"
 
 #include <QCoreApplication>
 
 namespace vx::discovery::test {
+using namespace vx::test;
 namespace {
 
 QString Text(uint32_t id) { return vx::res::LoadText(id); }
@@ -42,7 +43,7 @@ TEST_F(SearchLabTest, DefaultFleetGivesItsRowsInOrderWithEveryCell)
         {"VX2401000006", "192.168.1.20", "VXC10006", ids::AllNetworkDisabled, "", "", ids::IpConflict},
         {"VX2401000009", "192.168.1.40", "VXC10009", ids::AllNetworkEnabled, "V3.1.8.20231205", "收银台", ids::LoginSucceeded},
     };
-    DeviceTable& table = core->table();
+    vx::discovery::DeviceTable& table = core->table();
     ASSERT_EQ(table.RowCount(), 14); // sixteen devices less the recorder and the decoder
     EXPECT_EQ(port->totalCount, 14);
     EXPECT_EQ(port->searchStatus, Text(ids::SearchFinishedTotal));
@@ -69,14 +70,14 @@ TEST_F(SearchLabTest, DefaultFleetGivesItsRowsInOrderWithEveryCell)
 
     // The conflict pair is flagged on both sides and never logged in.
     for (const char* serial : {"VX2401000005", "VX2401000006"}) {
-        DeviceRecord* d = device(serial);
+        DevicePtr d = device(serial);
         EXPECT_EQ(d->ipConflict.load(), 1);
-        EXPECT_EQ(d->loginState.load(), 0);
+        EXPECT_EQ(d->loginState.load(), LoginState::None);
         EXPECT_EQ(d->sessionHandle.load(), 0);
         camsim::CameraSnapshot snapshot;
         ASSERT_TRUE(sim->snapshot(static_cast<size_t>(sim->findCamera(serial)), snapshot));
         EXPECT_EQ(snapshot.loginsAccepted, 0);
-        EXPECT_FALSE(core->access().lists().working.contains(d));
+        EXPECT_FALSE(core->access().working().contains(d));
     }
     // The camera without a cloud ID got one from its reply, and keeps it in the record.
     EXPECT_EQ(RecordText(*device("VX2401000004"), device("VX2401000004")->cloudId), "ABCD1234");
@@ -116,9 +117,9 @@ TEST_F(SearchLabTest, RefusedAndSilentLoginsEndAsFailures)
     const uint32_t elapsed = vx::platform::GetTickCount() - start;
 
     EXPECT_EQ(cell("SN0001", 3), Text(ids::LoginFailed));
-    EXPECT_EQ(device("SN0001")->loginState.load(), -1);
+    EXPECT_EQ(device("SN0001")->loginState.load(), LoginState::Failed);
     EXPECT_EQ(cell("SN0002", 3), Text(ids::LoginFailed));
-    EXPECT_EQ(device("SN0002")->loginState.load(), -1);
+    EXPECT_EQ(device("SN0002")->loginState.load(), LoginState::Failed);
     // The silent camera's request only ended after its 8000 ms timeout.
     EXPECT_GE(elapsed, 6000u + 8000u);
     EXPECT_EQ(cell("SN0003", 3), Text(ids::LoginSucceeded));
@@ -131,7 +132,7 @@ TEST_F(SearchLabTest, RestartingDeviceWaitsFifteenSecondsAndCountsTheSecondsSinc
 {
     startLab(NumberedLabFleet(1));
     searchAndWait();
-    DeviceRecord* d = device("SN0001");
+    DevicePtr d = device("SN0001");
     ASSERT_NE(d, nullptr);
     core->access().Logout(d);
     const int camera = sim->findCamera("SN0001");
@@ -142,9 +143,9 @@ TEST_F(SearchLabTest, RestartingDeviceWaitsFifteenSecondsAndCountsTheSecondsSinc
     port->rowUpdateHandler = [&](const vx::access::RowUpdate& update) {
         if (update.column() == 3)
             statusTexts.push_back(update.text());
-        core->ApplyRowUpdate(update);
+        core->discovery().ApplyRowUpdate(update);
     };
-    d->stage.store(3);
+    d->stage.store(DeviceStage::UpgradeRestarting);
     const uint32_t queued = vx::platform::GetTickCount();
     ASSERT_EQ(core->access().QueueLogin(d), 0);
     uint32_t firstLogin = 0;
@@ -153,7 +154,7 @@ TEST_F(SearchLabTest, RestartingDeviceWaitsFifteenSecondsAndCountsTheSecondsSinc
         sim->snapshot(static_cast<size_t>(camera), now);
         if (now.loginsAccepted > before.loginsAccepted && firstLogin == 0)
             firstLogin = vx::platform::GetTickCount();
-        return firstLogin != 0 && d->loginState.load() == 1;
+        return firstLogin != 0 && d->loginState == LoginState::LoggedIn;
     }));
     EXPECT_GE(firstLogin - queued, 15000u);
     RunUntil([&] { return !statusTexts.empty(); }, 2000);
@@ -177,10 +178,10 @@ TEST_F(SearchLabTest, ClearTableLogsOutEverySessionAndDropsPendingRowUpdates)
         ASSERT_TRUE(RunUntil([&] { return sim->sessionCount(i) == 1; })) << i;
 
     // Updates still waiting in the queue refer to records that ClearTable frees.
-    DeviceRecord* first = core->table().RowDevice(0);
+    DevicePtr first = core->table().RowDevice(0);
     core->access().rows().reportStatus(first, QStringLiteral("pending"));
     const int appliedBefore = port->rowUpdates;
-    core->ClearTable();
+    core->discovery().ClearTable();
     QCoreApplication::processEvents();
     EXPECT_EQ(port->rowUpdates, appliedBefore);
     EXPECT_EQ(core->table().RowCount(), 0);
@@ -201,10 +202,10 @@ TEST_F(SearchLabTest, SearchButtonStartsOverOnTheChosenAdapter)
 
     port->selectedAdapter = 2; // "[ 10.0.0.3 ] [ Lab adapter 1 ]"
     const int finished = port->commandsFinished;
-    core->StartDeviceSearch();
+    core->discovery().StartDeviceSearch();
     EXPECT_EQ(core->table().RowCount(), 0); // cleared before the new search
     EXPECT_FALSE(port->searchButtonEnabled);
-    EXPECT_EQ(core->search().state().searchAddress, "10.0.0.3");
+    EXPECT_EQ(core->discovery().search().state().searchAddress, "10.0.0.3");
     ASSERT_TRUE(RunUntil([&] { return port->commandsFinished > finished; }));
     ASSERT_EQ(core->table().RowCount(), 1);
     EXPECT_EQ(cell("SN0002", 0), QStringLiteral("10.0.0.12"));
@@ -239,18 +240,18 @@ TEST_F(SearchLabTest, SyncLoginWaitsForItsOwnOutcome)
     fleet.cameras[1].faults.refuseLogin = true;
     startLab(fleet);
     searchAndWait();
-    DeviceRecord* good = device("SN0001");
-    DeviceRecord* refused = device("SN0002");
+    DevicePtr good = device("SN0001");
+    DevicePtr refused = device("SN0002");
     core->access().Logout(good);
     EXPECT_EQ(good->sessionHandle.load(), 0);
     EXPECT_EQ(core->access().SyncLogin(good), 0);
     EXPECT_GT(good->sessionHandle.load(), 0);
-    EXPECT_EQ(good->loginState.load(), 1);
+    EXPECT_EQ(good->loginState.load(), LoginState::LoggedIn);
     EXPECT_EQ(core->access().SyncLogin(good), 0); // already logged in
     core->access().Logout(refused);
     EXPECT_EQ(core->access().SyncLogin(refused), -1);
     EXPECT_EQ(refused->sessionHandle.load(), 0);
-    EXPECT_EQ(refused->loginState.load(), 0);
+    EXPECT_EQ(refused->loginState.load(), LoginState::None);
     EXPECT_EQ(core->access().SyncLogin(nullptr), -2);
     EXPECT_EQ(core->access().Logout(nullptr), -1);
 }

@@ -1,6 +1,7 @@
 #include "platform/AutoResetEvent.h"
 #include "platform/Clock.h"
 #include "platform/MessageThread.h"
+#include "platform/PollingThread.h"
 
 #include <gtest/gtest.h>
 
@@ -99,8 +100,69 @@ TEST(MessageThread, HandlesMessagesInOrderAndStopsDuringLongWork)
     }
     ASSERT_TRUE(thread.post(99));
     ASSERT_TRUE(handled.wait(5000));
-    EXPECT_TRUE(thread.stop(std::chrono::seconds(5)));
+    thread.stop(); // joins: the handler's wait ends on the stop request
     EXPECT_TRUE(sawStop);
     EXPECT_FALSE(thread.running());
     EXPECT_FALSE(thread.post(1)); // a stopped thread takes nothing
+}
+
+// A message's object lives until its handler has run, and a message dropped by the stop
+// releases its object (nothing leaks, nothing is freed under the thread).
+TEST(MessageThread, CarriedObjectsLiveUntilHandledOrDropped)
+{
+    AutoResetEvent entered;
+    AutoResetEvent release;
+    std::weak_ptr<int> seenAlive;
+    std::atomic<int> value{0};
+    MessageThread thread("worker", [&](const ThreadMessage& m, std::stop_token stop) {
+        if (m.code == 1) {
+            entered.set();
+            release.wait(AutoResetEvent::Infinite, stop);
+        }
+        if (const auto object = m.object<int>())
+            value = *object;
+        EXPECT_EQ(m.object<double>(), nullptr); // another type is not handed out
+    });
+    thread.start();
+    auto first = std::make_shared<int>(7);
+    auto queued = std::make_shared<int>(8);
+    std::weak_ptr<int> firstWeak = first, queuedWeak = queued;
+    ASSERT_TRUE(thread.post(1, 0, 0, std::move(first)));
+    ASSERT_TRUE(entered.wait(5000));
+    ASSERT_TRUE(thread.post(2, 0, 0, std::move(queued)));
+    EXPECT_FALSE(firstWeak.expired()); // the running handler's message holds it
+    EXPECT_FALSE(queuedWeak.expired());
+    thread.stop();
+    EXPECT_EQ(value.load(), 7);
+    EXPECT_TRUE(firstWeak.expired());
+    EXPECT_TRUE(queuedWeak.expired()); // dropped unhandled, released
+}
+
+TEST(PollingThread, RunsPassesWithTheReturnedPauseAndJoinsOnStop)
+{
+    ScaleGuard scale(0.01);
+    std::atomic<int> passes{0};
+    AutoResetEvent first;
+    AutoResetEvent third;
+    PollingThread thread("poller", [&](std::stop_token) -> uint32_t {
+        ++passes;
+        first.set();
+        return 600000; // a long pause that only the stop ends
+    });
+    thread.start();
+    ASSERT_TRUE(first.wait(5000));
+    thread.stop(); // ends the pause and joins
+
+    EXPECT_FALSE(thread.running());
+    EXPECT_EQ(passes.load(), 1);
+
+    passes = 0;
+    PollingThread quick("quick", [&](std::stop_token) -> uint32_t {
+        if (++passes == 3)
+            third.set();
+        return 1;
+    });
+    quick.start();
+    EXPECT_TRUE(third.wait(5000));
+    quick.stop();
 }

@@ -1,13 +1,13 @@
 // The values a fresh installation stores, read back at their file offsets so that a field
 // placed at the wrong offset shows as well as a wrong value.
-#include "app/ConfigDefaults.h"
+#include "settings/ConfigDefaults.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
 
-namespace vx::app {
+namespace vx::settings {
 namespace {
 
 constexpr size_t kBlockOffset = 56;
@@ -123,4 +123,4 @@ TEST(ConfigDefaultsTest, EncodeDefaultButtonSetsBothStreamsAndKeepsApply)
 }
 
 } // namespace
-} // namespace vx::app
+} // namespace vx::settings

@@ -1,7 +1,7 @@
 // Fuzzes loading "config.dat": any file content gives one of the load results without
 // reading or writing out of bounds; a refused file leaves a zero block; a loaded block has
 // every text terminated inside its field and survives a save and a second load unchanged.
-#include "app/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -56,7 +56,7 @@ bool allZero(const void* p, size_t n)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    using namespace vx::app;
+    using namespace vx::settings;
     const std::filesystem::path path = workDirectory() / kSettingsFileName;
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         if (size > 0)

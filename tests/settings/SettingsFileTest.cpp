@@ -1,6 +1,6 @@
 // Loading and saving "config.dat": every result code, what stays in memory, what reaches
 // the disk, and the start-up rule for writing a file back.
-#include "app/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include "SettingsTestDir.h"
 #include "platform/CodePage.h"
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace vx::app {
+namespace vx::settings {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -188,7 +188,7 @@ const LoadCase kLoadCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, SettingsLoadCaseTest, ::testing::ValuesIn(kLoadCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(SettingsFileTest, ReadOnlyFileIsNeitherLoadedNorOverwritten)
 {
@@ -346,4 +346,4 @@ TEST_F(SettingsFileTest, AtPathUsesTheExactFileName)
 }
 
 } // namespace
-} // namespace vx::app
+} // namespace vx::settings

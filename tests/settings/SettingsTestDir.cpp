@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace vx::app::test {
+namespace vx::settings::test {
 
 SettingsTestDir::SettingsTestDir()
 {
@@ -37,4 +37,4 @@ void SettingsTestDir::writeFile(const std::vector<uint8_t>& bytes) const
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-} // namespace vx::app::test
+} // namespace vx::settings::test

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace vx::app::test {
+namespace vx::settings::test {
 
 class SettingsTestDir final {
 public:
@@ -25,4 +25,4 @@ private:
     std::filesystem::path dir_;
 };
 
-} // namespace vx::app::test
+} // namespace vx::settings::test

@@ -1,0 +1,184 @@
+#include "access/AccessHandlers.h"
+
+#include "access/AnsiText.h"
+#include "access/BatchLogin.h"
+#include "access/DeviceAccess.h"
+#include "access/EventMessages.h"
+#include "access/ReplyDocuments.h"
+#include "device/DeviceRecord.h"
+#include "platform/Clock.h"
+#include "resources/StringIds.h"
+#include "resources/StringTables.h"
+#include "sdk/netsdk/NetSdk.h"
+
+namespace vx::access {
+namespace {
+
+void OnLoginOutcome(DeviceAccess& access, int handle, int outcome)
+{
+    {
+        LoginQueue& queue = access.loginQueue();
+        std::lock_guard guard(queue.lock());
+        if (LoginRequestPtr request = queue.findByHandleLocked(handle))
+            ApplyLoginOutcomeLocked(access, request, handle, outcome);
+        else
+            queue.rememberEarlyOutcomeLocked(handle, outcome);
+    }
+    access.loginEvent().set();
+}
+
+void OnVersionReply(DeviceAccess& access, int handle, const char* text)
+{
+    const VersionReply reply = ParseVersionReply(text);
+    VersionQueue& queue = access.versionQueue();
+    std::lock_guard guard(queue.lock());
+    VersionRequestPtr request = queue.findByHandleLocked(handle);
+    if (!request)
+        return;
+    const DevicePtr& device = request->device;
+    // A reply without a version attribute still answers the request, with an empty text.
+    const std::string version = reply.version.value_or(std::string());
+    vx::platform::CopyToField(request->version, version);
+    request->state.store(VersionRequest::Answered);
+    if (request->kind == VersionKind::AfterSearch) {
+        SetRecordText(*device, device->currentVersion, version);
+        access.rows().postCellText(device, CurrentVersionColumn, FromAnsi(version));
+    }
+    queue.removeLocked(request);
+    if (reply.identify)
+        SetRecordText(*device, device->fsIdentify, *reply.identify);
+    access.postToEventThread(MsgVersionDone, request);
+}
+
+void OnCloudIdReply(DeviceAccess& access, int handle, const char* text)
+{
+    const DevicePtr device = access.working().findByHandle(handle);
+    if (!device || !RecordText(*device, device->cloudId).empty())
+        return;
+    const std::optional<std::string> id = ParseCloudIdReply(text);
+    if (!id)
+        return;
+    const std::string taken = CloudIdFromReply(*id);
+    SetRecordText(*device, device->cloudId, taken);
+    access.rows().postCellText(device, CloudIdColumn, FromAnsi(taken));
+}
+
+void OnMediaConfigReply(DeviceAccess& access, int handle, const char* text)
+{
+    const DevicePtr device = access.working().findByHandle(handle);
+    if (!device)
+        return;
+    const std::optional<std::string> title = ParseTitleAttribute(text);
+    access.rows().postCellText(device, OsdTitleColumn,
+                               QString::fromStdU16String(DecodeHexTitle(title.value_or(std::string()))));
+}
+
+// 2024: the logins after a search, then the search's end.
+void OnSearchFinished(DeviceAccess& access, std::stop_token stop)
+{
+    EnsureLoggedIn(access, access.working().snapshot(), stop);
+    if (stop.stop_requested())
+        return;
+    IP_NET_DVR_StopSearchIPC();
+    access.FinishCommand();
+}
+
+// 2027: the version request was answered or timed out. An upgrade claims its own requests
+// before this handler sees them.
+void OnVersionDone(DeviceAccess& access, const VersionRequestPtr& request)
+{
+    const DevicePtr& device = request->device;
+    if (request->state.load() != VersionRequest::Answered) {
+        access.rows().reportStatus(device, res::LoadText(ids::VersionReadFailed));
+        return;
+    }
+    SetStatusText(*device, FromAnsi(vx::platform::FieldText(request->version)).toStdU16String());
+    if (request->kind == VersionKind::AfterSearch) {
+        SetRecordText(*device, device->currentVersion, vx::platform::FieldText(request->version));
+        access.rows().postRowUpdate(device, CurrentVersionColumn);
+    }
+}
+
+} // namespace
+
+void ApplyLoginOutcomeLocked(DeviceAccess& access, const LoginRequestPtr& request, int handle, int outcome)
+{
+    const DevicePtr& device = request->device;
+    if (outcome < 0) {
+        request->outcome.store(-1);
+        access.rows().reportStatus(device, res::LoadText(ids::LoginFailed));
+        return;
+    }
+    request->outcome.store(1);
+    // The replies to the requests below find the device by its handle; the login thread
+    // would store it only on its next pass, after a fast camera has already answered.
+    device->sessionHandle.store(handle);
+    const std::stop_token stop = access.stopToken();
+    if (access.state().searchLogin.load()) {
+        access.rows().reportStatus(device, res::LoadText(ids::LoginSucceeded));
+        vx::platform::Sleep(20, stop);
+        if (device->stage == DeviceStage::SearchLogin) {
+            SetRecordText(*device, device->currentVersion, {});
+            SetRecordText(*device, device->newVersion, {});
+            access.rows().postCellText(device, CurrentVersionColumn, QString());
+            access.rows().postCellText(device, NewVersionColumn, QString());
+            access.QueueVersionRequest(device, VersionKind::AfterSearch);
+        }
+    }
+    if (RecordText(*device, device->cloudId).empty()) {
+        IP_NET_DVR_SystemControl(handle, CommandCloudId, 0, "");
+        vx::platform::Sleep(100, stop);
+    }
+    IP_NET_DVR_GetDVRConfig(handle, CommandMediaConfig, 0, nullptr, 0, nullptr);
+}
+
+void RegisterAccessHandlers(DeviceAccess& access)
+{
+    StatusEventRouter& events = access.statusEvents();
+    events.add(EventLoginSucceeded, [&access](int handle) {
+        OnLoginOutcome(access, handle, 1);
+        return true;
+    });
+    for (const int event : LoginFailureEvents)
+        events.add(event, [&access](int handle) {
+            OnLoginOutcome(access, handle, -1);
+            return true;
+        });
+
+    ReplyRouter& replies = access.replies();
+    const auto unlessRefused = [&access](void (*read)(DeviceAccess&, int, const char*)) {
+        return [&access, read](int handle, const ReplyCommand& reply, const char* text) {
+            if (!reply.refused)
+                read(access, handle, text);
+            return true;
+        };
+    };
+    replies.add(CommandMediaConfig, unlessRefused(&OnMediaConfigReply));
+    replies.add(CommandVersion, unlessRefused(&OnVersionReply));
+    replies.add(CommandCloudId, unlessRefused(&OnCloudIdReply));
+
+    MessageRouter& messages = access.messages();
+    messages.add(MsgSearchFinished, [&access](const vx::platform::ThreadMessage&, std::stop_token stop) {
+        OnSearchFinished(access, stop);
+        return true;
+    });
+    messages.add(MsgVersionDone, [&access](const vx::platform::ThreadMessage& message, std::stop_token) {
+        if (const VersionRequestPtr request = message.object<VersionRequest>())
+            OnVersionDone(access, request);
+        return true;
+    });
+}
+
+void DispatchStatusEvent(DeviceAccess& access, int handle, int event)
+{
+    access.statusEvents().dispatch(event, handle);
+}
+
+void DispatchReply(DeviceAccess& access, int handle, int replyCode, const char* text)
+{
+    const ReplyCommand reply = SplitReplyCode(replyCode);
+    const int command = reply.command < 0 ? -reply.command : reply.command;
+    access.replies().dispatch(command, handle, reply, text ? text : "");
+}
+
+} // namespace vx::access

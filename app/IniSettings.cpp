@@ -1,0 +1,57 @@
+#include "app/IniSettings.h"
+
+#include "platform/PrivateProfile.h"
+#include "resources/StringTables.h"
+
+namespace vx::app {
+
+using platform::GetPrivateProfileIntA;
+using platform::WritePrivateProfileStringA;
+
+std::string IniPath(const std::string& directory)
+{
+    return directory + IniFileName;
+}
+
+int LanguageForLangId(uint16_t langId)
+{
+    return (langId == 2052 || langId == 1028 || langId == 3076) ? 0 : 1;
+}
+
+StartupResult ReadStartupSettings(const std::string& directory, uint16_t systemLangId)
+{
+    StartupResult result;
+    const std::string ini = IniPath(directory);
+
+    result.searchTime = GetPrivateProfileIntA(IniSection, "SearchTime", DefaultSearchTime, ini);
+    if (result.searchTime < MinSearchTime || result.searchTime > MaxSearchTime) {
+        result.searchTime = DefaultSearchTime;
+        WritePrivateProfileStringA(IniSection, "SearchTime", "5", ini);
+    }
+
+    result.language = GetPrivateProfileIntA(IniSection, "Langue", -1, ini);
+    if (result.language == -1)
+        result.language = LanguageForLangId(systemLangId);
+
+    if (result.language == 1) {
+        // Without its module the tool runs in Chinese throughout, so that the language flag
+        // (remote configuration) matches the texts the user sees.
+        result.englishModuleLoaded = res::LoadEnglishModule(directory + res::EnglishModuleFile);
+        if (!result.englishModuleLoaded)
+            result.language = 0;
+    } else {
+        result.language = 0;
+        res::UseBuiltInStrings();
+    }
+    return result;
+}
+
+bool WriteLanguageChoice(const std::string& directory, int chosenLanguage)
+{
+    const std::string ini = IniPath(directory);
+    if (GetPrivateProfileIntA(IniSection, "Begin", 0, ini) == 0)
+        return false;
+    return WritePrivateProfileStringA(IniSection, "Langue", chosenLanguage == 1 ? "1" : "0", ini);
+}
+
+} // namespace vx::app

@@ -1,0 +1,55 @@
+#pragma once
+// The tool's own settings in "Config.ini" beside the executable (section "Config"): the
+// search time and the language, read once at start-up, and the rules that write them back.
+// The search time may change while the tool runs (system configuration dialog); the
+// language is fixed for the run.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace vx::app {
+
+inline constexpr int DefaultSearchTime = 5;
+inline constexpr int MinSearchTime = 5;
+inline constexpr int MaxSearchTime = 120;
+inline constexpr const char* IniFileName = "Config.ini";
+inline constexpr const char* IniSection = "Config";
+
+// Language 0 Chinese, 1 English.
+int LanguageForLangId(uint16_t langId);
+
+// Process-wide settings, shared by the window and the threads that search.
+class IniSettings final {
+public:
+    int searchTime() const { return m_searchTime.load(std::memory_order_relaxed); }
+    void setSearchTime(int seconds) { m_searchTime.store(seconds, std::memory_order_relaxed); }
+    int language() const { return m_language; }
+    void setLanguage(int language) { m_language = language; }
+    // 1 when the language is English; read by the remote-configuration window.
+    int languageFlag() const { return m_language == 1 ? 1 : 0; }
+
+private:
+    std::atomic<int> m_searchTime{DefaultSearchTime};
+    int m_language = 0;
+};
+
+struct StartupResult {
+    int searchTime = DefaultSearchTime;
+    int language = 0;
+    bool englishModuleLoaded = false;
+};
+
+// Start-up steps 1 to 3: reads "SearchTime" (out of range → 5, written back) and "Langue"
+// (missing → from the system language, not written; not 0 or 1 → 0), then selects the
+// resource module (the English module in `directory` for language 1; when it cannot be
+// loaded the built-in texts stay, the language becomes 0 and the tool keeps running).
+StartupResult ReadStartupSettings(const std::string& directory, uint16_t systemLangId);
+
+// "Langue" written by the hidden language buttons: only while "Begin" is non-zero.
+// Returns true when the key was written.
+bool WriteLanguageChoice(const std::string& directory, int chosenLanguage);
+
+std::string IniPath(const std::string& directory);
+
+} // namespace vx::app

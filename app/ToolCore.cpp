@@ -1,0 +1,66 @@
+#include "app/ToolCore.h"
+
+namespace vx::app {
+namespace {
+
+constexpr int FirstSearchPollMs = 200;
+
+} // namespace
+
+ToolCore::ToolCore(vx::access::WindowPort& port, vx::access::WindowState& state,
+                   const std::filesystem::path& settingsDirectory, QObject* parent)
+    : QObject(parent)
+    , m_settingsFile(settingsDirectory)
+    , m_access(port, state)
+    , m_discovery(m_access)
+    , m_batchLists(m_access)
+    , m_configRun(m_access, m_discovery.table(), m_settingsFile.settings())
+    , m_imageTest(m_access)
+{
+    // The first search is settled when its logins are done (the command controls come back)
+    // and the version requests they queued have been answered or given up.
+    connect(&m_firstSearchWatch, &QTimer::timeout, this, [this] {
+        const vx::access::WindowState& s = m_access.state();
+        if (s.busy.load() == 0 && s.searchLogin.load() == 0 && m_access.versionQueue().size() == 0)
+            settleFirstSearch();
+    });
+}
+
+ToolCore::~ToolCore() { stop(); }
+
+int ToolCore::start() { return m_access.start(); }
+
+bool ToolCore::startFirstSearch()
+{
+    if (m_stopped)
+        return false;
+    if (!m_discovery.startFirstSearch()) {
+        settleFirstSearch();
+        return false;
+    }
+    m_firstSearchWatch.start(FirstSearchPollMs);
+    return true;
+}
+
+void ToolCore::settleFirstSearch()
+{
+    m_firstSearchWatch.stop();
+    if (m_firstSearchSettled)
+        return;
+    m_firstSearchSettled = true;
+    emit firstSearchSettled();
+}
+
+void ToolCore::stop()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    m_discovery.abandonSearch();
+    m_access.stopThreads();
+    m_discovery.ClearTable();
+    m_access.shutdownSdk();
+    settleFirstSearch();
+}
+
+} // namespace vx::app

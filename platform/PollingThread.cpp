@@ -1,0 +1,39 @@
+#include "platform/PollingThread.h"
+
+#include "platform/Clock.h"
+
+namespace vx::platform {
+
+PollingThread::PollingThread(std::string name, Pass pass)
+    : m_name(std::move(name))
+    , m_pass(std::move(pass))
+{
+}
+
+PollingThread::~PollingThread()
+{
+    stop();
+}
+
+void PollingThread::start()
+{
+    if (m_thread.joinable())
+        return;
+    m_thread = std::jthread([this](std::stop_token stop) {
+        while (!stop.stop_requested()) {
+            const uint32_t pauseMs = m_pass(stop);
+            if (!Sleep(pauseMs, stop))
+                break;
+        }
+    });
+}
+
+void PollingThread::stop()
+{
+    if (!m_thread.joinable())
+        return;
+    m_thread.request_stop();
+    m_thread.join();
+}
+
+} // namespace vx::platform

@@ -1,0 +1,40 @@
+#pragma once
+// A thread that runs one pass of work, pauses, and runs the next, until it is stopped: the
+// login thread and the watchers of the tool. The pass returns the pause before the next pass
+// in nominal milliseconds (the clock's time scale applies).
+//
+// The one rule for stopping a thread of the tool, kept here and by MessageThread: a stop is a
+// request (std::stop_token); every wait inside the thread is interruptible by that token
+// (platform::Sleep, AutoResetEvent::wait, condition_variable_any); stop() requests and then
+// joins. A thread is never detached, so nothing it uses can be freed while it still runs.
+
+#include <cstdint>
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+namespace vx::platform {
+
+class PollingThread final {
+public:
+    using Pass = std::function<uint32_t(std::stop_token)>;
+
+    PollingThread(std::string name, Pass pass);
+    ~PollingThread();
+    PollingThread(const PollingThread&) = delete;
+    PollingThread& operator=(const PollingThread&) = delete;
+
+    void start();
+    // Requests the stop and joins.
+    void stop();
+    bool running() const { return m_thread.joinable() && !m_thread.get_stop_token().stop_requested(); }
+    const std::string& name() const { return m_name; }
+
+private:
+    std::string m_name;
+    Pass m_pass;
+    std::jthread m_thread;
+};
+
+} // namespace vx::platform
