@@ -13,7 +13,7 @@ CMAKE_FLAGS ?=
 all: build/.built
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh test
 
 # configure(dir, extra cmake flags)
 define configure
@@ -21,36 +21,44 @@ define configure
 endef
 
 build/.built: deps FORCE
-	$(call configure,build,)
+	$(call configure,build,-DVEXMUND_TESTS=ON)
 	@cmake --build build -j $(JOBS)
 	@touch $@
 
 test: build/.built
 	cd build && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-bench: deps
-	$(call configure,build,)
+bench:
+	@scripts/install-deps.sh dev
+	$(call configure,build,-DVEXMUND_TESTS=ON)
 	@cmake --build build -j $(JOBS) --target benchmarks
 	@scripts/run-benchmarks.sh build
 
-demo: build/.built
+# The demo needs only what running needs: the tool, its English module and the simulator.
+demo:
+	@scripts/install-deps.sh run
+	$(call configure,build,-DVEXMUND_TESTS=OFF)
+	@cmake --build build -j $(JOBS) --target vexmund camsim LANG_EN
 	@scripts/demo.sh build
 
 check-asan: export ASAN_OPTIONS := detect_leaks=1:abort_on_error=0
 check-asan: export LSAN_OPTIONS := suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0
 check-asan: export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
-check-asan: deps
+check-asan:
+	@scripts/install-deps.sh dev
 	$(call configure,build-asan,-DVEXMUND_SANITIZE=address)
 	@cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS) --timeout 900
 
 check-tsan: export TSAN_OPTIONS := suppressions=$(CURDIR)/tests/support/tsan.supp:halt_on_error=1:second_deadlock_stack=1
-check-tsan: deps
+check-tsan:
+	@scripts/install-deps.sh dev
 	$(call configure,build-tsan,-DVEXMUND_SANITIZE=thread)
 	@cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) --timeout 900
 
-fuzz: deps
+fuzz:
+	@scripts/install-deps.sh dev
 	$(call configure,build-fuzz,-DVEXMUND_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	@scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)

@@ -12,7 +12,7 @@ class CVexmundApp final : public QApplication {
     Q_OBJECT
 public:
     CVexmundApp(int& argc, char** argv);
-    // Start-up steps 1 to 5; returns the process exit code.
+    // Start-up: settings, language, the main window (modal); returns the exit code.
     int InitInstance();
     IniSettings& settings() { return m_settings; }
 

@@ -90,10 +90,10 @@ CVexmundDlg::CVexmundDlg(IniSettings& settings, platform::UserPrompts* prompts, 
                    Qt::WindowCloseButtonHint);
     m_state.languageEnglish = settings.language() == 1 ? 1 : 0;
 
-    // Opening, step 1: captions and the language radio button.
+    // Opening: captions and the language radio button first.
     createControls();
     applyCaptions();
-    // Step 2: the system menu and the icons (shown by the window manager while minimised).
+    // The system menu and the icons (shown by the window manager while minimised).
     m_systemMenu = new QMenu(this);
     const QString about = LoadText(ids::AboutMenuItem);
     if (!about.isEmpty()) {
@@ -101,25 +101,25 @@ CVexmundDlg::CVexmundDlg(IniSettings& settings, platform::UserPrompts* prompts, 
         m_systemMenu->addAction(about, this, &CVexmundDlg::showAbout);
     }
     setWindowIcon(res::AppIcon());
-    // Step 3: upload types; the success and failure counters stay hidden (template).
+    // Upload types; the success and failure counters stay hidden (template).
     setUpUploadTypes();
-    // Step 5a: the core (settings file, SDK with its callbacks and threads), then the player.
+    // The core (settings file, SDK with its callbacks and threads), then the player.
     m_core = std::make_unique<ToolCore>(static_cast<access::WindowPort&>(*this), m_state,
                                         platform::ExecutableDirectory());
     connect(m_core.get(), &ToolCore::firstSearchSettled, this, &CVexmundDlg::firstSearchSettled);
     m_core->discovery().setSearchTimeSeconds(m_settings.searchTime());
     m_core->start();
     IP_ZKW_Init();
-    // Steps 5b and 5c: the device list on the device table; both counters show "0".
+    // The device list on the device table; both counters show "0".
     createDeviceList();
     showTotalCount(0);
     setTickedCount(0);
-    // Step 5d: the child dialogs, created hidden.
+    // The child dialogs, created hidden.
     m_sysConfig = new CSettingSysConfigDlg(m_settings, platform::ExecutableDirectory(), *m_prompts, this);
-    // Step 5e: the settings file (written anew when it cannot be loaded).
+    // The settings file (written anew when it cannot be loaded).
     openSettingsFile();
     connectCommands();
-    // Steps 6 and 7: adapters and the first search, once the event loop runs.
+    // Adapters and the first search, once the event loop runs.
     QTimer::singleShot(0, this, &CVexmundDlg::startFirstSearch);
 }
 
@@ -358,14 +358,14 @@ void CVexmundDlg::closeWindow()
     if (m_closed)
         return;
     m_closed = true;
-    // Closing, step 1: the lock-defaults state goes into the settings file.
+    // Closing: the lock-defaults state goes into the settings file first.
     settings::SettingsFile& file = m_core->settingsFile();
     file.settings().lockDefaults = control<QCheckBox>(ctl::LockDefaults)->isChecked() ? 1 : 0;
     file.SaveSettings();
-    // Steps 2 and 3: the threads stop (joined), every session is logged out and the table
+    // Then the threads stop (joined), every session is logged out and the table
     // lets its records go; then the SDK ends.
     m_core->stop();
-    // Step 4: the child dialogs go with the window (Qt parent ownership).
+    // The child dialogs go with the window (Qt parent ownership).
 }
 
 } // namespace vx::app

@@ -40,7 +40,7 @@ struct StartupResult {
     bool englishModuleLoaded = false;
 };
 
-// Start-up steps 1 to 3: reads "SearchTime" (out of range → 5, written back) and "Langue"
+// Start-up: reads "SearchTime" (out of range → 5, written back) and "Langue"
 // (missing → from the system language, not written; not 0 or 1 → 0), then selects the
 // resource module (the English module in `directory` for language 1; when it cannot be
 // loaded the built-in texts stay, the language becomes 0 and the tool keeps running).

@@ -35,7 +35,8 @@ int main(int argc, char** argv)
 
     vx::access::HeadlessWindowPort port;
     vx::access::WindowState state;
-    vx::discovery::DiscoveryCore core(port, state);
+    vx::access::DeviceAccess access(port, state);
+    vx::discovery::DiscoveryCore core(access);
     std::atomic<int> applied{0};
     port.rowUpdateHandler = [&](const vx::access::RowUpdate& update) {
         core.ApplyRowUpdate(update);
@@ -43,11 +44,11 @@ int main(int argc, char** argv)
     };
 
     vx::discovery::DeviceTable& table = core.table();
-    std::vector<DeviceRecord*> devices;
+    std::vector<DevicePtr> devices;
     for (int i = 0; i < Rows; ++i) {
         SearchRecord found{};
         std::snprintf(found.ipAddress, sizeof found.ipAddress, "192.168.%d.%d", 1 + i / 250, 1 + i % 250);
-        DeviceRecord* device = table.CreateRecord(found);
+        DevicePtr device = table.CreateRecord(found);
         const int row = table.InsertRow(i, QString::fromLatin1(found.ipAddress), QString());
         table.SetRowDevice(row, device);
         devices.push_back(device);
@@ -77,8 +78,8 @@ int main(int argc, char** argv)
     for (int t = 0; t < Threads; ++t) {
         posters.emplace_back([&, t] {
             for (int i = 0; i < UpdatesPerThread; ++i) {
-                DeviceRecord* device = devices[static_cast<size_t>((t * UpdatesPerThread + i) % Rows)];
-                core.access().rows().postCellText(device, 3, QStringLiteral("%1 %2(s)").arg(texts[i % 3]).arg(i % 100));
+                const DevicePtr& device = devices[static_cast<size_t>((t * UpdatesPerThread + i) % Rows)];
+                access.rows().postCellText(device, 3, QStringLiteral("%1 %2(s)").arg(texts[i % 3]).arg(i % 100));
             }
         });
     }

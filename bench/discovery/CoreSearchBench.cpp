@@ -15,13 +15,14 @@
 #include "access/WindowState.h"
 #include "camsim/DaemonProcess.h"
 #include "device/DeviceRecord.h"
-#include "discovery/DiscoveryCore.h"
+#include "app/ToolCore.h"
 #include "platform/Clock.h"
 #include "platform/NetGuard.h"
 
 #include <QCoreApplication>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -109,9 +110,9 @@ bool RunOnce(int cameras, double scale)
     vx::access::WindowState state;
     bool ok = false;
     {
-        vx::discovery::DiscoveryCore core(port, state);
-        port.rowUpdateHandler = [&core](const vx::access::RowUpdate& u) { core.ApplyRowUpdate(u); };
-        core.setSearchTimeSeconds(5);
+        vx::app::ToolCore core(port, state, std::filesystem::temp_directory_path());
+        port.rowUpdateHandler = [&core](const vx::access::RowUpdate& u) { core.discovery().ApplyRowUpdate(u); };
+        core.discovery().setSearchTimeSeconds(5);
         if (core.start() == 0) {
             const double cpuStart = CpuSeconds();
             const auto start = Clock::now();
