@@ -1,0 +1,35 @@
+#include "batch/TickedDevices.h"
+
+#include "access/RowUpdatePoster.h"
+#include "discovery/DeviceTable.h"
+#include "resources/StringIds.h"
+#include "resources/StringTables.h"
+
+namespace vx::batch {
+
+std::vector<DevicePtr> CollectTickedDevices(vx::discovery::DeviceTable& table, vx::access::DeviceList& working,
+                                            const vx::access::RowUpdatePoster& rows)
+{
+    const QString conflict = vx::res::LoadText(ids::IpConflict);
+    working.clear();
+    for (int row = 0; row < table.RowCount(); ++row) {
+        const DevicePtr device = table.RowDevice(row);
+        if (!table.IsTicked(row) || !device)
+            continue;
+        device->timeSyncResult.store(WaitOutcome::Pending);
+        device->restoreState.store(WaitOutcome::Pending);
+        device->uploadOk.store(0);
+        if (table.GetCellText(row, vx::access::StatusColumn) == conflict)
+            continue;
+        if (table.HasIpConflict(device.get())) {
+            device->ipConflict.store(1);
+            rows.reportStatus(device, conflict);
+            continue;
+        }
+        working.append(device);
+    }
+    table.MarkConflictPeers(working, rows);
+    return working.snapshot();
+}
+
+} // namespace vx::batch

@@ -1,0 +1,29 @@
+#pragma once
+// The devices a batch command runs over: every ticked row's device in row order, without the
+// devices in an address conflict. The working list is refilled with them (the cloud-ID and
+// title replies of later logins look there), and the command takes its own copy, so a command
+// started while another still runs never changes the list the first one walks.
+//
+// Thread: the UI thread (it reads the rows).
+
+#include "access/DeviceList.h"
+
+#include <vector>
+
+namespace vx::access {
+class RowUpdatePoster;
+}
+namespace vx::discovery {
+class DeviceTable;
+}
+
+namespace vx::batch {
+
+// Resets each ticked device's time-sync, restore and upload results. A row whose status reads
+// "IP地址冲突" is skipped; a device whose address another row holds with another serial number
+// is flagged, shows "IP地址冲突" and is skipped; then the conflict peers of flagged devices
+// leave the list too.
+std::vector<DevicePtr> CollectTickedDevices(vx::discovery::DeviceTable& table, vx::access::DeviceList& working,
+                                            const vx::access::RowUpdatePoster& rows);
+
+} // namespace vx::batch
