@@ -58,7 +58,7 @@ private:
 // Every notification carries its message code, so a port without widgets can record it.
 class WindowNotification : public QEvent {
 public:
-    WindowNotification(int code) : QEvent(WindowEventType(code)), m_code(code) {}
+    explicit WindowNotification(int code) : QEvent(WindowEventType(code)), m_code(code) {}
     int code() const { return m_code; }
 
 private:
@@ -74,17 +74,23 @@ public:
 };
 
 // A command summary: successes as the word, failures as the long parameter.
-template <int Code>
-class CountsEvent final : public WindowNotification {
+class CountsNotification : public WindowNotification {
 public:
-    CountsEvent(int successes, int failures) : WindowNotification(Code), m_successes(successes), m_failures(failures) {}
-    static QEvent::Type type() { return WindowEventType(Code); }
+    CountsNotification(int code, int successes, int failures)
+        : WindowNotification(code), m_successes(successes), m_failures(failures) {}
     int successes() const { return m_successes; }
     int failures() const { return m_failures; }
 
 private:
     int m_successes;
     int m_failures;
+};
+
+template <int Code>
+class CountsEvent final : public CountsNotification {
+public:
+    CountsEvent(int successes, int failures) : CountsNotification(Code, successes, failures) {}
+    static QEvent::Type type() { return WindowEventType(Code); }
 };
 
 } // namespace vx::access

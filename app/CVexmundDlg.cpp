@@ -4,10 +4,10 @@
 #include "access/WindowEvents.h"
 #include "app/CAboutDlg.h"
 #include "app/CSettingSysConfigDlg.h"
+#include "app/CommandButtons.h"
 #include "app/MessageBoxPrompts.h"
 #include "app/ToolCore.h"
 #include "device/DeviceRecord.h"
-#include "config/ConfigRun.h"
 #include "discovery/ui/CReportCtrl.h"
 #include "platform/CodePage.h"
 #include "platform/ExecutableDirectory.h"
@@ -177,6 +177,7 @@ void CVexmundDlg::connectCommands()
     connect(button(ctl::InvertTicksButton), &QAbstractButton::clicked, this, &CVexmundDlg::invertTicks);
     connect(button(ctl::InvertTicksBox), &QAbstractButton::clicked, this, &CVexmundDlg::invertTicks);
     connect(button(ctl::TickAllBox), &QAbstractButton::clicked, this, [this](bool checked) { tickAll(checked); });
+    WireCommandButtons([this](int id) { return control<QAbstractButton>(id); }, *m_core, this);
     connect(control<QComboBox>(ctl::UploadType), &QComboBox::currentIndexChanged, this,
             [this](int index) { m_state.uploadTypeIndex = index; });
 }
@@ -301,10 +302,9 @@ bool CVexmundDlg::event(QEvent* event)
             [this](const access::RowUpdate& update) { m_core->discovery().ApplyRowUpdate(update); });
         return true;
     }
-    if (event->type() == config::RunFinishedEvent::type()) {
-        m_core->configRun().workerFinished();
-        return true;
-    }
+    if (const auto* notification = dynamic_cast<const access::WindowNotification*>(event))
+        if (m_core->handleNotification(*notification))
+            return true;
     return QDialog::event(event);
 }
 

@@ -15,6 +15,7 @@ ToolCore::ToolCore(vx::access::WindowPort& port, vx::access::WindowState& state,
     , m_discovery(m_access)
     , m_batchLists(m_access)
     , m_configRun(m_access, m_discovery.table(), m_settingsFile.settings())
+    , m_batch(m_access, m_discovery.table(), m_batchLists, m_configRun.devices())
     , m_imageTest(m_access)
 {
     // The first search is settled when its logins are done (the command controls come back)
@@ -28,7 +29,22 @@ ToolCore::ToolCore(vx::access::WindowPort& port, vx::access::WindowState& state,
 
 ToolCore::~ToolCore() { stop(); }
 
-int ToolCore::start() { return m_access.start(); }
+int ToolCore::start()
+{
+    m_batch.start();
+    return m_access.start();
+}
+
+bool ToolCore::handleNotification(const vx::access::WindowNotification& notification)
+{
+    if (notification.code() == vx::config::MsgRunFinished) {
+        m_configRun.workerFinished();
+        return true;
+    }
+    if (const auto* counts = dynamic_cast<const vx::access::CountsNotification*>(&notification))
+        return m_batch.commandFinished(notification.code(), counts->successes(), counts->failures());
+    return false;
+}
 
 bool ToolCore::startFirstSearch()
 {
@@ -57,6 +73,7 @@ void ToolCore::stop()
         return;
     m_stopped = true;
     m_discovery.abandonSearch();
+    m_batch.stop();
     m_access.stopThreads();
     m_discovery.ClearTable();
     m_access.shutdownSdk();

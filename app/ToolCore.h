@@ -5,16 +5,17 @@
 // opening and closing. Widgets-free: the main window and the headless front ends drive it
 // through the window port.
 //
-//   opening:  start()            the SDK, its callbacks, the event and login threads and the
-//                                version watcher
+//   opening:  start()            the command worker, then the SDK, its callbacks, the event
+//                                and login threads and the version watcher
 //             startFirstSearch() adapters and the first search; firstSearchSettled() once its
 //                                logins and version reads are over
-//   closing:  stop()             the search timer and the threads stop (joined), every session
+//   closing:  stop()             the search timer and every thread stop (joined), every session
 //                                is logged out and the table lets its records go, the SDK ends
 //
 // Thread: created, driven and stopped on the UI thread.
 
 #include "access/DeviceAccess.h"
+#include "batch/BatchEngine.h"
 #include "batch/BatchWaitLists.h"
 #include "config/ConfigRun.h"
 #include "discovery/DiscoveryCore.h"
@@ -41,11 +42,15 @@ public:
     bool startFirstSearch();
     void stop();
 
+    // A subsystem's notification that reached the window (UI thread); false when none took it.
+    bool handleNotification(const vx::access::WindowNotification& notification);
+
     vx::settings::SettingsFile& settingsFile() { return m_settingsFile; }
     vx::access::DeviceAccess& access() { return m_access; }
     vx::discovery::DiscoveryCore& discovery() { return m_discovery; }
     vx::discovery::DeviceTable& table() { return m_discovery.table(); }
     vx::batch::BatchWaitLists& batchLists() { return m_batchLists; }
+    vx::batch::BatchEngine& batch() { return m_batch; }
     vx::config::ConfigRun& configRun() { return m_configRun; }
     vx::video::ImageTestDevices& imageTest() { return m_imageTest; }
 
@@ -61,6 +66,7 @@ private:
     vx::discovery::DiscoveryCore m_discovery;
     vx::batch::BatchWaitLists m_batchLists;
     vx::config::ConfigRun m_configRun;
+    vx::batch::BatchEngine m_batch;
     vx::video::ImageTestDevices m_imageTest;
     QTimer m_firstSearchWatch;
     bool m_firstSearchSettled = false;

@@ -39,7 +39,7 @@ bool BatchWaitLists::onClockReply(int handle, bool refused)
 bool BatchWaitLists::onRestoreReply(int handle, bool refused)
 {
     std::lock_guard guard(restoreWait.lock());
-    if (const DevicePtr device = m_access.working().findByHandle(handle)) {
+    if (const DevicePtr device = restoreWait.findByHandleLocked(handle)) {
         device->restoreState.store(refused ? WaitOutcome::Failed : WaitOutcome::Done);
         // An accepted restore takes effect when the camera restarts.
         if (!refused)

@@ -1,6 +1,7 @@
 #pragma once
 // The wait lists of the batch commands and the replies that end their waits: the clock-setting
-// list (reply 1005), the restore wait (reply 1096; its lock also guards the restore results)
+// list (reply 1005), the restore wait (the devices a restore was sent to; reply 1096 of the
+// simple restore, and the full restore's search; its lock also guards the restore results)
 // and the transfer list of the file uploads (status events 14 and 15). The handlers are
 // registered on the access layer's routers when the lists are created.
 

@@ -7,6 +7,14 @@
 
 namespace vx::batch {
 
+int TickedRowCount(const vx::discovery::DeviceTable& table)
+{
+    int ticked = 0;
+    for (int row = 0; row < table.RowCount(); ++row)
+        ticked += table.IsTicked(row) ? 1 : 0;
+    return ticked;
+}
+
 std::vector<DevicePtr> CollectTickedDevices(vx::discovery::DeviceTable& table, vx::access::DeviceList& working,
                                             const vx::access::RowUpdatePoster& rows)
 {

@@ -25,7 +25,7 @@ TEST_F(BatchWaitListsTest, ClockAndRestoreRepliesReachTheirWaitLists)
     DevicePtr clock = device(3);
     DevicePtr restore = device(4);
     lists->timeSync.append(clock);
-    access->working().append(restore);
+    lists->restoreWait.append(restore);
     reply(3, Refused(1005));
     EXPECT_EQ(clock->timeSyncResult.load(), WaitOutcome::Failed);
     reply(3, 1005);

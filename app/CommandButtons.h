@@ -1,0 +1,18 @@
+#pragma once
+// The one place where the main window's command buttons meet the subsystems that act on them.
+// The window hands over a lookup of its buttons; each subsystem's handlers are connected here.
+
+#include <functional>
+
+class QAbstractButton;
+class QObject;
+
+namespace vx::app {
+
+class ToolCore;
+
+using ButtonLookup = std::function<QAbstractButton*(int id)>;
+
+void WireCommandButtons(const ButtonLookup& button, ToolCore& core, QObject* context);
+
+} // namespace vx::app

@@ -1,0 +1,160 @@
+#include "batch/BatchEngine.h"
+
+#include "access/DeviceAccess.h"
+#include "batch/BatchEvents.h"
+#include "batch/BatchSummary.h"
+#include "batch/BatchWaitLists.h"
+#include "batch/TickedDevices.h"
+#include "discovery/DeviceTable.h"
+#include "resources/StringIds.h"
+#include "resources/StringTables.h"
+
+#include <QCoreApplication>
+
+namespace vx::batch {
+
+struct BatchEngine::Command {
+    std::vector<DevicePtr> devices;
+    int rowCount = 0;
+};
+
+namespace {
+
+template <typename Event>
+void PostCounts(vx::access::DeviceAccess& access, const CommandCounts& counts)
+{
+    if (QObject* target = access.port().eventTarget())
+        QCoreApplication::postEvent(target, new Event(counts.successes, counts.failures));
+}
+
+} // namespace
+
+BatchEngine::BatchEngine(vx::access::DeviceAccess& access, vx::discovery::DeviceTable& table, BatchWaitLists& lists,
+                         vx::access::DeviceList& runList)
+    : m_access(access)
+    , m_table(table)
+    , m_lists(lists)
+    , m_runList(runList)
+    , m_worker("command worker",
+               [this](const vx::platform::ThreadMessage& message, std::stop_token stop) { run(message, stop); })
+{
+}
+
+BatchEngine::~BatchEngine() { stop(); }
+
+void BatchEngine::start() { m_worker.start(); }
+
+void BatchEngine::stop() { m_worker.stop(); }
+
+bool BatchEngine::post(uint32_t code, bool locksControls)
+{
+    vx::access::WindowPort& port = m_access.port();
+    if (locksControls) {
+        m_runList.clear();
+        m_access.BeginCommand();
+    }
+    if (TickedRowCount(m_table) == 0) {
+        port.prompts().showMessage(vx::res::LoadText(ids::SelectDeviceFirst), vx::res::LoadText(ids::AppTitle));
+        if (locksControls)
+            m_access.FinishCommand();
+        return false;
+    }
+    auto command = std::make_shared<Command>();
+    command->devices = CollectTickedDevices(m_table, m_access.working(), m_access.rows());
+    command->rowCount = m_table.RowCount();
+    if (command->devices.empty()) {
+        if (locksControls)
+            m_access.FinishCommand();
+        return false;
+    }
+    if (code == CmdSimpleRestore) {
+        // The rows show the restore at once; a device without a session is marked failed now
+        // and gets no request.
+        for (const DevicePtr& device : command->devices)
+            m_access.rows().reportStatus(device, vx::res::LoadText(ids::Restoring));
+        for (const DevicePtr& device : command->devices)
+            if (device->sessionHandle.load() <= 0 && device->loginState.load() != LoginState::LoggedIn) {
+                device->restoreState.store(WaitOutcome::NotLoggedIn);
+                m_access.rows().reportStatus(device, vx::res::LoadText(ids::RestoreFailed));
+            }
+    }
+    if (!m_worker.post(code, 0, 0, std::shared_ptr<const Command>(std::move(command)))) {
+        if (locksControls)
+            m_access.FinishCommand();
+        return false;
+    }
+    if (locksControls)
+        ++m_lockingCommands;
+    return true;
+}
+
+void BatchEngine::RebootDevices() { post(CmdReboot, true); }
+void BatchEngine::FullRestore() { post(CmdFullRestore, true); }
+void BatchEngine::SyncTime() { post(CmdTimeSync, false); }
+void BatchEngine::SimpleRestore() { post(CmdSimpleRestore, true); }
+
+void BatchEngine::run(const vx::platform::ThreadMessage& message, std::stop_token stop)
+{
+    const std::shared_ptr<const Command> command = message.object<const Command>();
+    if (!command)
+        return;
+    const MaintenanceContext context{m_access, m_lists, stop};
+    CommandCounts counts;
+    switch (message.code) {
+    case CmdReboot:
+        counts = RunReboot(context, command->devices);
+        if (!stop.stop_requested())
+            PostCounts<RebootFinishedEvent>(m_access, counts);
+        break;
+    case CmdTimeSync:
+        counts = RunTimeSync(context, command->devices);
+        if (!stop.stop_requested())
+            PostCounts<TimeSyncFinishedEvent>(m_access, counts);
+        break;
+    case CmdSimpleRestore:
+        counts = RunSimpleRestore(context, command->devices);
+        if (!stop.stop_requested())
+            PostCounts<RestoreFinishedEvent>(m_access, counts);
+        break;
+    case CmdFullRestore:
+        counts = RunFullRestore(context, command->devices, command->rowCount);
+        if (!stop.stop_requested())
+            PostCounts<RestoreFinishedEvent>(m_access, counts);
+        break;
+    default:
+        break;
+    }
+}
+
+bool BatchEngine::commandFinished(int code, int successes, int failures)
+{
+    uint32_t title = 0;
+    switch (code) {
+    case MsgRebootFinished:
+        title = ids::RebootSummary;
+        break;
+    case MsgRestoreFinished:
+        title = ids::RestoreSummary;
+        break;
+    case MsgTimeSyncFinished:
+        title = ids::TimeSyncSummary;
+        break;
+    default:
+        return false;
+    }
+    if (failures > 0)
+        ShowBatchSummary(m_access.port().prompts(), title, successes, failures);
+    if (code == MsgTimeSyncFinished) {
+        // It never locked the controls: give them back only with a summary, and only when no
+        // command waiting behind it holds them.
+        if (failures > 0 && m_lockingCommands == 0)
+            m_access.FinishCommand();
+        return true;
+    }
+    if (m_lockingCommands > 0)
+        --m_lockingCommands;
+    m_access.FinishCommand();
+    return true;
+}
+
+} // namespace vx::batch

@@ -1,0 +1,261 @@
+#include "batch/MaintenanceCommands.h"
+
+#include "access/BatchLogin.h"
+#include "access/DeviceAccess.h"
+#include "access/RowUpdatePoster.h"
+#include "batch/BatchWaitLists.h"
+#include "batch/TimeDocument.h"
+#include "platform/Clock.h"
+#include "platform/CodePage.h"
+#include "resources/StringIds.h"
+#include "resources/StringTables.h"
+#include "sdk/netsdk/NetSdk.h"
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+
+namespace vx::batch {
+namespace {
+
+using vx::res::LoadText;
+
+bool LoggedIn(const DeviceRecord& device)
+{
+    return device.sessionHandle.load() > 0 && device.loginState == LoginState::LoggedIn;
+}
+
+bool IsRecorder(const DeviceRecord& device)
+{
+    return RecordText(device, device.deviceType).find("NVR") != std::string::npos;
+}
+
+// Checks `done` every `pollMs` for at most `limitMs` (nominal), returning as soon as it
+// holds. False only when the stop was requested.
+bool WaitFor(const std::function<bool()>& done, uint32_t limitMs, uint32_t pollMs, std::stop_token stop,
+             const std::function<void()>& eachPoll = {})
+{
+    const uint32_t start = vx::platform::GetTickCount();
+    for (;;) {
+        if (eachPoll)
+            eachPoll();
+        if (done() || vx::platform::GetTickCount() - start >= limitMs)
+            return !stop.stop_requested();
+        if (!vx::platform::Sleep(pollMs, stop))
+            return false;
+    }
+}
+
+bool AllAnswered(vx::access::DeviceList& list, AtomicState<WaitOutcome> DeviceRecord::*field)
+{
+    std::lock_guard guard(list.lock());
+    for (const DevicePtr& device : list.snapshot())
+        if ((*device.*field).load() == WaitOutcome::Pending)
+            return false;
+    return true;
+}
+
+// One row's outcome: its text and one count.
+void Report(const MaintenanceContext& context, const DevicePtr& device, bool success, uint32_t successText,
+            uint32_t failureText, CommandCounts& counts)
+{
+    ++(success ? counts.successes : counts.failures);
+    context.access.rows().reportStatus(device, LoadText(success ? successText : failureText));
+}
+
+bool IsFactoryAddress(std::string_view address)
+{
+    return std::any_of(std::begin(FactoryAddresses), std::end(FactoryAddresses),
+                       [address](const char* factory) { return address == factory; });
+}
+
+// The restore search: once the search has found as many devices as the list had rows, each
+// new result of a device waiting for its full restore decides it: back at a factory address
+// is a success (the row shows that address), anywhere else a failure.
+class RestoreSearch final {
+public:
+    RestoreSearch(const MaintenanceContext& context, int expectedResults)
+        : m_context(context), m_expected(expectedResults) {}
+
+    void pass()
+    {
+        if (m_done)
+            return;
+        const int count = IP_NET_DVR_GetSearchIPCCount();
+        if (count < m_expected)
+            return;
+        m_done = true;
+        vx::access::DeviceList& waiting = m_context.lists.restoreWait;
+        for (; m_cursor < count; ++m_cursor) {
+            SearchRecord found{};
+            if (IP_NET_DVR_GetIPCInfoEx(m_cursor, &found, static_cast<int>(sizeof found)) != 0)
+                continue;
+            const std::string_view serial = vx::platform::FieldText(found.serialNumber);
+            const std::string_view address = vx::platform::FieldText(found.ipAddress);
+            std::lock_guard guard(waiting.lock());
+            const DevicePtr device = waiting.findIfLocked(
+                [serial](const DevicePtr& d) { return RecordText(*d, d->serialNumber) == serial; });
+            if (!device)
+                continue;
+            if (IsFactoryAddress(address)) {
+                device->restoreState.store(WaitOutcome::Done);
+                SetRecordText(*device, device->ipAddress, address);
+                m_context.access.rows().postRowUpdate(device, vx::access::AddressColumn);
+            } else {
+                device->restoreState.store(WaitOutcome::Failed);
+            }
+        }
+    }
+
+private:
+    const MaintenanceContext& m_context;
+    int m_expected;
+    int m_cursor = 0;
+    bool m_done = false;
+};
+
+} // namespace
+
+CommandCounts RunTimeSync(const MaintenanceContext& context, const std::vector<DevicePtr>& devices)
+{
+    CommandCounts counts;
+    vx::access::EnsureLoggedIn(context.access, devices, context.stop);
+    vx::access::DeviceList& waiting = context.lists.timeSync;
+    {
+        std::lock_guard guard(waiting.lock());
+        waiting.clear();
+        for (const DevicePtr& device : devices)
+            waiting.append(device);
+    }
+    for (const DevicePtr& device : devices) {
+        if (context.stop.stop_requested())
+            return counts;
+        if (IsRecorder(*device)) {
+            context.access.rows().postCellText(device, vx::access::StatusColumn, LoadText(ids::NvrUnsupported));
+            continue;
+        }
+        const std::string document = TimeDocumentNow();
+        if (!LoggedIn(*device)) {
+            device->timeSyncResult.store(WaitOutcome::Failed);
+            continue;
+        }
+        device->timeSyncResult.store(WaitOutcome::Pending);
+        if (IP_NET_DVR_SystemControl(device->sessionHandle.load(), CommandClockSet, 0, document.c_str()) != 0)
+            device->timeSyncResult.store(WaitOutcome::Failed);
+        else
+            waiting.append(device);
+    }
+    if (!vx::platform::Sleep(TimeSyncFirstPauseMs, context.stop) ||
+        !WaitFor([&] { return AllAnswered(waiting, &DeviceRecord::timeSyncResult); }, TimeSyncAnswerWaitMs,
+                 AnswerPollMs, context.stop))
+        return counts;
+    for (const DevicePtr& device : devices)
+        if (!IsRecorder(*device))
+            Report(context, device, device->timeSyncResult == WaitOutcome::Done, ids::TimeSyncSucceeded,
+                   ids::TimeSyncFailed, counts);
+    vx::platform::Sleep(TimeSyncLastPauseMs, context.stop);
+    return counts;
+}
+
+CommandCounts RunReboot(const MaintenanceContext& context, const std::vector<DevicePtr>& devices)
+{
+    CommandCounts counts;
+    vx::access::EnsureLoggedIn(context.access, devices, context.stop);
+    for (const DevicePtr& device : devices) {
+        if (context.stop.stop_requested())
+            return counts;
+        if (!LoggedIn(*device)) {
+            ++counts.failures; // the login step's "登录失败" stays
+            continue;
+        }
+        Report(context, device, IP_NET_DVR_RebootDVR(device->sessionHandle.load()) == 0, ids::RebootSucceeded,
+               ids::RebootFailed, counts);
+    }
+    vx::platform::Sleep(RebootLastPauseMs, context.stop);
+    return counts;
+}
+
+CommandCounts RunSimpleRestore(const MaintenanceContext& context, const std::vector<DevicePtr>& devices)
+{
+    CommandCounts counts;
+    vx::access::DeviceList& waiting = context.lists.restoreWait;
+    waiting.clear();
+    for (const DevicePtr& device : devices) {
+        if (context.stop.stop_requested())
+            return counts;
+        if (device->restoreState == WaitOutcome::NotLoggedIn)
+            continue;
+        {
+            std::lock_guard guard(waiting.lock());
+            device->restoreState.store(WaitOutcome::Pending);
+            waiting.append(device);
+        }
+        context.access.rows().reportStatus(device, LoadText(ids::Restoring));
+        // The camera's answer decides; the call's own result does not.
+        IP_NET_DVR_SystemControl(device->sessionHandle.load(), CommandSimpleRestore, 0, nullptr);
+    }
+    const auto allAnswered = [&] {
+        std::lock_guard guard(waiting.lock());
+        return std::all_of(devices.begin(), devices.end(),
+                           [](const DevicePtr& d) { return d->restoreState.load() != WaitOutcome::Pending; });
+    };
+    if (!WaitFor(allAnswered, SimpleRestoreAnswerWaitMs, AnswerPollMs, context.stop) ||
+        !vx::platform::Sleep(SimpleRestoreRestartMs, context.stop))
+        return counts;
+    for (const DevicePtr& device : devices)
+        Report(context, device, device->restoreState == WaitOutcome::Done, ids::RestoreSucceeded, ids::RestoreFailed,
+               counts);
+    return counts;
+}
+
+CommandCounts RunFullRestore(const MaintenanceContext& context, const std::vector<DevicePtr>& devices,
+                             int expectedResults)
+{
+    CommandCounts counts;
+    vx::access::EnsureLoggedIn(context.access, devices, context.stop);
+    vx::access::DeviceList& waiting = context.lists.restoreWait;
+    waiting.clear();
+    for (const DevicePtr& device : devices) {
+        if (context.stop.stop_requested())
+            return counts;
+        if (!LoggedIn(*device)) {
+            device->restoreState.store(WaitOutcome::NotLoggedIn);
+            continue;
+        }
+        context.access.rows().reportStatus(device, LoadText(ids::Restoring));
+        const int handle = device->sessionHandle.load();
+        if (IP_NET_DVR_RestoreConfig(handle) != 0) {
+            device->restoreState.store(WaitOutcome::Failed);
+            context.access.rows().reportStatus(device, LoadText(ids::RestoreFailed));
+            continue;
+        }
+        IP_NET_DVR_RebootDVR(handle);
+        waiting.append(device);
+    }
+    if (!vx::platform::Sleep(FullRestoreFirstPauseMs, context.stop))
+        return counts;
+    IP_NET_DVR_StartSearchIPC();
+    RestoreSearch search(context, expectedResults);
+    const bool completed = vx::platform::Sleep(FullRestoreSearchSettleMs, context.stop) && [&] {
+        // The restore search looks at the results every 1.5 s while the wait polls every second.
+        uint32_t lastPass = vx::platform::GetTickCount() - FullRestoreSearchPassMs;
+        return WaitFor([&] { return AllAnswered(waiting, &DeviceRecord::restoreState); }, FullRestoreAnswerWaitMs,
+                       AnswerPollMs / 2, context.stop, [&] {
+                           const uint32_t now = vx::platform::GetTickCount();
+                           if (now - lastPass >= FullRestoreSearchPassMs) {
+                               lastPass = now;
+                               search.pass();
+                           }
+                       });
+    }();
+    IP_NET_DVR_StopSearchIPC();
+    if (!completed)
+        return counts;
+    for (const DevicePtr& device : devices)
+        Report(context, device, device->restoreState == WaitOutcome::Done, ids::RestoreSucceeded, ids::RestoreFailed,
+               counts);
+    vx::platform::Sleep(FullRestoreLastPauseMs, context.stop);
+    return counts;
+}
+
+} // namespace vx::batch

@@ -1,0 +1,58 @@
+#pragma once
+// The four maintenance commands as the command worker runs them: time synchronisation,
+// reboot, simple restore (after the button marked the rows) and full restore. Each logs the
+// devices in (but the simple restore), sends its requests, waits (bounded) for the answers the
+// reply callback writes into the records, shows each row's outcome and returns the counts;
+// the engine posts the notification. A stop request (closing) ends a command early, without
+// outcomes.
+
+#include "device/DeviceRecord.h"
+
+#include <stop_token>
+#include <vector>
+
+namespace vx::access {
+class DeviceAccess;
+}
+
+namespace vx::batch {
+
+class BatchWaitLists;
+
+struct CommandCounts {
+    int successes = 0;
+    int failures = 0;
+};
+
+struct MaintenanceContext {
+    vx::access::DeviceAccess& access;
+    BatchWaitLists& lists;
+    std::stop_token stop;
+};
+
+// Nominal waits of the commands.
+inline constexpr uint32_t TimeSyncFirstPauseMs = 2000;
+inline constexpr uint32_t TimeSyncAnswerWaitMs = 8000;
+inline constexpr uint32_t TimeSyncLastPauseMs = 2000;
+inline constexpr uint32_t RebootLastPauseMs = 2000;
+inline constexpr uint32_t SimpleRestoreAnswerWaitMs = 20000;
+inline constexpr uint32_t SimpleRestoreRestartMs = 20000;
+inline constexpr uint32_t FullRestoreFirstPauseMs = 10000;
+inline constexpr uint32_t FullRestoreSearchSettleMs = 1000;
+inline constexpr uint32_t FullRestoreAnswerWaitMs = 300000;
+inline constexpr uint32_t FullRestoreSearchPassMs = 1500;
+inline constexpr uint32_t FullRestoreLastPauseMs = 1500;
+inline constexpr uint32_t AnswerPollMs = 1000;
+
+inline constexpr const char* FactoryAddresses[] = {"192.168.0.123", "192.168.1.123"};
+
+CommandCounts RunTimeSync(const MaintenanceContext& context, const std::vector<DevicePtr>& devices);
+CommandCounts RunReboot(const MaintenanceContext& context, const std::vector<DevicePtr>& devices);
+// The button already marked the devices without a session (restore result "not logged in").
+CommandCounts RunSimpleRestore(const MaintenanceContext& context, const std::vector<DevicePtr>& devices);
+// `expectedResults`: the number of rows of the device list when the command started; the
+// restore search examines its results once it has found that many.
+CommandCounts RunFullRestore(const MaintenanceContext& context, const std::vector<DevicePtr>& devices,
+                             int expectedResults);
+
+} // namespace vx::batch
