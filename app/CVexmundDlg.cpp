@@ -6,6 +6,7 @@
 #include "app/CSettingSysConfigDlg.h"
 #include "app/MessageBoxPrompts.h"
 #include "app/SettingsFile.h"
+#include "app/SettingsNoticeText.h"
 #include "device/DeviceRecord.h"
 #include "discovery/DiscoveryCore.h"
 #include "discovery/ui/CReportCtrl.h"
@@ -21,6 +22,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -161,6 +163,7 @@ void CVexmundDlg::setUpUploadTypes()
 void CVexmundDlg::openSettingsFile()
 {
     const SettingsStartup startup = m_settingsFile->LoadAtStartup();
+    TellSettingsNotice(NoticeAfterStartup(*m_settingsFile, startup), *m_prompts);
     if (startup.loadResult == kSettingsLoaded)
         static_cast<QCheckBox*>(control(1039))->setChecked(m_settingsFile->settings().lockDefaults != 0);
 }
@@ -352,27 +355,35 @@ void CVexmundDlg::keyPressEvent(QKeyEvent* event)
 
 void CVexmundDlg::contextMenuEvent(QContextMenuEvent* event)
 {
+    // Only the free background opens the menu. Captions and group frames are part of it (as
+    // Windows statics, they let the click through); a control that left the right click
+    // unhandled (the list header, a button) does not.
+    const QWidget* hit = childAt(event->pos());
+    if (hit && !qobject_cast<const QLabel*>(hit) && !qobject_cast<const QGroupBox*>(hit))
+        return;
     m_systemMenu->popup(event->globalPos());
 }
 
 void CVexmundDlg::closeEvent(QCloseEvent* event)
 {
-    closeWindow();
+    const SettingsNotice notice = closeWindow();
+    TellSettingsNotice(notice, *m_prompts);
     QDialog::closeEvent(event);
 }
 
-void CVexmundDlg::closeWindow()
+SettingsNotice CVexmundDlg::closeWindow()
 {
     if (m_closed)
-        return;
+        return {};
     m_closed = true;
     // Closing, step 1: the lock-defaults state goes into the settings file.
     m_settingsFile->settings().lockDefaults = static_cast<QCheckBox*>(control(1039))->isChecked() ? 1 : 0;
-    m_settingsFile->SaveSettings();
+    const SettingsNotice notice = NoticeAfterSave(*m_settingsFile, m_settingsFile->SaveSettings());
     // Steps 2 and 3: the threads stop (bounded), every session is logged out and every
     // record freed; then the SDK ends.
     m_core->stop();
     // Step 4: the child dialogs go with the window (Qt parent ownership).
+    return notice;
 }
 
 } // namespace vx::app
