@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <new>
 #include <string>
 
 namespace vx::firmware {
@@ -31,8 +32,17 @@ void FmwLog(const char* format, ...)
     va_copy(measure, args);
     const int length = std::vsnprintf(nullptr, 0, format, measure);
     va_end(measure);
+    // The log is called from the C interface: a line that cannot be allocated is dropped
+    // rather than thrown through it.
+    std::string line;
     if (length > 0) {
-        std::string line(static_cast<size_t>(length), '\0');
+        try {
+            line.resize(static_cast<size_t>(length));
+        } catch (const std::bad_alloc&) {
+            line.clear();
+        }
+    }
+    if (!line.empty()) {
         std::vsnprintf(line.data(), line.size() + 1, format, args);
         sink(line.c_str());
     }

@@ -3,16 +3,15 @@
 #include "firmware/FmwLegacyPackageWriter.h"
 #include "firmware/FmwPackage.h"
 #include "firmware/FmwPackageWriter.h"
+#include "support/RunCommand.h"
 #include "tests/firmware/FmwTestPackages.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,27 +23,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolRun {
-    int status = -1; // -1 also when the run did not end by itself within the time limit
-    std::string out;
-};
+using ToolRun = CommandRun;
 
-// Every run is bounded: a tool that blocks on a FIFO fails the test instead of hanging it.
+// Every run is bounded: a tool that blocks on a FIFO is killed and fails the test (status -1
+// or timeout's 124) instead of hanging it.
 ToolRun runFwpack(const std::string& arguments)
 {
-    const std::string command =
-        "timeout -s KILL 20 " + std::string(VEXMUND_BINARY_DIR) + "/bin/fwpack " + arguments + " 2>&1";
-    ToolRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.out.append(buffer, got);
-    const int raw = ::pclose(pipe);
-    run.status = WIFEXITED(raw) && WEXITSTATUS(raw) != 124 ? WEXITSTATUS(raw) : -1;
-    return run;
+    return RunCommand("timeout -s KILL 20 " + std::string(VEXMUND_BINARY_DIR) + "/bin/fwpack " + arguments + " 2>&1");
 }
 
 std::string readText(const fs::path& path)

@@ -201,7 +201,7 @@ const MaskCase kMaskCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, QrMaskChoiceTest, ::testing::ValuesIn(kMaskCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(QrMaskTieTest, EqualLowestPenaltiesGoToTheLowerMask)
 {
