@@ -6,6 +6,7 @@
 #include "app/CSettingSysConfigDlg.h"
 #include "app/CommandButtons.h"
 #include "app/MessageBoxPrompts.h"
+#include "app/SettingsNoticeText.h"
 #include "app/ToolCore.h"
 #include "device/DeviceRecord.h"
 #include "discovery/ui/CReportCtrl.h"
@@ -22,6 +23,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -201,6 +203,7 @@ void CVexmundDlg::openSettingsFile()
 {
     settings::SettingsFile& file = m_core->settingsFile();
     const settings::SettingsStartup startup = file.LoadAtStartup();
+    TellSettingsNotice(settings::NoticeAfterStartup(file, startup), *m_prompts);
     if (startup.loadResult == settings::kSettingsLoaded)
         control<QCheckBox>(ctl::LockDefaults)->setChecked(file.settings().lockDefaults != 0);
 }
@@ -344,28 +347,36 @@ void CVexmundDlg::keyPressEvent(QKeyEvent* event)
 
 void CVexmundDlg::contextMenuEvent(QContextMenuEvent* event)
 {
+    // Only the free background opens the menu. Captions and group frames are part of it (as
+    // Windows statics, they let the click through); a control that left the right click
+    // unhandled (the list header, a button) does not.
+    const QWidget* hit = childAt(event->pos());
+    if (hit && !qobject_cast<const QLabel*>(hit) && !qobject_cast<const QGroupBox*>(hit))
+        return;
     m_systemMenu->popup(event->globalPos());
 }
 
 void CVexmundDlg::closeEvent(QCloseEvent* event)
 {
-    closeWindow();
+    const settings::SettingsNotice notice = closeWindow();
+    TellSettingsNotice(notice, *m_prompts);
     QDialog::closeEvent(event);
 }
 
-void CVexmundDlg::closeWindow()
+settings::SettingsNotice CVexmundDlg::closeWindow()
 {
     if (m_closed)
-        return;
+        return {};
     m_closed = true;
     // Closing: the lock-defaults state goes into the settings file first.
     settings::SettingsFile& file = m_core->settingsFile();
     file.settings().lockDefaults = control<QCheckBox>(ctl::LockDefaults)->isChecked() ? 1 : 0;
-    file.SaveSettings();
+    const settings::SettingsNotice notice = settings::NoticeAfterSave(file, file.SaveSettings());
     // Then the threads stop (joined), every session is logged out and the table
     // lets its records go; then the SDK ends.
     m_core->stop();
     // The child dialogs go with the window (Qt parent ownership).
+    return notice;
 }
 
 } // namespace vx::app

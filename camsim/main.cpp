@@ -53,6 +53,8 @@ int runControl(const std::string& address, int argc, char** argv, int first)
 
 int main(int argc, char** argv)
 {
+    if (!vx::platform::NetGuardSettingAccepted("camsim"))
+        return 2;
     std::string fleetFile, listen = "127.0.0.1:0";
     long duration = 3600;
     for (int i = 1; i < argc; ++i) {

@@ -22,7 +22,8 @@ FmwFileSource::~FmwFileSource()
 
 bool FmwFileSource::open(const char* path)
 {
-    m_fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Non-blocking: a FIFO is refused below instead of waiting for a writer.
+    m_fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
         return false;
     struct stat st {};

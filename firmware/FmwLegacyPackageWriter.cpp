@@ -52,10 +52,14 @@ std::optional<std::vector<uint8_t>> FmwLegacyPackageWriter::build() const
     return out;
 }
 
-bool FmwLegacyPackageWriter::writeFile(const std::string& path) const
+bool FmwLegacyPackageWriter::writeFile(const std::string& path, std::string& error) const
 {
     const auto bytes = build();
-    return bytes && WriteFileBytes(path, *bytes);
+    if (!bytes) {
+        error = path + ": the package would exceed 4 GiB";
+        return false;
+    }
+    return WriteFileBytes(path, *bytes, error);
 }
 
 } // namespace vx::firmware

@@ -22,7 +22,9 @@ public:
 
     // None when the package would not fit the 32-bit total size.
     std::optional<std::vector<uint8_t>> build() const;
-    bool writeFile(const std::string& path) const;
+    // Replaces the file as a whole; false with the reason in `error` (too large, or the file
+    // cannot be written: see WriteFileBytes).
+    bool writeFile(const std::string& path, std::string& error) const;
 
 private:
     std::string m_platform;

@@ -98,10 +98,14 @@ std::optional<std::vector<uint8_t>> FmwPackageWriter::build() const
     return out;
 }
 
-bool FmwPackageWriter::writeFile(const std::string& path) const
+bool FmwPackageWriter::writeFile(const std::string& path, std::string& error) const
 {
     const auto bytes = build();
-    return bytes && WriteFileBytes(path, *bytes);
+    if (!bytes) {
+        error = path + ": the package would exceed 4 GiB";
+        return false;
+    }
+    return WriteFileBytes(path, *bytes, error);
 }
 
 } // namespace vx::firmware

@@ -26,7 +26,9 @@ public:
 
     // None when the package would not fit the 32-bit sizes of the format.
     std::optional<std::vector<uint8_t>> build() const;
-    bool writeFile(const std::string& path) const;
+    // Replaces the file as a whole; false with the reason in `error` (too large, or the file
+    // cannot be written: see WriteFileBytes).
+    bool writeFile(const std::string& path, std::string& error) const;
 
 private:
     struct Text {

@@ -1,10 +1,13 @@
 #include "labels/PngImageWriter.h"
 
+#include "platform/AtomicFileWrite.h"
+
 #include <png.h>
 
 #include <csetjmp>
 #include <cstddef>
-#include <cstdio>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -14,9 +17,27 @@ void SetError(std::string* error, const char* text)
         *error = text;
 }
 
-// libpng reports fatal errors by longjmp; the writer keeps nothing with a destructor between
-// setjmp and the calls that may jump.
-bool WritePng(FILE* file, const uint8_t* pixels, int width, int height, int stride, std::string* error)
+// Called by libpng (C): no exception may leave it, a failed allocation is a PNG error.
+void AppendToBuffer(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    bool appended = true;
+    try {
+        out->insert(out->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        appended = false;
+    }
+    if (!appended)
+        png_error(png, "out of memory");
+}
+
+void FlushNothing(png_structp) {}
+
+// The image is encoded in memory and then written as a whole, so a failed or interrupted
+// write never leaves half a PNG over an older image. libpng reports fatal errors by longjmp;
+// the encoder keeps nothing with a destructor between setjmp and the calls that may jump
+// (the output buffer belongs to the caller).
+bool EncodePng(std::vector<uint8_t>* out, const uint8_t* pixels, int width, int height, int stride, std::string* error)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) {
@@ -34,7 +55,7 @@ bool WritePng(FILE* file, const uint8_t* pixels, int width, int height, int stri
         SetError(error, "PNG encoding failed");
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, out, &AppendToBuffer, &FlushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -55,17 +76,11 @@ bool WriteGreyPng(const std::string& path, const uint8_t* pixels, int width, int
         SetError(error, "invalid image");
         return false;
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        SetError(error, "cannot open the file for writing");
+    std::vector<uint8_t> encoded;
+    if (!EncodePng(&encoded, pixels, width, height, stride, error))
         return false;
-    }
-    bool ok = WritePng(file, pixels, width, height, stride, error);
-    if (std::fclose(file) != 0 && ok) {
-        SetError(error, "cannot finish writing the file");
-        ok = false;
-    }
-    if (!ok)
-        std::remove(path.c_str());
-    return ok;
+    const vx::platform::AtomicWriteResult written = vx::platform::AtomicFileWrite(path, encoded);
+    if (!written.ok())
+        SetError(error, written.message.c_str());
+    return written.ok();
 }

@@ -8,16 +8,33 @@
 namespace vx::platform {
 namespace {
 
+constexpr const char* kGuardVariable = "VEXMUND_NET_GUARD";
+
 std::atomic<bool>& guardCell()
 {
-    static std::atomic<bool> on{[] {
-        const char* value = std::getenv("VEXMUND_NET_GUARD");
-        return value && std::strcmp(value, "loopback") == 0;
-    }()};
+    // An unknown value keeps the guard on: a mistyped setting must not open the network.
+    static std::atomic<bool> on{ParseNetGuardSetting(std::getenv(kGuardVariable)) != NetGuardSetting::Off};
     return on;
 }
 
 } // namespace
+
+NetGuardSetting ParseNetGuardSetting(const char* value)
+{
+    if (!value || *value == '\0')
+        return NetGuardSetting::Off;
+    return std::strcmp(value, "loopback") == 0 ? NetGuardSetting::LoopbackOnly : NetGuardSetting::Unknown;
+}
+
+bool NetGuardSettingAccepted(const char* program)
+{
+    const char* value = std::getenv(kGuardVariable);
+    if (ParseNetGuardSetting(value) != NetGuardSetting::Unknown)
+        return true;
+    std::fprintf(stderr, "%s: %s=\"%s\" is not a known value; accepted: %s\n", program, kGuardVariable, value,
+                 NetGuardAcceptedValues);
+    return false;
+}
 
 bool NetGuardLoopbackOnly() { return guardCell().load(std::memory_order_relaxed); }
 void SetNetGuardLoopbackOnly(bool on) { guardCell().store(on, std::memory_order_relaxed); }

@@ -3,15 +3,11 @@
 #include "platform/NetGuard.h"
 
 #include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 namespace vx::platform {
 namespace {
@@ -24,23 +20,15 @@ std::string dotted(const sockaddr* address)
     return std::string(FormatIpv4(ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr), buffer));
 }
 
-// Default gateways per interface from the kernel's routing table.
-std::vector<std::string> gatewaysOf(const std::string& interfaceName)
+// Which interfaces are adapters. Under the guard only loopback ones (and those up), as the
+// guard allows nothing else. Without it a real PC's adapters: loopback is no network card,
+// and an interface that is down or has no link cannot reach a camera; either would take a
+// slot of the search rotation from a card that can.
+bool isAdapter(const InterfaceEntry& entry, bool loopbackOnly)
 {
-    std::vector<std::string> result;
-    std::ifstream routes("/proc/net/route");
-    std::string line;
-    std::getline(routes, line); // header
-    while (std::getline(routes, line)) {
-        std::istringstream fields(line);
-        std::string name, destination, gateway;
-        if (!(fields >> name >> destination >> gateway) || name != interfaceName || destination != "00000000")
-            continue;
-        const uint32_t networkOrder = static_cast<uint32_t>(std::stoul(gateway, nullptr, 16));
-        char buffer[16];
-        result.emplace_back(FormatIpv4(ntohl(networkOrder), buffer));
-    }
-    return result;
+    if (loopbackOnly)
+        return entry.up && entry.loopback;
+    return entry.up && entry.running && !entry.loopback;
 }
 
 std::mutex g_sourceLock;
@@ -48,31 +36,39 @@ std::shared_ptr<NetworkSource> g_source;
 
 } // namespace
 
+SystemNetworkSource::SystemNetworkSource()
+    : SystemNetworkSource(std::make_shared<KernelInterfaces>())
+{
+}
+
+SystemNetworkSource::SystemNetworkSource(std::shared_ptr<SystemInterfaces> interfaces)
+    : m_interfaces(std::move(interfaces))
+{
+}
+
 bool SystemNetworkSource::adapters(std::vector<AdapterInfo>& out)
 {
     out.clear();
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0)
+    std::vector<InterfaceEntry> entries;
+    if (!m_interfaces->entries(entries))
         return false;
     const bool loopbackOnly = NetGuardLoopbackOnly();
-    for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-        if (!entry->ifa_name || (entry->ifa_flags & IFF_UP) == 0)
-            continue;
-        const bool isLoopback = (entry->ifa_flags & IFF_LOOPBACK) != 0;
-        if (loopbackOnly && !isLoopback)
+    for (const InterfaceEntry& entry : entries) {
+        if (!isAdapter(entry, loopbackOnly))
             continue;
         AdapterInfo* adapter = nullptr;
         for (AdapterInfo& known : out)
-            if (known.name == entry->ifa_name)
+            if (known.name == entry.name)
                 adapter = &known;
         if (!adapter) {
-            out.push_back({entry->ifa_name, entry->ifa_name, {}, gatewaysOf(entry->ifa_name)});
+            out.push_back({entry.name, entry.name, {}, m_interfaces->gateways(entry.name)});
             adapter = &out.back();
         }
-        if (entry->ifa_addr && entry->ifa_addr->sa_family == AF_INET)
-            adapter->addresses.push_back({dotted(entry->ifa_addr), dotted(entry->ifa_netmask)});
+        if (entry.hasIpv4) {
+            char ip[16], mask[16];
+            adapter->addresses.push_back({std::string(FormatIpv4(entry.ip, ip)), std::string(FormatIpv4(entry.mask, mask))});
+        }
     }
-    freeifaddrs(list);
     for (AdapterInfo& adapter : out) {
         if (adapter.addresses.empty())
             adapter.addresses.push_back({"0.0.0.0", "0.0.0.0"});

@@ -5,6 +5,8 @@
 // (this machine's interfaces) and the lab (the camera simulator describes a virtual PC).
 // The SDK installs the lab source when it starts in lab mode.
 
+#include "platform/SystemInterfaces.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,11 +34,18 @@ public:
     virtual std::string localHostAddress() = 0;
 };
 
-// This machine's interfaces. Under the loopback guard only loopback adapters are listed.
+// This machine's interfaces that are up and have a link, loopback left out (it is no
+// network card). Under the loopback guard only the loopback adapters are listed.
 class SystemNetworkSource final : public NetworkSource {
 public:
+    SystemNetworkSource();
+    // A made-up interface list (tests).
+    explicit SystemNetworkSource(std::shared_ptr<SystemInterfaces> interfaces);
     bool adapters(std::vector<AdapterInfo>& out) override;
     std::string localHostAddress() override;
+
+private:
+    std::shared_ptr<SystemInterfaces> m_interfaces;
 };
 
 // The source the whole process uses: the system source until another is installed.

@@ -1,12 +1,13 @@
 #include "platform/PrivateProfile.h"
 
+#include "platform/AtomicFileWrite.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -173,30 +174,14 @@ bool WritePrivateProfileStringA(std::string_view section, std::string_view key, 
         lines.push_back(newEntry);
     }
 
-    // Write beside the file and rename, so a failed write never leaves half a file.
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        for (const std::string& line : lines) {
-            std::string_view text = line;
-            if (!text.empty() && text.back() == '\r')
-                text.remove_suffix(1);
-            out << text << "\r\n";
-        }
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
+    std::string text;
+    for (const std::string& line : lines) {
+        std::string_view content = line;
+        if (!content.empty() && content.back() == '\r')
+            content.remove_suffix(1);
+        text.append(content).append("\r\n");
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return AtomicFileWrite(path, text).ok();
 }
 
 } // namespace vx::platform

@@ -24,6 +24,14 @@ inline constexpr uint32_t RestartToApply = 1011;       // "重启生效"
 inline constexpr uint32_t RestartToApplyEn = 1012;     // "Restart and take effect"
 inline constexpr uint32_t SaveFailed = 1013;           // "保存失败"
 
+// Application shell: the settings file "config.dat" (%1, %2 are filled in).
+inline constexpr uint32_t SettingsFileKept = 1020;       // not loaded (%1), kept as %2, replaced
+inline constexpr uint32_t SettingsFileLeft = 1021;       // not loaded (%1), not kept (%2), left as it is
+inline constexpr uint32_t SettingsNotSaved = 1022;       // prepared settings not saved (%1)
+inline constexpr uint32_t SettingsReasonSize = 1023;     // the size does not match
+inline constexpr uint32_t SettingsReasonMagic = 1024;    // not a settings file
+inline constexpr uint32_t SettingsReasonVersion = 1025;  // another version
+
 // Application shell: main window.
 inline constexpr uint32_t AppTitle = 1100;             // "IPC Tolvanix_V3.2.5"
 inline constexpr uint32_t AboutMenuItem = 1101;        // "about Vexmund(&A)..."

@@ -1,6 +1,9 @@
 #include "resources/StringTables.h"
 
+#include "resources/ModuleFileCheck.h"
+
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <unordered_map>
@@ -35,8 +38,15 @@ ActiveTable& active()
 
 bool LoadEnglishModule(const std::string& path)
 {
+    // A damaged module must mean the built-in texts, never a crash or a hang in the loader:
+    // the file is checked first, and exactly the checked file is loaded.
+    std::string reason;
+    const int fd = OpenCheckedModule(path, reason);
+    if (fd < 0)
+        return false;
     // The module stays loaded for the life of the process, as a resource module does.
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* module = dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_NOW | RTLD_LOCAL);
+    ::close(fd);
     if (!module)
         return false;
     auto table = reinterpret_cast<VxStringTableFunction>(dlsym(module, VX_STRING_TABLE_SYMBOL));

@@ -23,6 +23,12 @@ constexpr VxStringEntry kChinese[] = {
     {RestartToApply, "重启生效"},
     {RestartToApplyEn, "Restart and take effect"},
     {SaveFailed, "保存失败"},
+    {SettingsFileKept, "设置文件 config.dat 无法读取（%1），已另存为 %2，并以新的设置文件代替。"},
+    {SettingsFileLeft, "设置文件 config.dat 无法读取（%1），也无法另存（%2），因此保持原样，未被代替。"},
+    {SettingsNotSaved, "准备的设置无法保存（%1）。"},
+    {SettingsReasonSize, "文件大小不符"},
+    {SettingsReasonMagic, "不是设置文件"},
+    {SettingsReasonVersion, "版本不同"},
 
     {AppTitle, "IPC Tolvanix_V3.2.5"},
     {AboutMenuItem, "about Vexmund(&A)..."},

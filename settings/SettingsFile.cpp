@@ -1,15 +1,17 @@
 #include "settings/SettingsFile.h"
 
+#include "platform/AtomicFileWrite.h"
 #include "settings/ConfigDefaults.h"
+#include "settings/SettingsFileKeeper.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <string>
 
 static_assert(std::endian::native == std::endian::little, "the file is an image of little-endian memory");
@@ -41,21 +43,6 @@ size_t readFully(int fd, void* buffer, size_t size)
     return done;
 }
 
-bool writeFully(int fd, const void* buffer, size_t size)
-{
-    const auto* in = static_cast<const char*>(buffer);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, in + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 class FileDescriptor final {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -76,14 +63,6 @@ public:
 private:
     int fd_;
 };
-
-std::filesystem::path temporaryPathBeside(const std::filesystem::path& path)
-{
-    static std::atomic<unsigned> counter{0};
-    std::filesystem::path tmp = path;
-    tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    return tmp;
-}
 
 } // namespace
 
@@ -139,44 +118,36 @@ int SettingsFile::LoadSettings()
 
 int SettingsFile::SaveSettings()
 {
-    struct stat st {};
-    const bool exists = ::stat(path_.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT)
-        return kSettingsCannotWrite;
-    if (exists && (!S_ISREG(st.st_mode) || isReadOnly(st)))
-        return kSettingsCannotWrite;
-
     std::memset(&image_.header, 0, sizeof image_.header);
     std::memcpy(image_.header.magic, kSettingsMagic, sizeof kSettingsMagic);
     image_.header.version = kSettingsVersion;
     image_.header.size = kSettingsFileSize;
 
-    // Write beside the file and rename over it only when the whole image is on disk.
-    const std::filesystem::path tmp = temporaryPathBeside(path_);
-    FileDescriptor fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!fd.valid())
-        return kSettingsCannotWrite;
-    bool ok = true;
-    if (exists)
-        ok = ::fchmod(fd.get(), st.st_mode & 07777) == 0;
-    ok = ok && writeFully(fd.get(), &image_, sizeof image_);
-    ok = ok && ::fsync(fd.get()) == 0;
-    ok = fd.close() && ok;
-    ok = ok && ::rename(tmp.c_str(), path_.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return kSettingsCannotWrite;
-    }
-    return kSettingsSaved;
+    // The shared writer refuses read-only files and anything that is not a regular file,
+    // and replaces the file only when the whole image is on disk.
+    const platform::AtomicWriteResult written = platform::AtomicFileWrite(
+        path_.string(), std::span(reinterpret_cast<const uint8_t*>(&image_), sizeof image_));
+    saveError_ = written.message;
+    return written.ok() ? kSettingsSaved : kSettingsCannotWrite;
 }
 
 SettingsStartup SettingsFile::LoadAtStartup()
 {
     SettingsStartup result{LoadSettings(), kSettingsSaved, false};
-    if (result.loadResult != kSettingsLoaded) {
-        result.saveResult = SaveSettings();
-        result.wroteBack = true;
+    if (result.loadResult == kSettingsLoaded)
+        return result;
+    if (result.loadResult != kSettingsCannotOpen) {
+        // The file exists but does not load: it may still hold the user's settings (another
+        // version, a damaged copy), so it is kept before the new block replaces it.
+        const KeptSettingsFile kept = KeepUnloadableSettingsFile(path_);
+        if (!kept.error.empty()) {
+            result.keepError = kept.error;
+            return result;
+        }
+        result.keptAs = kept.path;
     }
+    result.saveResult = SaveSettings();
+    result.wroteBack = true;
     return result;
 }
 

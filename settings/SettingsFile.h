@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace vx::settings {
 
@@ -56,6 +57,11 @@ struct SettingsStartup {
     int loadResult;  // LoadSettings result
     int saveResult;  // SaveSettings result when the file was written back, else kSettingsSaved
     bool wroteBack;  // true when the load failed and the block was written as a new file
+    // A file that exists but does not load (-2 to -4) is kept beside it before it is
+    // replaced (KeepUnloadableSettingsFile): where it went, or why it could not be kept
+    // (it is then left in place and not replaced).
+    std::filesystem::path keptAs = {};
+    std::string keepError = {};
 };
 
 class SettingsFile final {
@@ -81,8 +87,11 @@ public:
     // full). On -1 the old file, if any, is unchanged.
     int SaveSettings();
     // The start-up rule: load, and on any failure write the current area as a new file
-    // (the defaults after -1, a zero block after -2 to -4). A read-only file stays as it is.
+    // (the defaults after -1, a zero block after -2 to -4, once the old file is kept
+    // beside it). A read-only file stays as it is.
     SettingsStartup LoadAtStartup();
+    // Why the last SaveSettings failed ("<path>: <reason>"); empty after a success.
+    const std::string& lastSaveError() const { return saveError_; }
 
 private:
     struct AtPathTag {};
@@ -90,6 +99,7 @@ private:
 
     std::filesystem::path path_;
     ConfigFileImage image_{};
+    std::string saveError_;
 };
 
 } // namespace vx::settings

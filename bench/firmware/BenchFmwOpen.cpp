@@ -90,7 +90,8 @@ bool writePackage(const std::string& path, uint32_t totalSize)
     }
     writer.addImage(1, std::move(rootfs));
     writer.addImage(2, std::move(web));
-    return writer.writeFile(path);
+    std::string error;
+    return writer.writeFile(path, error);
 }
 
 double timeOpen(const std::string& path, int& error)

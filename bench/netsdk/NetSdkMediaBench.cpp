@@ -240,7 +240,8 @@ int main()
         for (size_t i = 0; i < image.size(); ++i)
             image[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
         writer.addImage(0x10, std::move(image));
-        writer.writeFile(package);
+        std::string writeError;
+        writer.writeFile(package, writeError);
     }
     const uint64_t packageBytes = std::filesystem::file_size(package);
     bool ok = true;

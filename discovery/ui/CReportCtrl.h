@@ -3,7 +3,8 @@
 // front of every row, grid lines and full-row selection. Cells whose link text is not empty
 // are drawn as links (blue, underlined). Header clicks change nothing (rows keep their
 // insertion order), the space key is swallowed so ticks change only by mouse, and while a
-// command runs a click on a check box is consumed.
+// command runs a click on a check box is consumed (a click elsewhere in the row still
+// selects it).
 
 #include "discovery/DeviceTable.h"
 

@@ -1,6 +1,8 @@
 #include "discovery/ui/LinkCellDelegate.h"
 
+#include <QApplication>
 #include <QMouseEvent>
+#include <QStyle>
 
 namespace vx::discovery {
 
@@ -32,9 +34,22 @@ bool LinkCellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, con
 {
     const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
                        event->type() == QEvent::MouseButtonDblClick;
-    if (mouse && (index.flags() & Qt::ItemIsUserCheckable) && m_busy && m_busy())
-        return true; // the tick stays as it was while a command runs
+    // While a command runs only a click on the check box itself is consumed, so the tick
+    // stays; a click on the cell's text still reaches the view and selects the row.
+    if (mouse && (index.flags() & Qt::ItemIsUserCheckable) && m_busy && m_busy()
+        && checkBoxRect(option, index).contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+        return true;
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+QRect LinkCellDelegate::checkBoxRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    // The same hit test as the base class uses to toggle the box.
+    QStyleOptionViewItem item(option);
+    initStyleOption(&item, index);
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    return style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, widget);
 }
 
 } // namespace vx::discovery

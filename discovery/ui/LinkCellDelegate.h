@@ -1,6 +1,7 @@
 #pragma once
 // Draws link cells (non-empty link text) in blue with an underlined font, every other cell
-// in black, and consumes check-box clicks while the busy probe says a command runs.
+// in black, and consumes clicks on a check box (only there) while the busy probe says a
+// command runs.
 
 #include <QFont>
 #include <QStyledItemDelegate>
@@ -22,6 +23,8 @@ protected:
                      const QModelIndex& index) override;
 
 private:
+    QRect checkBoxRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     int m_linkTextRole;
     QFont m_normalFont;
     QFont m_linkFont;

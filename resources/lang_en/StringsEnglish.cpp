@@ -24,6 +24,12 @@ constexpr VxStringEntry kEnglish[] = {
     {RestartToApply, "Restart and take effect"},
     {RestartToApplyEn, "Restart and take effect"},
     {SaveFailed, "Save failed"},
+    {SettingsFileKept, "The settings file config.dat could not be read (%1). It was kept as %2 and replaced by a new settings file."},
+    {SettingsFileLeft, "The settings file config.dat could not be read (%1) and could not be kept aside (%2), so it was left as it is and not replaced."},
+    {SettingsNotSaved, "The prepared settings could not be saved (%1)."},
+    {SettingsReasonSize, "its size does not match"},
+    {SettingsReasonMagic, "it is not a settings file"},
+    {SettingsReasonVersion, "it is of another version"},
 
     {AppTitle, "IPC Tolvanix_V3.2.5"},
     {AboutMenuItem, "about Vexmund(&A)..."},

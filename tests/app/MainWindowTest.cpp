@@ -20,6 +20,9 @@
 #include "resources/StringTables.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
@@ -241,4 +244,50 @@ TEST_F(MainWindowTest, EndOfAConfigurationRunMarksTheAddressTakenTwice)
     EXPECT_EQ(table().GetCellText(2, 3), "IP地址冲突");
     EXPECT_NE(table().GetCellText(0, 3), "IP地址冲突");
     EXPECT_TRUE(window->control<QWidget>(ctl::SearchDevices)->isEnabled());
+}
+
+TEST_F(MainWindowTest, SettingsFileThatDidNotLoadOrCouldNotBeSavedIsToldOnce)
+{
+    startLab(NumberedLabFleet(1));
+    writeFile("config.dat", "not a settings file");
+    openAndSettle();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].contains("config.dat.bad")) << prompts.messages[0].toStdString();
+    EXPECT_TRUE(prompts.messages[0].startsWith("设置文件 config.dat 无法读取（")) << prompts.messages[0].toStdString();
+    EXPECT_EQ(readFile("config.dat.bad"), "not a settings file");
+
+    std::filesystem::permissions(root / "config.dat", std::filesystem::perms::owner_read);
+    window->close();
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_TRUE(prompts.messages[1].startsWith("准备的设置无法保存（")) << prompts.messages[1].toStdString();
+    EXPECT_TRUE(prompts.messages[1].contains("read-only")) << prompts.messages[1].toStdString();
+}
+
+TEST_F(MainWindowTest, AboutMenuOpensOnlyOnTheFreeBackground)
+{
+    startLab(NumberedLabFleet(1));
+    openAndSettle();
+    QMenu* about = window->systemMenu();
+    discovery::CReportCtrl* list = window->deviceList();
+
+    // Right clicks as the window system delivers them: to the widget under the mouse, passed
+    // on to the parents while unhandled.
+    const auto rightClick = [&](QWidget* target, QPoint at) {
+        about->hide();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &event);
+        return about->isVisible();
+    };
+    QPoint background(2, 2);
+    ASSERT_EQ(window->childAt(background), nullptr);
+    auto* button = window->control<QWidget>(ctl::SearchDevices);
+    auto* header = list->horizontalHeader();
+
+    EXPECT_TRUE(rightClick(window.get(), background));
+    EXPECT_TRUE(rightClick(window->control<QWidget>(ctl::GroupDeviceInfo), QPoint(2, 2))) << "a group frame is background";
+    EXPECT_FALSE(rightClick(header->viewport(), QPoint(list->columnWidth(0) / 2, header->height() / 2)));
+    EXPECT_FALSE(rightClick(header, QPoint(list->columnWidth(0) / 2, header->height() / 2)));
+    EXPECT_FALSE(rightClick(button, button->rect().center()));
+    EXPECT_FALSE(rightClick(window->control<QWidget>(ctl::TickAllButton), window->control<QWidget>(ctl::TickAllButton)->rect().center()));
+    about->hide();
 }

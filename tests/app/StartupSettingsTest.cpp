@@ -4,9 +4,16 @@
 #include "platform/PrivateProfile.h"
 #include "platform/SystemLanguage.h"
 #include "resources/StringIds.h"
+#include "resources/ModuleFileCheck.h"
 #include "resources/StringTables.h"
 
+#include <elf.h>
+#include <sys/stat.h>
+
+#include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 using namespace vx;
 using namespace vx::app;
@@ -110,4 +117,69 @@ TEST_F(StartupSettingsTest, LanguageButtonsWriteOnlyWhenBeginIsSet)
     EXPECT_EQ(iniInt("Langue", -1), 1);
     EXPECT_TRUE(WriteLanguageChoice(dir, 0));
     EXPECT_EQ(iniInt("Langue", -1), 0);
+}
+
+TEST_F(StartupSettingsTest, DamagedOrStrangeEnglishModuleMeansChineseAndLanguageZero)
+{
+    installEnglishModule();
+    const std::string good = readFile(res::EnglishModuleFile);
+    ASSERT_GT(good.size(), 4096u);
+    const std::filesystem::path module = root / res::EnglishModuleFile;
+
+    // Each form replaces the module; each must give the built-in texts, never a crash
+    // (the loader touching pages past a cut file) or a hang (a FIFO).
+    const std::function<void()> damages[] = {
+        [&] { writeFile(res::EnglishModuleFile, good.substr(0, good.size() / 2)); },
+        [&] { writeFile(res::EnglishModuleFile, good.substr(0, good.size() - 1)); },
+        [&] { writeFile(res::EnglishModuleFile, good.substr(0, 4096)); },
+        [&] { writeFile(res::EnglishModuleFile, good.substr(0, 64)); },
+        [&] { writeFile(res::EnglishModuleFile, ""); },
+        [&] { ASSERT_EQ(::mkfifo(module.c_str(), 0600), 0); },
+        [&] { std::filesystem::create_directory(module); },
+    };
+    writeFile(IniFileName, "[Config]\r\nLangue=1\r\n");
+    int form = 0;
+    for (const auto& damage : damages) {
+        std::filesystem::remove_all(module);
+        damage();
+        const StartupResult result = ReadStartupSettings(dir, 1033);
+        EXPECT_FALSE(result.englishModuleLoaded) << "form " << form;
+        EXPECT_EQ(result.language, 0) << "form " << form;
+        EXPECT_EQ(res::LoadText(ids::Save), "保存") << "form " << form;
+        ++form;
+    }
+
+    // The intact module still loads through the check.
+    std::filesystem::remove_all(module);
+    writeFile(res::EnglishModuleFile, good);
+    EXPECT_TRUE(ReadStartupSettings(dir, 1033).englishModuleLoaded);
+}
+
+TEST(ModuleFileCheck, RefusesHeadersThatDoNotFitTheFile)
+{
+    std::ifstream in(std::string(VEXMUND_BINARY_DIR) + "/bin/" + res::EnglishModuleFile, std::ios::binary);
+    const std::vector<uint8_t> good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string reason;
+    ASSERT_TRUE(res::CheckModuleImage(good, reason)) << reason;
+
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    } cases[] = {
+        {"not ELF", [](auto& b) { b[1] = 'X'; }},
+        {"other class", [](auto& b) { b[EI_CLASS] = ELFCLASS32; }},
+        {"other byte order", [](auto& b) { b[EI_DATA] = ELFDATA2MSB; }},
+        {"executable, not shared", [](auto& b) { b[offsetof(Elf64_Ehdr, e_type)] = ET_EXEC; }},
+        {"other machine", [](auto& b) { b[offsetof(Elf64_Ehdr, e_machine)] ^= 0x55; }},
+        {"program headers beyond the end", [](auto& b) { b[offsetof(Elf64_Ehdr, e_phoff) + 3] = 0x7f; }},
+        {"cut in a segment", [](auto& b) { b.resize(b.size() / 3); }},
+        {"cut in the section headers", [](auto& b) { b.pop_back(); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        c.damage(bytes);
+        reason.clear();
+        EXPECT_FALSE(res::CheckModuleImage(bytes, reason)) << c.name;
+        EXPECT_FALSE(reason.empty()) << c.name;
+    }
 }

@@ -2,6 +2,7 @@
 // files by their printed result and exit status.
 #include "firmware/FmwLayout.h"
 #include "firmware/FmwPackage.h"
+#include "support/RunCommand.h"
 #include "tests/firmware/FmwTestPackages.h"
 
 #include <gmock/gmock.h>
@@ -18,25 +19,11 @@ using testing::HasSubstr;
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
+using ToolRun = CommandRun;
 
 ToolRun runFwpack(const std::string& arguments)
 {
-    const std::string command = std::string(VEXMUND_BINARY_DIR) + "/bin/fwpack " + arguments + " 2>&1";
-    ToolRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.out.append(buffer, got);
-    const int raw = ::pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+    return RunCommand(std::string(VEXMUND_BINARY_DIR) + "/bin/fwpack " + arguments + " 2>&1");
 }
 
 std::string lastLine(const std::string& out)

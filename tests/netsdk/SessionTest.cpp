@@ -42,7 +42,7 @@ TEST_F(SessionTest, LoginOutcomesBecomeStatusEvents)
 TEST_F(SessionTest, LoginWhereNoCameraAnswersFailsAtOnceWithoutAnEvent)
 {
     camsim::FleetSpec fleet = NumberedLabFleet(2);
-    fleet.cameras[1].rebootMs = 400;
+    fleet.cameras[1].rebootMs = 30000; // 300 ms of wall time: off the network for all three logins below
     startLab(fleet, 0.01);
     // A listener that is closed again: a direct connection to it is refused.
     UniqueFd closed(OpenTcpListener(0x7F000001, 0, 1));

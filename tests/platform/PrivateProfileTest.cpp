@@ -89,3 +89,18 @@ TEST_F(PrivateProfileTest, ReadOnlyFileIsNeverWrittenEvenAsRoot)
     EXPECT_EQ(GetPrivateProfileIntA("Config", "SearchTime", 0, path), 3);
     EXPECT_FALSE(WritePrivateProfileStringA("Config", "SearchTime", "5", dir.string()));
 }
+
+TEST_F(PrivateProfileTest, PlantedTemporaryLinkIsNeitherFollowedNorTakenOver)
+{
+    const std::filesystem::path victim = dir / "victim.txt";
+    std::ofstream(victim, std::ios::binary) << "do not touch";
+    write("[Config]\r\nSearchTime=3\r\n");
+    for (const char* planted : {"Config.ini.tmp", "Config.ini.part", "Config.ini~"})
+        std::filesystem::create_symlink(victim, dir / planted);
+
+    ASSERT_TRUE(WritePrivateProfileStringA("Config", "SearchTime", "9", path));
+    EXPECT_EQ(GetPrivateProfileIntA("Config", "SearchTime", 0, path), 9);
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    std::ifstream in(victim, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "do not touch");
+}

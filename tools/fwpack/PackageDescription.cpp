@@ -1,15 +1,19 @@
 #include "tools/fwpack/PackageDescription.h"
 
+#include "firmware/FmwFileBytes.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <limits>
 #include <string_view>
 
 namespace vx::fwpack {
 
 namespace {
+
+constexpr uint64_t kMaxDescriptionBytes = 1 << 20;
 
 std::string_view trim(std::string_view s)
 {
@@ -99,11 +103,14 @@ bool applySetting(std::string_view key, std::string_view argument, std::string_v
 
 bool ParsePackageDescription(const std::string& path, PackageDescription& out, std::string& error)
 {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read " + path;
+    // A description is a short text; a folder, a device or a FIFO is refused, not read as
+    // an empty description.
+    const auto bytes = firmware::ReadFileBytes(path, kMaxDescriptionBytes, error);
+    if (!bytes) {
+        error = "cannot read description " + error;
         return false;
     }
+    std::istringstream in(std::string(bytes->begin(), bytes->end()));
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {

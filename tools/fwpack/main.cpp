@@ -1,5 +1,6 @@
 // fwpack: builds and checks firmware packages.
 #include "firmware/FmwPackage.h"
+#include "platform/NetGuard.h"
 #include "tools/fwpack/BuildCommand.h"
 #include "tools/fwpack/CheckCommand.h"
 
@@ -21,6 +22,8 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    if (!vx::platform::NetGuardSettingAccepted("fwpack"))
+        return 2;
     if (argc == 4 && std::strcmp(argv[1], "build") == 0)
         return vx::fwpack::RunBuild(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "check") == 0)

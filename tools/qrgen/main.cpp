@@ -4,6 +4,7 @@
 #include "labels/PngImageWriter.h"
 #include "labels/QrSymbolEncoder.h"
 #include "labels/QrSymbolRaster.h"
+#include "platform/NetGuard.h"
 
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,8 @@ int LevelFromName(const char* name)
 
 int main(int argc, char** argv)
 {
+    if (!vx::platform::NetGuardSettingAccepted("qrgen"))
+        return 2;
     if (argc < 3) {
         PrintUsage();
         return 2;
