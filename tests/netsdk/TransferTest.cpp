@@ -131,8 +131,8 @@ TEST_P(UploadFaultTest, AFailedUploadEndsWithEvent15AndNoStoredFile)
 
 INSTANTIATE_TEST_SUITE_P(Faults, UploadFaultTest,
                          ::testing::Values("refuse-upload", "fail-upload", "stall-upload", "no-progress"),
-                         [](const auto& info) {
-                             std::string name = info.param;
+                         [](const auto& param) {
+                             std::string name = param.param;
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
