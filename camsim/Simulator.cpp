@@ -68,6 +68,18 @@ constexpr int ConnectionSendBuffer = 512 * 1024;
 
 bool due(uint32_t now, uint32_t when) { return static_cast<int32_t>(now - when) >= 0; }
 
+// Frames taken from a client at each stage. Before a login only the small frames that open a
+// connection are read (the largest, a control command, is 4 KiB), so a thousand connections
+// that announce large frames and never log in cost little.
+constexpr wire::FrameType OpeningFrames[] = {wire::FrameType::Hello, wire::FrameType::LabInfoRequest,
+                                             wire::FrameType::ControlCommand};
+constexpr wire::FrameType LoginFrames[] = {wire::FrameType::LoginRequest};
+constexpr wire::FrameType ControlFrames[] = {wire::FrameType::ControlCommand};
+constexpr wire::FrameType SessionFrames[] = {wire::FrameType::Bye,       wire::FrameType::KeepAlive,
+                                             wire::FrameType::KeepAliveAck, wire::FrameType::Request,
+                                             wire::FrameType::FileBegin, wire::FrameType::FileChunk,
+                                             wire::FrameType::StreamOpen};
+
 template <typename F>
 auto underLoop(netsdk::IoLoop& loop, F&& work) -> decltype(work())
 {
@@ -209,6 +221,7 @@ void Simulator::onAccept(int listener, int cameraIndex)
         c->fd.reset(fd);
         c->listenerCamera = cameraIndex;
         c->opened = c->lastReceived = vx::platform::GetTickCount();
+        c->reader.acceptOnly(OpeningFrames);
         m_loop.add(fd, EPOLLIN, [this, fd](uint32_t events) { onConnectionReady(fd, events); });
         m_connections[fd] = std::move(c);
     }
@@ -292,6 +305,7 @@ void Simulator::onFirstFrame(Connection& c, const wire::Frame& frame)
     }
     if (frame.type == wire::FrameType::ControlCommand) {
         c.kind = Connection::Kind::Control;
+        c.reader.acceptOnly(ControlFrames);
         onFrame(c, frame);
         return;
     }
@@ -310,6 +324,7 @@ void Simulator::onFirstFrame(Connection& c, const wire::Frame& frame)
     }
     c.kind = Connection::Kind::Camera;
     c.camera = camera;
+    c.reader.acceptOnly(LoginFrames);
     c.nonce = wire::RandomNonce();
     wire::Challenge challenge;
     challenge.nonce = c.nonce;
@@ -347,10 +362,12 @@ void Simulator::onCameraFrame(Connection& c, const wire::Frame& frame)
         result.sessionId = static_cast<uint32_t>(c.fd.get());
         result.idleTimeoutMs = CameraIdleTimeoutMs;
         sendFrame(c, wire::FrameType::LoginResult, wire::Encode(result));
-        if (result.status == wire::LoginStatus::Accepted)
+        if (result.status == wire::LoginStatus::Accepted) {
             c.loggedIn = true;
-        else
+            c.reader.acceptOnly(SessionFrames);
+        } else {
             c.closeWhenFlushed = true;
+        }
         writeOut(c);
         return;
     }
