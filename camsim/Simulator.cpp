@@ -109,6 +109,7 @@ Simulator::Simulator(FleetSpec fleet, SimulatorOptions options)
 {
     for (const CameraSpec& spec : m_fleet.cameras)
         m_cameras.push_back(std::make_unique<CameraHost>(spec));
+    m_cameraTimed.assign(m_cameras.size(), false);
 }
 
 Simulator::~Simulator() { stop(); }
@@ -384,6 +385,7 @@ void Simulator::onCameraFrame(Connection& c, const wire::Frame& frame)
             return;
         }
         const CameraAction action = camera.handle(request, now);
+        watchTimers(static_cast<size_t>(c.camera));
         for (const wire::Reply& reply : action.replies)
             sendFrame(c, wire::FrameType::Reply, wire::Encode(reply));
         if (action.reboot)
@@ -478,6 +480,7 @@ void Simulator::onPackageChecked(uint64_t connectionId, size_t cameraIndex, Upgr
     m_packageBytesHeld -= std::min<uint64_t>(m_packageBytesHeld, record.size);
     const std::optional<wire::Reply> reply =
         m_cameras[cameraIndex]->camera.judgeUpgrade(std::move(record), vx::platform::GetTickCount());
+    watchTimers(cameraIndex);
     if (!reply)
         return;
     for (auto& [fd, c] : m_connections)
@@ -588,9 +591,18 @@ void Simulator::closeConnection(int fd)
     m_connections.erase(fd);
 }
 
+void Simulator::watchTimers(size_t index)
+{
+    if (m_cameraTimed[index] || !m_cameras[index]->camera.timerPending())
+        return;
+    m_cameraTimed[index] = true;
+    m_timedCameras.push_back(index);
+}
+
 void Simulator::rebootCamera(size_t index, uint32_t now)
 {
     m_cameras[index]->camera.startReboot(now);
+    watchTimers(index);
     // Mark rather than close: the caller may still hold one of these connections.
     for (auto& [fd, c] : m_connections)
         if (c->kind == Connection::Kind::Camera && c->camera == static_cast<int>(index))
@@ -605,12 +617,20 @@ void Simulator::onTick()
 {
     std::lock_guard guard(m_lock);
     const uint32_t now = vx::platform::GetTickCount();
-    for (size_t i = 0; i < m_cameras.size(); ++i) {
+    for (size_t k = 0; k < m_timedCameras.size();) {
+        const size_t i = m_timedCameras[k];
         VirtualCamera& camera = m_cameras[i]->camera;
         if (camera.selfRebootDue(now) || camera.upgradeRestartDue(now))
             rebootCamera(i, now);
         if (camera.finishRebootIfDue(now) && m_options.direct)
             bindCameraListener(i);
+        if (camera.timerPending()) {
+            ++k;
+            continue;
+        }
+        m_cameraTimed[i] = false;
+        m_timedCameras[k] = m_timedCameras.back();
+        m_timedCameras.pop_back();
     }
     std::vector<int> doomed;
     std::vector<uint8_t> blocks;
