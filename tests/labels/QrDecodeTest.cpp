@@ -93,7 +93,7 @@ const DecodeCase kDecodeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, QrDecodeTest, ::testing::ValuesIn(kDecodeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(QrCapacityTest, OneMoreCharacterThanTheLongestFails)
 {
@@ -144,7 +144,7 @@ TEST_P(QrEveryVersionTest, FullestSymbolOfEachVersionDecodes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, QrEveryVersionTest, ::testing::Values(L, M, Q, H),
-                         [](const auto& info) { return std::string(1, "LMQH"[info.param]); });
+                         [](const auto& param) { return std::string(1, "LMQH"[param.param]); });
 
 class QrForcedMaskTest : public ::testing::TestWithParam<int> {};
 

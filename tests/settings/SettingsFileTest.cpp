@@ -188,7 +188,7 @@ const LoadCase kLoadCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, SettingsLoadCaseTest, ::testing::ValuesIn(kLoadCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(SettingsFileTest, ReadOnlyFileIsNeitherLoadedNorOverwritten)
 {
