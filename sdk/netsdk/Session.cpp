@@ -329,8 +329,8 @@ void Session::send(SessionHost& host, wire::FrameType type, std::span<const uint
 
 void Session::flush(SessionHost& host)
 {
-    bool waiting = false;
-    do {
+    // A second round only when the requests did not fit beside unsent bytes that have now gone.
+    for (int round = 0; round < 2; ++round) {
         {
             std::lock_guard guard(m_pendingLock);
             const size_t unsent = m_out.size() - m_outOffset;
@@ -344,10 +344,10 @@ void Session::flush(SessionHost& host)
             }
         }
         writeOut(host);
-        // Everything written and requests still waiting: they fit now.
         std::lock_guard guard(m_pendingLock);
-        waiting = !m_pending.empty();
-    } while (waiting && m_fd.valid() && !m_wantWrite);
+        if (m_pending.empty() || !m_fd.valid() || m_wantWrite)
+            return;
+    }
 }
 
 void Session::writeOut(SessionHost& host)
