@@ -75,8 +75,12 @@ DocumentBound CheckDocumentBounds(std::string_view text, size_t maxBytes, size_t
         } else {
             bool selfClosing = false;
             at = scanStartTag(text, at + 1, selfClosing);
-            if (!selfClosing && ++depth > maxDepth)
+            // An element that closes itself is a level too (TinyXML builds it before it reads
+            // its attributes), it just does not stay open.
+            if (depth + 1 > maxDepth)
                 return DocumentBound::TooDeep;
+            if (!selfClosing)
+                ++depth;
         }
         at = text.find('<', at);
     }

@@ -8,10 +8,25 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <string>
+
+namespace {
+
+// How deeply TinyXML nests the elements it built.
+size_t elementDepth(const TiXmlNode* node)
+{
+    size_t deepest = 0;
+    for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling())
+        if (child->ToElement())
+            deepest = std::max(deepest, 1 + elementDepth(child));
+    return deepest;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -29,5 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     if (!verdict.accepted && verdict.reason.empty())
         __builtin_trap();
+    // The scan never counts fewer levels than TinyXML builds (small inputs only: this parse has
+    // no depth guard of its own).
+    if (text.size() <= 4096) {
+        TiXmlDocument unguarded;
+        unguarded.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+        const size_t depth = elementDepth(&unguarded);
+        if (depth > vx::platform::MaxDocumentDepth &&
+            vx::platform::CheckDocumentBounds(text, text.size()) != vx::platform::DocumentBound::TooDeep)
+            __builtin_trap();
+    }
     return 0;
 }
