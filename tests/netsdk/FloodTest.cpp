@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/DocumentBounds.h"
 #include "platform/NetGuard.h"
+#include "sdk/netsdk/EventDispatcher.h"
 #include "sdk/netsdk/Socket.h"
 #include "sdk/netsdk/Transport.h"
 #include "sdk/netsdk/wire/Frame.h"
@@ -13,6 +14,8 @@
 #include "tests/netsdk/LabFixture.h"
 
 #include <atomic>
+#include <cerrno>
+#include <functional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -42,28 +45,30 @@ void sendFrame(int fd, wire::FrameType type, std::span<const uint8_t> payload)
     send(fd, out.data(), out.size(), MSG_NOSIGNAL);
 }
 
-// A camera on a loopback port that accepts the login, then sends keep-alives as fast as the
-// connection takes them and never reads, until the SDK closes or 128 MiB have gone.
-class KeepAliveFlooder final {
+// A camera on a loopback port that accepts the login and then runs its flood on the
+// connection (until the flood returns or the test ends).
+class FakeCamera final {
 public:
-    KeepAliveFlooder()
+    using Flood = std::function<void(int fd, const std::atomic<bool>& stop)>;
+
+    explicit FakeCamera(Flood flood) : m_flood(std::move(flood))
     {
         m_listener.reset(OpenTcpListener(0x7F000001, 0, 4));
-        // A small receive buffer (inherited by the accepted socket): the SDK's answers back up
-        // in its own queue instead of in the kernel.
+        // Small socket buffers (inherited by the accepted socket): what the SDK sends backs up
+        // in its own queue, and what the camera sends reaches the SDK before send() returns.
         const int small = 4096;
         setsockopt(m_listener.get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        setsockopt(m_listener.get(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
         uint32_t ip = 0;
         LocalAddressOf(m_listener.get(), ip, m_port);
         m_thread = std::thread([this] { run(); });
     }
-    ~KeepAliveFlooder()
+    ~FakeCamera()
     {
         m_stop = true;
         m_thread.join();
     }
     uint16_t port() const { return m_port; }
-    bool closedBySdk() const { return m_closedBySdk; }
 
 private:
     void run()
@@ -83,29 +88,33 @@ private:
         accepted.status = wire::LoginStatus::Accepted;
         accepted.idleTimeoutMs = 60000;
         sendFrame(fd.get(), wire::FrameType::LoginResult, wire::Encode(accepted));
-        std::vector<uint8_t> batch;
-        for (int i = 0; i < 4096; ++i)
-            wire::AppendFrame(batch, wire::FrameType::KeepAlive, 0, {});
-        size_t sent = 0;
-        while (!m_stop && sent < (128u << 20)) {
-            pollfd q{fd.get(), POLLOUT, 0};
-            if (poll(&q, 1, 100) != 1)
-                continue;
-            const ssize_t n = send(fd.get(), batch.data(), batch.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-                m_closedBySdk = true;
-                return;
-            }
-            sent += n > 0 ? static_cast<size_t>(n) : 0;
-        }
+        m_flood(fd.get(), m_stop);
     }
 
+    Flood m_flood;
     UniqueFd m_listener;
     uint16_t m_port = 0;
     std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_closedBySdk{false};
     std::thread m_thread;
 };
+
+// Sends `bytes` over and over, as fast as the connection takes them, until `total` bytes have
+// gone; false when the SDK closed the connection first.
+bool sendRepeatedly(int fd, const std::vector<uint8_t>& bytes, size_t total, const std::atomic<bool>& stop)
+{
+    size_t sent = 0;
+    while (!stop && sent < total) {
+        pollfd q{fd, POLLOUT, 0};
+        if (poll(&q, 1, 100) != 1)
+            continue;
+        const size_t at = sent % bytes.size(); // a partial send continues where it stopped
+        const ssize_t n = send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        sent += n > 0 ? static_cast<size_t>(n) : 0;
+    }
+    return true;
+}
 
 class FloodTest : public LabTest {};
 
@@ -115,12 +124,60 @@ TEST_F(FloodTest, ACameraFloodingKeepAlivesWithoutReadingLosesItsSession)
     vx::platform::SetTimeScale(1.0); // the link-loss window must not end the session instead
     ASSERT_EQ(IP_NET_DVR_Init(), 0);
     events.attach();
-    KeepAliveFlooder flooder;
-    const int handle = IP_NET_DVR_Login("127.0.0.1", flooder.port(), "admin", "739105", nullptr);
+    // Keep-alives as fast as the connection takes them, never reading the answers.
+    std::atomic<bool> closedBySdk{false};
+    FakeCamera camera([&closedBySdk](int fd, const std::atomic<bool>& stop) {
+        std::vector<uint8_t> batch;
+        for (int i = 0; i < 4096; ++i)
+            wire::AppendFrame(batch, wire::FrameType::KeepAlive, 0, {});
+        closedBySdk = !sendRepeatedly(fd, batch, 128u << 20, stop);
+    });
+    const int handle = IP_NET_DVR_Login("127.0.0.1", camera.port(), "admin", "739105", nullptr);
     ASSERT_GT(handle, 0);
     ASSERT_EQ(events.waitStatus(handle, {2, 4, 5, 31}), IP_NET_DVR_EVENT_LOGIN_OK);
     EXPECT_EQ(events.waitStatus(handle, {IP_NET_DVR_EVENT_SESSION_LOST}, 60000), IP_NET_DVR_EVENT_SESSION_LOST);
-    EXPECT_TRUE(Eventually([&] { return flooder.closedBySdk(); }, 10000));
+    EXPECT_TRUE(Eventually([&] { return closedBySdk.load(); }, 10000));
+    IP_NET_DVR_Logout(handle);
+}
+
+TEST_F(FloodTest, UnrequestedLargeRepliesWaitingForABusyCallbackAreBoundedInBytes)
+{
+    vx::platform::SetNetGuardLoopbackOnly(true);
+    vx::platform::SetTimeScale(1.0);
+    ASSERT_EQ(IP_NET_DVR_Init(), 0);
+    events.attach();
+    // The reply callback is busy until the camera knows the SDK has read the whole flood.
+    std::atomic<bool> floodRead{false};
+    events.onReply = [&floodRead](const ReplyRecord&) {
+        for (int i = 0; i < 30000 && !floodRead; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    constexpr int Replies = 300;
+    FakeCamera camera([&floodRead](int fd, const std::atomic<bool>& stop) {
+        std::vector<uint8_t> reply;
+        wire::AppendFrame(reply, wire::FrameType::Reply, 0,
+                          wire::Encode(wire::Reply{1012, std::string(wire::MaxDocumentBytes, 'r')}));
+        if (!sendRepeatedly(fd, reply, reply.size() * Replies, stop))
+            return;
+        // The SDK answers this keep-alive once it has taken every frame before it.
+        sendFrame(fd, wire::FrameType::KeepAlive, {});
+        wire::FrameReader reader;
+        wire::Frame frame;
+        while (!stop && readFrame(fd, reader, frame))
+            if (frame.type == wire::FrameType::KeepAliveAck) {
+                floodRead = true;
+                return; // and the connection closes: event 6 follows the queued replies
+            }
+    });
+    const int handle = IP_NET_DVR_Login("127.0.0.1", camera.port(), "admin", "739105", nullptr);
+    ASSERT_GT(handle, 0);
+    ASSERT_EQ(events.waitStatus(handle, {2, 4, 5, 31}), IP_NET_DVR_EVENT_LOGIN_OK);
+    ASSERT_EQ(events.waitStatus(handle, {IP_NET_DVR_EVENT_SESSION_LOST}, 60000), IP_NET_DVR_EVENT_SESSION_LOST);
+    EXPECT_TRUE(floodRead);
+    // One reply in the callback, the rest what fits the handle's byte bound.
+    const size_t delivered = events.repliesFor(handle, 1012).size();
+    EXPECT_GE(delivered, 2u);
+    EXPECT_LE(delivered, 1 + MaxQueuedBytesPerHandle / wire::MaxDocumentBytes);
     IP_NET_DVR_Logout(handle);
 }
 
