@@ -1,5 +1,6 @@
 #include "bench/BenchReport.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace vx::bench {
@@ -7,7 +8,13 @@ namespace vx::bench {
 bool ReportFigure(const char* what, double value, const char* unit, Goal goal, double target)
 {
     const bool met = goal == Goal::AtMost ? value <= target : value >= target;
-    std::printf("%s: %.4g%s (goal: %s %g%s): %s\n", what, value, unit, goal == Goal::AtMost ? "at most" : "at least",
+    // Four significant digits, but large figures (rates) whole rather than in exponent form.
+    char text[64];
+    if (std::fabs(value) >= 10000)
+        std::snprintf(text, sizeof text, "%.0f", value);
+    else
+        std::snprintf(text, sizeof text, "%.4g", value);
+    std::printf("%s: %s%s (goal: %s %g%s): %s\n", what, text, unit, goal == Goal::AtMost ? "at most" : "at least",
                 target, unit, met ? "met" : "missed");
     std::fflush(stdout);
     return met;

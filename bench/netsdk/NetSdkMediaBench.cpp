@@ -8,6 +8,7 @@
 //      cores (goal: no loss, below 1 core);
 //   4. 250 sub streams (the grid's most) for 20 s: blocks per second delivered and CPU.
 
+#include "bench/BenchReport.h"
 #include "camsim/Simulator.h"
 #include "firmware/FmwPackageWriter.h"
 #include "platform/Clock.h"
