@@ -1,8 +1,10 @@
 #include "access/ReplyDocuments.h"
 
 #include "platform/CodePage.h"
+#include "platform/DocumentBounds.h"
 #include "platform/HexDigits.h"
 
+#include <cstring>
 #include <tinyxml.h>
 
 namespace vx::access {
@@ -10,10 +12,15 @@ namespace {
 
 constexpr size_t CloudIdField = 32;
 
-// The root element of the text when its name is `rootName`; null otherwise.
-const TiXmlElement* ParseRoot(TiXmlDocument& document, const char* text, const char* rootName)
+// The root element of the text when its name is `rootName`; null otherwise. A text longer
+// than its kind allows or nested deeper than any camera writes is not parsed at all: these
+// run on the SDK's callback threads, shared with other cameras' logins.
+const TiXmlElement* ParseRoot(TiXmlDocument& document, const char* text, const char* rootName, size_t maxBytes)
 {
     if (!text)
+        return nullptr;
+    const std::string_view view(text, strnlen(text, maxBytes + 1));
+    if (vx::platform::CheckDocumentBounds(view, maxBytes) != vx::platform::DocumentBound::Within)
         return nullptr;
     document.Parse(text, nullptr, TIXML_ENCODING_LEGACY);
     if (document.Error())
@@ -46,21 +53,21 @@ ReplyCommand SplitReplyCode(int32_t replyCode)
 VersionReply ParseVersionReply(const char* text)
 {
     TiXmlDocument document;
-    const TiXmlElement* root = ParseRoot(document, text, "RESPONSE_PARAM");
+    const TiXmlElement* root = ParseRoot(document, text, "RESPONSE_PARAM", MaxVersionReplyBytes);
     return {Attribute(root, "FileSystemVersion"), Attribute(root, "FileSystemIdentify")};
 }
 
 std::optional<std::string> ParseCloudIdReply(const char* text)
 {
     TiXmlDocument document;
-    const TiXmlElement* root = ParseRoot(document, text, "RESPONSE_PARAM");
+    const TiXmlElement* root = ParseRoot(document, text, "RESPONSE_PARAM", MaxCloudIdReplyBytes);
     return root ? Attribute(root->FirstChildElement("CLOUD"), "ID") : std::nullopt;
 }
 
 std::optional<std::string> ParseTitleAttribute(const char* text)
 {
     TiXmlDocument document;
-    const TiXmlElement* element = ParseRoot(document, text, "MediaConfig");
+    const TiXmlElement* element = ParseRoot(document, text, "MediaConfig", MaxMediaConfigReplyBytes);
     for (const char* name : {"Video", "Overlay", "TitleOverlay"})
         element = element ? element->FirstChildElement(name) : nullptr;
     return Attribute(element, "Title");

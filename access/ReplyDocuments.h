@@ -3,6 +3,7 @@
 // the reply code. A document that is not XML, lacks its root, element or attribute gives an
 // absent value; nothing here fails or throws.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,12 @@ struct ReplyCommand {
     bool refused = false;
 };
 ReplyCommand SplitReplyCode(int32_t replyCode);
+
+// The largest reply document of each kind that is parsed; a longer one, or one nested deeper
+// than platform::MaxDocumentDepth, gives absent values without being parsed.
+constexpr size_t MaxVersionReplyBytes = 4096;
+constexpr size_t MaxCloudIdReplyBytes = 4096;
+constexpr size_t MaxMediaConfigReplyBytes = 65536;
 
 // Root "RESPONSE_PARAM", attributes "FileSystemVersion" and "FileSystemIdentify".
 struct VersionReply {

@@ -1,6 +1,7 @@
 #include "camsim/ConfigValidator.h"
 
 #include "camsim/TextCodec.h"
+#include "platform/DocumentBounds.h"
 #include "platform/NetGuard.h"
 
 #include <tinyxml.h>
@@ -332,6 +333,15 @@ bool IsKnownCode(int code)
 Verdict ValidateDocument(int code, const std::string& text, TiXmlDocument& document)
 {
     document.Clear();
+    // Checked before parsing: this runs on the simulator's only I/O thread.
+    switch (vx::platform::CheckDocumentBounds(text, MaxConfigDocumentBytes)) {
+    case vx::platform::DocumentBound::TooLarge:
+        return {false, "document larger than " + std::to_string(MaxConfigDocumentBytes) + " bytes"};
+    case vx::platform::DocumentBound::TooDeep:
+        return {false, "document nested deeper than " + std::to_string(vx::platform::MaxDocumentDepth) + " elements"};
+    case vx::platform::DocumentBound::Within:
+        break;
+    }
     document.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
     if (document.Error())
         return {false, std::string("not well formed: ") + document.ErrorDesc()};

@@ -3,6 +3,7 @@
 // attribute values must be well formed and possible. The rules are a table per code
 // (docs/camsim.md lists them); a refused document gets a reason for the test log.
 
+#include <cstddef>
 #include <string>
 
 class TiXmlDocument;
@@ -19,7 +20,12 @@ bool IsInformationCode(int code);
 // Codes a camera knows at all; any other is refused.
 bool IsKnownCode(int code);
 
+// The largest configuration document a camera parses (the largest real one is a few KiB).
+constexpr size_t MaxConfigDocumentBytes = 32768;
+
 // Parses text and checks it against the rules of code. On acceptance, document holds the tree.
+// A text above MaxConfigDocumentBytes or nested deeper than platform::MaxDocumentDepth is
+// refused without being parsed.
 Verdict ValidateDocument(int code, const std::string& text, TiXmlDocument& document);
 
 } // namespace vx::camsim

@@ -20,6 +20,8 @@ public:
     DaemonProcess& operator=(const DaemonProcess&) = delete;
 
     const std::string& firstLine() const { return m_firstLine; }
+    // The process id, -1 when it never started.
+    pid_t pid() const { return m_pid; }
     // HOST:PORT of the lab the daemon serves; empty when it did not say "ready".
     std::string address() const;
     void signal(int number);

@@ -1,5 +1,6 @@
 #include "camsim/FirmwareCheck.h"
 
+#include "firmware/FmwLog.h"
 #include "firmware/FmwPackage.h"
 
 #include <cstring>
@@ -48,6 +49,8 @@ std::string VersionFromPlatformText(const std::string& text)
 
 FirmwareVerdict CheckFirmware(int fd, const std::string& identify)
 {
+    // The library's check log is the tool's; here it would flood the simulator's output.
+    const vx::firmware::FmwScopedLogSink quiet(vx::firmware::FmwDiscardLog, nullptr);
     std::vector<uint8_t> head(FMW_LEGACY_READ_SIZE, 0);
     size_t got = 0;
     while (got < head.size()) {

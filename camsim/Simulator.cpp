@@ -68,6 +68,18 @@ constexpr int ConnectionSendBuffer = 512 * 1024;
 
 bool due(uint32_t now, uint32_t when) { return static_cast<int32_t>(now - when) >= 0; }
 
+// Frames taken from a client at each stage. Before a login only the small frames that open a
+// connection are read (the largest, a control command, is 4 KiB), so a thousand connections
+// that announce large frames and never log in cost little.
+constexpr wire::FrameType OpeningFrames[] = {wire::FrameType::Hello, wire::FrameType::LabInfoRequest,
+                                             wire::FrameType::ControlCommand};
+constexpr wire::FrameType LoginFrames[] = {wire::FrameType::LoginRequest};
+constexpr wire::FrameType ControlFrames[] = {wire::FrameType::ControlCommand};
+constexpr wire::FrameType SessionFrames[] = {wire::FrameType::Bye,       wire::FrameType::KeepAlive,
+                                             wire::FrameType::KeepAliveAck, wire::FrameType::Request,
+                                             wire::FrameType::FileBegin, wire::FrameType::FileChunk,
+                                             wire::FrameType::StreamOpen};
+
 template <typename F>
 auto underLoop(netsdk::IoLoop& loop, F&& work) -> decltype(work())
 {
@@ -97,6 +109,7 @@ Simulator::Simulator(FleetSpec fleet, SimulatorOptions options)
 {
     for (const CameraSpec& spec : m_fleet.cameras)
         m_cameras.push_back(std::make_unique<CameraHost>(spec));
+    m_cameraTimed.assign(m_cameras.size(), false);
 }
 
 Simulator::~Simulator() { stop(); }
@@ -209,6 +222,7 @@ void Simulator::onAccept(int listener, int cameraIndex)
         c->fd.reset(fd);
         c->listenerCamera = cameraIndex;
         c->opened = c->lastReceived = vx::platform::GetTickCount();
+        c->reader.acceptOnly(OpeningFrames);
         m_loop.add(fd, EPOLLIN, [this, fd](uint32_t events) { onConnectionReady(fd, events); });
         m_connections[fd] = std::move(c);
     }
@@ -292,6 +306,7 @@ void Simulator::onFirstFrame(Connection& c, const wire::Frame& frame)
     }
     if (frame.type == wire::FrameType::ControlCommand) {
         c.kind = Connection::Kind::Control;
+        c.reader.acceptOnly(ControlFrames);
         onFrame(c, frame);
         return;
     }
@@ -310,6 +325,7 @@ void Simulator::onFirstFrame(Connection& c, const wire::Frame& frame)
     }
     c.kind = Connection::Kind::Camera;
     c.camera = camera;
+    c.reader.acceptOnly(LoginFrames);
     c.nonce = wire::RandomNonce();
     wire::Challenge challenge;
     challenge.nonce = c.nonce;
@@ -347,10 +363,12 @@ void Simulator::onCameraFrame(Connection& c, const wire::Frame& frame)
         result.sessionId = static_cast<uint32_t>(c.fd.get());
         result.idleTimeoutMs = CameraIdleTimeoutMs;
         sendFrame(c, wire::FrameType::LoginResult, wire::Encode(result));
-        if (result.status == wire::LoginStatus::Accepted)
+        if (result.status == wire::LoginStatus::Accepted) {
             c.loggedIn = true;
-        else
+            c.reader.acceptOnly(SessionFrames);
+        } else {
             c.closeWhenFlushed = true;
+        }
         writeOut(c);
         return;
     }
@@ -367,6 +385,7 @@ void Simulator::onCameraFrame(Connection& c, const wire::Frame& frame)
             return;
         }
         const CameraAction action = camera.handle(request, now);
+        watchTimers(static_cast<size_t>(c.camera));
         for (const wire::Reply& reply : action.replies)
             sendFrame(c, wire::FrameType::Reply, wire::Encode(reply));
         if (action.reboot)
@@ -461,6 +480,7 @@ void Simulator::onPackageChecked(uint64_t connectionId, size_t cameraIndex, Upgr
     m_packageBytesHeld -= std::min<uint64_t>(m_packageBytesHeld, record.size);
     const std::optional<wire::Reply> reply =
         m_cameras[cameraIndex]->camera.judgeUpgrade(std::move(record), vx::platform::GetTickCount());
+    watchTimers(cameraIndex);
     if (!reply)
         return;
     for (auto& [fd, c] : m_connections)
@@ -571,9 +591,18 @@ void Simulator::closeConnection(int fd)
     m_connections.erase(fd);
 }
 
+void Simulator::watchTimers(size_t index)
+{
+    if (m_cameraTimed[index] || !m_cameras[index]->camera.timerPending())
+        return;
+    m_cameraTimed[index] = true;
+    m_timedCameras.push_back(index);
+}
+
 void Simulator::rebootCamera(size_t index, uint32_t now)
 {
     m_cameras[index]->camera.startReboot(now);
+    watchTimers(index);
     // Mark rather than close: the caller may still hold one of these connections.
     for (auto& [fd, c] : m_connections)
         if (c->kind == Connection::Kind::Camera && c->camera == static_cast<int>(index))
@@ -588,12 +617,20 @@ void Simulator::onTick()
 {
     std::lock_guard guard(m_lock);
     const uint32_t now = vx::platform::GetTickCount();
-    for (size_t i = 0; i < m_cameras.size(); ++i) {
+    for (size_t k = 0; k < m_timedCameras.size();) {
+        const size_t i = m_timedCameras[k];
         VirtualCamera& camera = m_cameras[i]->camera;
         if (camera.selfRebootDue(now) || camera.upgradeRestartDue(now))
             rebootCamera(i, now);
         if (camera.finishRebootIfDue(now) && m_options.direct)
             bindCameraListener(i);
+        if (camera.timerPending()) {
+            ++k;
+            continue;
+        }
+        m_cameraTimed[i] = false;
+        m_timedCameras[k] = m_timedCameras.back();
+        m_timedCameras.pop_back();
     }
     std::vector<int> doomed;
     std::vector<uint8_t> blocks;

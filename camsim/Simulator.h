@@ -100,6 +100,9 @@ private:
     void writeOut(Connection& c);
     void closeConnection(int fd);
     void rebootCamera(size_t index, uint32_t now);
+    // After anything that may start a camera's timer: the tick looks at that camera until its
+    // timers have run.
+    void watchTimers(size_t index);
     void onDatagram(int fd);
     void answerProbe(int fd, uint32_t fromIp, uint16_t fromPort, uint32_t transaction, uint32_t localAddress);
     void answerModify(int fd, uint32_t fromIp, uint16_t fromPort, uint32_t transaction,
@@ -122,6 +125,10 @@ private:
     // commands arriving on the loop thread use the public control methods.
     mutable std::recursive_mutex m_lock;
     std::vector<std::unique_ptr<CameraHost>> m_cameras;
+    // Cameras whose timers the tick checks; the others have none, so an idle fleet of any size
+    // costs the tick nothing.
+    std::vector<size_t> m_timedCameras;
+    std::vector<bool> m_cameraTimed;
     std::unordered_map<int, std::unique_ptr<Connection>> m_connections;
     netsdk::UniqueFd m_listener;
     netsdk::UniqueFd m_udp;

@@ -362,6 +362,8 @@ bool VirtualCamera::finishRebootIfDue(uint32_t now)
     return true;
 }
 
+bool VirtualCamera::timerPending() const { return m_rebooting || m_selfRebootPending || m_upgradeRestartPending; }
+
 bool VirtualCamera::selfRebootDue(uint32_t now)
 {
     return m_selfRebootPending && !m_rebooting && static_cast<int32_t>(now - m_selfRebootAt) >= 0;

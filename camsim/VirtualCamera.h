@@ -103,6 +103,8 @@ public:
     std::optional<vx::netsdk::wire::Reply> judgeUpgrade(UpgradeRecord record, uint32_t now);
     // True when the restart after an accepted upgrade is due now.
     bool upgradeRestartDue(uint32_t now);
+    // True while a reboot runs or a self-reboot or an upgrade restart waits.
+    bool timerPending() const;
     // Civil seconds of the camera's clock.
     int64_t clockSeconds(uint32_t now) const;
 

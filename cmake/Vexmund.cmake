@@ -27,6 +27,13 @@ function(vexmund_test name)
       PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT 300)
 endfunction()
 
+# Every fuzz run, the smoke test of a normal build as well as `make fuzz`, flags an input that
+# runs longer than this (seconds) and a process whose memory peaks above this (MB): a parse
+# whose cost grows out of proportion or a queue without bound is a fault like a crash.
+# Sanitizer builds are slower and larger; the values leave them room.
+set(VEXMUND_FUZZ_TIMEOUT 25)
+set(VEXMUND_FUZZ_RSS_LIMIT_MB 2048)
+
 # vexmund_fuzz(<fuzz_name> SOURCES ... LIBS ...)
 # A libFuzzer target (LLVMFuzzerTestOneInput). In a fuzz build (clang) it is a real fuzzer,
 # run by `make fuzz`. In every other build it is linked with a small driver that replays the
@@ -40,7 +47,8 @@ function(vexmund_fuzz name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
     add_executable(${name} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/FuzzSmokeDriver.cpp)
-    add_test(NAME ${name}_smoke COMMAND ${name} --runs 20000 ${corpus})
+    add_test(NAME ${name}_smoke COMMAND ${name} --runs 20000 --timeout ${VEXMUND_FUZZ_TIMEOUT}
+             --rss-limit-mb ${VEXMUND_FUZZ_RSS_LIMIT_MB} ${corpus})
     set_tests_properties(${name}_smoke PROPERTIES ENVIRONMENT "${VEXMUND_TEST_ENV}" TIMEOUT 300)
     set_tests_properties(${name}_smoke PROPERTIES LABELS fuzz)
   endif()
@@ -58,7 +66,7 @@ function(vexmund_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} EXCLUDE_FROM_ALL ${B_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
-  target_link_libraries(${name} PRIVATE ${B_LIBS})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} vx_bench_report)
   if(TARGET benchmark::benchmark)
     target_link_libraries(${name} PRIVATE benchmark::benchmark)
   endif()

@@ -9,20 +9,32 @@
 namespace vx::firmware {
 namespace {
 
-std::atomic<FmwLogSink> g_sink{nullptr};
+// Per thread: a caller's sink never captures the lines of a check running elsewhere.
+thread_local FmwLogSink t_sink = nullptr;
+thread_local void* t_user = nullptr;
 
 } // namespace
 
-void SetFmwLogSink(FmwLogSink sink)
+void FmwSetThreadLogSink(FmwLogSink sink, void* user)
 {
-    g_sink.store(sink);
+    t_sink = sink;
+    t_user = sink ? user : nullptr;
 }
+
+void FmwDiscardLog(const char*, void*) {}
+
+FmwScopedLogSink::FmwScopedLogSink(FmwLogSink sink, void* user) : m_previous(t_sink), m_previousUser(t_user)
+{
+    FmwSetThreadLogSink(sink, user);
+}
+
+FmwScopedLogSink::~FmwScopedLogSink() { FmwSetThreadLogSink(m_previous, m_previousUser); }
 
 void FmwLog(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    const FmwLogSink sink = g_sink.load();
+    const FmwLogSink sink = t_sink;
     if (!sink) {
         std::vprintf(format, args);
         va_end(args);
@@ -44,7 +56,7 @@ void FmwLog(const char* format, ...)
     }
     if (!line.empty()) {
         std::vsnprintf(line.data(), line.size() + 1, format, args);
-        sink(line.c_str());
+        sink(line.c_str(), t_user);
     }
     va_end(args);
 }

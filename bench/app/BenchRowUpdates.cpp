@@ -6,6 +6,7 @@
 #include "access/HeadlessWindowPort.h"
 #include "access/WindowEvents.h"
 #include "access/WindowState.h"
+#include "bench/BenchReport.h"
 #include "device/DeviceRecord.h"
 #include "discovery/DiscoveryCore.h"
 #include "sdk/netsdk/SearchRecord.h"
@@ -91,7 +92,8 @@ int main(int argc, char** argv)
         t.join();
 
     std::printf("row updates: %d rows, %d updates from %d threads\n", Rows, Total, Threads);
-    std::printf("  applied per second: %.0f (target >= 50000)\n", Total / seconds);
-    std::printf("  longest event-loop gap: %.1f ms (target <= 50)\n", static_cast<double>(longestGapNs) / 1e6);
+    vx::bench::ReportFigure("  applied per second", Total / seconds, "", vx::bench::Goal::AtLeast, 50000);
+    vx::bench::ReportFigure("  longest event-loop gap", static_cast<double>(longestGapNs) / 1e6, " ms",
+                            vx::bench::Goal::AtMost, 50);
     return 0;
 }

@@ -13,6 +13,7 @@
 
 #include "access/HeadlessWindowPort.h"
 #include "access/WindowState.h"
+#include "bench/BenchReport.h"
 #include "camsim/DaemonProcess.h"
 #include "device/DeviceRecord.h"
 #include "app/ToolCore.h"
@@ -93,6 +94,8 @@ void PrintMissing(vx::discovery::DeviceTable& table, int cameras, bool loginsFin
                 missing[2], example.toUtf8().constData());
 }
 
+// False when the run could not happen (the simulator or the SDK did not start); a run that
+// did not complete or missed its ratio is reported, not failed.
 bool RunOnce(int cameras, double scale)
 {
     const std::string fleet = WriteFleet(cameras);
@@ -108,12 +111,14 @@ bool RunOnce(int cameras, double scale)
 
     vx::access::HeadlessWindowPort port;
     vx::access::WindowState state;
-    bool ok = false;
+    bool ran = false;
     {
         vx::app::ToolCore core(port, state, std::filesystem::temp_directory_path());
         port.rowUpdateHandler = [&core](const vx::access::RowUpdate& u) { core.discovery().ApplyRowUpdate(u); };
         core.discovery().setSearchTimeSeconds(5);
         if (core.start() == 0) {
+            ran = true;
+            bool ok = false;
             const double cpuStart = CpuSeconds();
             const auto start = Clock::now();
             core.startFirstSearch();
@@ -149,13 +154,18 @@ bool RunOnce(int cameras, double scale)
                         cameras, ok ? "complete" : "INCOMPLETE", wallMs / 1000, scale, nominalMs, prescribedMs,
                         searchEndMs, cameras, loginsMs, lastCallbackMs, nominalMs / prescribedMs, cpu,
                         cpu * 1000 / cameras);
+            const std::string label = "  " + std::to_string(cameras) + " cameras";
+            vx::bench::ReportCheck((label + ": every row with its cloud ID, version and title").c_str(), ok,
+                                   "complete");
+            vx::bench::ReportFigure((label + ": measured over prescribed nominal time").c_str(),
+                                    nominalMs / prescribedMs, "", vx::bench::Goal::AtMost, 1.10);
         } else {
             std::printf("  %4d cameras: SDK did not start\n", cameras);
         }
     }
     unsetenv("VEXMUND_LAB");
     daemon.stop();
-    return ok;
+    return ran;
 }
 
 } // namespace
@@ -176,8 +186,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
 
     std::printf("core search -> logins -> versions, cloud IDs, titles (search time 5 s)\n");
-    bool ok = true;
+    bool ran = true;
     for (int cameras : {250, 1000})
-        ok = RunOnce(cameras, scale) && ok;
-    return ok ? 0 : 1;
+        ran = RunOnce(cameras, scale) && ran;
+    return ran ? 0 : 1;
 }

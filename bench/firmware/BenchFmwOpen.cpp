@@ -4,6 +4,8 @@
 //    memory; target: at most 0.5;
 //  - the peak memory FmwOpenFile adds, on the large package and on a 1 MiB one; target: the
 //    same for both (independent of the package size).
+#include "bench/BenchReport.h"
+#include "firmware/FmwLog.h"
 #include "firmware/FmwPackage.h"
 #include "firmware/FmwPackageWriter.h"
 
@@ -18,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -51,28 +52,6 @@ bool resetPeak()
     return static_cast<bool>(clear);
 }
 
-// The library logs on standard output; the figures should not drown in it.
-class QuietStdout final {
-public:
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        m_saved = ::dup(1);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::close(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        ::dup2(m_saved, 1);
-        ::close(m_saved);
-    }
-
-private:
-    int m_saved;
-};
-
 bool writePackage(const std::string& path, uint32_t totalSize)
 {
     vx::firmware::FmwPackageWriter writer;
@@ -96,7 +75,8 @@ bool writePackage(const std::string& path, uint32_t totalSize)
 
 double timeOpen(const std::string& path, int& error)
 {
-    QuietStdout quiet;
+    // The library's check log would drown the figures.
+    const vx::firmware::FmwScopedLogSink quiet(vx::firmware::FmwDiscardLog, nullptr);
     const auto start = Clock::now();
     FmwPackage* package = FmwOpenFile(path.c_str(), &error);
     const double seconds = secondsSince(start);
@@ -179,8 +159,8 @@ int main(int argc, char** argv)
                 (256u << 20) / bestZlib / 1e9);
     std::printf("FmwOpenFile, file and images:    best %.1f ms (%.2f GB/s of file)\n", bestOpen * 1e3,
                 (256u << 20) / bestOpen / 1e9);
-    std::printf("ratio FmwOpenFile / zlib:        median %.3f, best-of %.3f (target <= 0.5): %s\n",
-                medianRatio, bestOpen / bestZlib, medianRatio <= 0.5 ? "met" : "NOT met");
+    std::printf("ratio FmwOpenFile / zlib:        best-of %.3f\n", bestOpen / bestZlib);
+    vx::bench::ReportFigure("ratio FmwOpenFile / zlib, median", medianRatio, "", vx::bench::Goal::AtMost, 0.5);
 
     // Page-granular and a little noisy (tens of KiB): the smallest of three runs each.
     long peakLarge = -1, peakSmall = -1;
@@ -191,8 +171,10 @@ int main(int argc, char** argv)
         peakSmall = run == 0 ? small_ : std::min(peakSmall, small_);
     }
     const bool independent = peakLarge >= 0 && peakSmall >= 0 && peakLarge < peakSmall + 256;
-    std::printf("peak memory added by FmwOpenFile: 256 MiB package %ld KiB, 1 MiB package %ld KiB: %s\n",
-                peakLarge, peakSmall, independent ? "independent of size" : "NOT independent");
+    std::printf("peak memory added by FmwOpenFile: 256 MiB package %ld KiB, 1 MiB package %ld KiB\n", peakLarge,
+                peakSmall);
+    vx::bench::ReportCheck("peak memory of FmwOpenFile independent of the package size", independent,
+                           "within 256 KiB of the 1 MiB package's");
     std::filesystem::remove_all(folder);
     return 0;
 }

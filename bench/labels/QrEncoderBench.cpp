@@ -126,7 +126,7 @@ int main()
         const bool met = ratio <= 0.2;
         allMet = allMet && met;
         std::printf("%-16s %5d %5c %2d/%-2d %11.2f %12.2f %7.3f %s\n", c.name.c_str(), length,
-                    kLevelNames[c.level], version, referenceVersion, ours, theirs, ratio, met ? "met" : "MISSED");
+                    kLevelNames[c.level], version, referenceVersion, ours, theirs, ratio, met ? "met" : "missed");
     }
     std::printf("%s\n", allMet ? "all sizes within 0.2 of libqrencode's time" : "goal missed for some size");
     return 0;

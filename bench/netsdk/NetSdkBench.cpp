@@ -1,11 +1,13 @@
 // Whole-program timings of the network SDK against the camsim daemon (a separate process, so
 // that the memory figures are the SDK's own):
 //   1. a lab of 1000 cameras: wall time of one search period until all 1000 records are in;
-//   2. 250 sessions each asking for the version: wall time until all 250 replies are in, and the
+//   2. idle after the search: the share of a core the SDK and the simulator use doing nothing;
+//   3. 250 sessions each asking for the version: wall time until all 250 replies are in, and the
 //      SDK's resident memory per session;
-//   3. login round trip (Login to status event 4) with 250 sessions open: median and 99th
+//   4. login round trip (Login to status event 4) with 250 sessions open: median and 99th
 //      percentile, beside the reference of a bare TCP connect to the same port.
 
+#include "bench/BenchReport.h"
 #include "camsim/DaemonProcess.h"
 #include "platform/NetGuard.h"
 #include "sdk/netsdk/NetSdk.h"
@@ -19,6 +21,8 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -42,6 +46,23 @@ long residentKb()
         if (line.rfind("VmRSS:", 0) == 0)
             return std::atol(line.c_str() + 6);
     return 0;
+}
+
+// CPU seconds (user and system) a process has used so far, from /proc/<pid>/stat.
+double cpuSecondsOf(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')'); // the command name may hold blanks
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15) // utime, stime
+            ticks += std::atof(field.c_str());
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 struct Recorder {
@@ -126,24 +147,38 @@ int main()
     IP_NET_DVR_SetAUXResponseCallBack(onReply, nullptr);
     g_recorder.loginOk.assign(4096, 0);
     g_recorder.replies.assign(4096, 0);
-    int status = 0;
-
     // 1. Search of 1000 cameras.
     std::vector<double> searchMs;
+    bool allFound = true;
     for (int round = 0; round < 5; ++round) {
         const auto start = Clock::now();
         IP_NET_DVR_StartSearchIPCEx("10.20.0.3");
         while (IP_NET_DVR_GetSearchIPCCount() < cameras && msSince(start) < 10000)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         searchMs.push_back(msSince(start));
-        if (IP_NET_DVR_GetSearchIPCCount() < cameras)
-            status = 1;
+        allFound = allFound && IP_NET_DVR_GetSearchIPCCount() >= cameras;
         IP_NET_DVR_StopSearchIPC();
     }
-    std::printf("search, 1000 cameras, one period: median %.1f ms, worst %.1f ms (goal: 1000 ms)%s\n",
-                percentile(searchMs, 0.5), percentile(searchMs, 1.0), status ? "  INCOMPLETE" : "");
+    vx::bench::ReportFigure("search, 1000 cameras, one period, median", percentile(searchMs, 0.5), " ms",
+                            vx::bench::Goal::AtMost, 1000);
+    vx::bench::ReportFigure("search, 1000 cameras, one period, worst of 5", percentile(searchMs, 1.0), " ms",
+                            vx::bench::Goal::AtMost, 1000);
+    vx::bench::ReportCheck("search, every camera found in every period", allFound, "1000 of 1000");
 
-    // 2. 250 sessions, one version request each.
+    // 2. Idle: nothing to do after the search, for the SDK and for the simulator.
+    {
+        constexpr double IdleSeconds = 5;
+        const double sdkStart = cpuSecondsOf(getpid());
+        const double simulatorStart = cpuSecondsOf(daemon.pid());
+        std::this_thread::sleep_for(std::chrono::duration<double>(IdleSeconds));
+        vx::bench::ReportFigure("idle SDK after a search, share of a core",
+                                100 * (cpuSecondsOf(getpid()) - sdkStart) / IdleSeconds, " %", vx::bench::Goal::AtMost, 1);
+        vx::bench::ReportFigure("idle simulator with 1000 cameras, share of a core",
+                                100 * (cpuSecondsOf(daemon.pid()) - simulatorStart) / IdleSeconds, " %",
+                                vx::bench::Goal::AtMost, 1);
+    }
+
+    // 3. 250 sessions, one version request each.
     const long rssBeforeSessions = residentKb();
     std::vector<int> handles;
     for (int i = 0; i < sessions; ++i) {
@@ -162,14 +197,15 @@ int main()
         IP_NET_DVR_SystemControl(h, 1012, 0, "RESPONSE_PARAM");
     const bool allReplies = waitUntil([&] { return g_recorder.repliesDone >= sessions; }, 30000);
     const double repliesMs = msSince(start);
-    std::printf("250 sessions (%d logged in%s), version request each: all replies in %.1f ms (goal: 1000 ms)%s\n",
-                loggedIn, allIn ? "" : ", logins timed out", repliesMs, allReplies ? "" : "  INCOMPLETE");
+    std::printf("250 sessions: %d logged in%s\n", loggedIn, allIn ? "" : ", logins timed out");
+    vx::bench::ReportFigure("250 sessions, version request each: all replies in", repliesMs, " ms",
+                            vx::bench::Goal::AtMost, 1000);
+    vx::bench::ReportCheck("250 sessions, every one logged in and answered", allReplies && loggedIn == sessions,
+                           "250 of 250");
     std::printf("SDK resident memory: %ld KiB after init, %.1f KiB per session\n", rssBeforeSessions - rssBeforeInit,
                 static_cast<double>(rssWithSessions - rssBeforeSessions) / sessions);
-    if (!allReplies || loggedIn != sessions)
-        status = 1;
 
-    // 3. Login round trip with those 250 sessions open, against a bare TCP connect.
+    // 4. Login round trip with those 250 sessions open, against a bare TCP connect.
     uint32_t labIp = 0;
     uint16_t labPort = 0;
     vx::netsdk::ParseHostPort(address, labIp, labPort);
@@ -198,5 +234,5 @@ int main()
     IP_NET_DVR_Cleanup();
     daemon.stop();
     std::remove(fleet.c_str());
-    return status;
+    return 0;
 }

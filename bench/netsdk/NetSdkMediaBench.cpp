@@ -8,6 +8,7 @@
 //      cores (goal: no loss, below 1 core);
 //   4. 250 sub streams (the grid's most) for 20 s: blocks per second delivered and CPU.
 
+#include "bench/BenchReport.h"
 #include "camsim/Simulator.h"
 #include "firmware/FmwPackageWriter.h"
 #include "platform/Clock.h"
@@ -226,7 +227,6 @@ int main()
     }
     IP_NET_DVR_SetStatusEventCallBack(onStatus, nullptr);
     const std::vector<int> handles = loginAll(fleet, cameras);
-    int status = 0;
 
     // 1 and 2: uploads. The package names the cameras' platform, so they also accept it.
     const std::string dir = std::filesystem::temp_directory_path() / ("vexmund-bench-" + std::to_string(getpid()));
@@ -246,13 +246,13 @@ int main()
     const uint64_t packageBytes = std::filesystem::file_size(package);
     bool ok = true;
     const double single = uploadRate(handles, package, packageBytes, 1, ok);
-    std::printf("one %.1f MiB upgrade upload over loopback: %.0f MB/s (goal: 300 MB/s)%s\n",
-                static_cast<double>(packageBytes) / (1 << 20), single, ok ? "" : "  FAILED");
+    std::printf("upgrade package: %.1f MiB\n", static_cast<double>(packageBytes) / (1 << 20));
+    vx::bench::ReportFigure("one upgrade upload over loopback", single, " MB/s", vx::bench::Goal::AtLeast, 300);
     const double parallel = uploadRate(std::vector<int>(handles.begin() + 1, handles.end()), package, packageBytes, 50, ok);
-    std::printf("50 parallel uploads: %.0f MB/s in all, %.0f %% of the single upload's rate (goal: 80 %%)%s\n", parallel,
-                100.0 * parallel / single, ok ? "" : "  FAILED");
-    if (!ok || single < 300 || parallel < 0.8 * single)
-        status = 1;
+    std::printf("50 parallel uploads: %.0f MB/s in all\n", parallel);
+    vx::bench::ReportFigure("50 parallel uploads, share of the single upload's rate", 100.0 * parallel / single, " %",
+                            vx::bench::Goal::AtLeast, 80);
+    vx::bench::ReportCheck("every upload stored", ok, "all");
     std::filesystem::remove_all(dir);
     // The accepted packages restart 51 cameras; wait until they are back and log in again.
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -260,8 +260,10 @@ int main()
     simulator.stop();
 
     vx::camsim::Simulator streaming(fleet);
-    if (!streaming.start(error))
+    if (!streaming.start(error)) {
+        std::fprintf(stderr, "bench_netsdk_media: %s\n", error.c_str());
         return 1;
+    }
     setenv("VEXMUND_LAB", streaming.labAddress().c_str(), 1);
     IP_NET_DVR_Init();
     IP_NET_DVR_SetStatusEventCallBack(onStatus, nullptr);
@@ -273,12 +275,13 @@ int main()
 
     // 3: 64 sub streams for 60 s.
     const StreamFigures f64 = runStreams(fleet, sessions, 64, 60);
-    std::printf("64 sub streams (%d playing) for %.0f s: %llu video blocks, %llu lost, %.0f blocks/s, "
-                "SDK and simulator together %.2f cores (goal: no loss, below 1 core)\n",
+    std::printf("64 sub streams (%d playing) for %.0f s: %llu video blocks, %llu lost, %.0f blocks/s\n",
                 f64.playing, f64.seconds, static_cast<unsigned long long>(f64.blocks),
-                static_cast<unsigned long long>(f64.lost), static_cast<double>(f64.blocks) / f64.seconds, f64.cores);
-    if (f64.lost != 0 || f64.cores >= 1.0 || f64.playing != 64)
-        status = 1;
+                static_cast<unsigned long long>(f64.lost), static_cast<double>(f64.blocks) / f64.seconds);
+    vx::bench::ReportCheck("64 sub streams, all playing and no block lost", f64.lost == 0 && f64.playing == 64,
+                           "64 playing, 0 lost");
+    vx::bench::ReportFigure("64 sub streams, SDK and simulator together", f64.cores, " cores", vx::bench::Goal::AtMost,
+                            1.0);
 
     // 4: 250 sub streams.
     const StreamFigures f250 = runStreams(fleet, sessions, 250, 20);
@@ -289,5 +292,5 @@ int main()
 
     IP_NET_DVR_Cleanup();
     streaming.stop();
-    return status;
+    return 0;
 }

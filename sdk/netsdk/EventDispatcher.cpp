@@ -11,8 +11,11 @@ constexpr auto MaxCallbackWait = std::chrono::seconds(60);
 
 } // namespace
 
-EventDispatcher::EventDispatcher(size_t threadCount, size_t maxQueuedPerHandle)
-    : m_maxQueuedPerHandle(std::max<size_t>(1, maxQueuedPerHandle))
+size_t QueuedSize(const SdkEvent& event) { return sizeof(SdkEvent) + event.text.size(); }
+
+EventDispatcher::EventDispatcher(size_t threadCount, size_t maxQueuedPerHandle, size_t maxQueuedBytesPerHandle)
+    : m_maxQueuedPerHandle(std::max<size_t>(1, maxQueuedPerHandle)),
+      m_maxQueuedBytesPerHandle(std::max(sizeof(SdkEvent), maxQueuedBytesPerHandle))
 {
     for (size_t i = 0; i < std::max<size_t>(1, threadCount); ++i)
         m_shards.push_back(std::make_unique<Shard>());
@@ -71,10 +74,15 @@ bool EventDispatcher::post(SdkEvent event)
         std::lock_guard guard(shard.lock);
         if (shard.stopping || shard.closed.count(event.handle))
             return false;
-        size_t& queued = shard.queuedPerHandle[event.handle];
-        if (queued >= m_maxQueuedPerHandle)
+        const size_t size = QueuedSize(event);
+        Shard::Queued& queued = shard.queuedPerHandle[event.handle];
+        if (queued.events >= m_maxQueuedPerHandle || queued.bytes + size > m_maxQueuedBytesPerHandle) {
+            if (queued.events == 0)
+                shard.queuedPerHandle.erase(event.handle);
             return false;
-        ++queued;
+        }
+        ++queued.events;
+        queued.bytes += size;
         shard.queue.push_back(std::move(event));
     }
     shard.wake.notify_one();
@@ -105,6 +113,14 @@ void EventDispatcher::forget(int handle)
     Shard& shard = shardOf(handle);
     std::lock_guard guard(shard.lock);
     shard.closed.erase(handle);
+}
+
+size_t EventDispatcher::queuedBytes(int handle)
+{
+    Shard& shard = shardOf(handle);
+    std::lock_guard guard(shard.lock);
+    const auto found = shard.queuedPerHandle.find(handle);
+    return found == shard.queuedPerHandle.end() ? 0 : found->second.bytes;
 }
 
 bool EventDispatcher::onDispatcherThread() const
@@ -150,9 +166,11 @@ void EventDispatcher::run(Shard& shard)
             break;
         SdkEvent event = std::move(shard.queue.front());
         shard.queue.pop_front();
-        if (const auto found = shard.queuedPerHandle.find(event.handle);
-            found != shard.queuedPerHandle.end() && --found->second == 0)
-            shard.queuedPerHandle.erase(found);
+        if (const auto found = shard.queuedPerHandle.find(event.handle); found != shard.queuedPerHandle.end()) {
+            found->second.bytes -= std::min(found->second.bytes, QueuedSize(event));
+            if (--found->second.events == 0)
+                shard.queuedPerHandle.erase(found);
+        }
         shard.running = event.handle;
         lock.unlock();
         deliver(event);

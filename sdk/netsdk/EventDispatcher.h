@@ -30,13 +30,20 @@ struct SdkEvent {
     std::function<void()> task; // Kind::Task: runs as the handle's callback (stream blocks)
 };
 
-// Events of one handle waiting for its callbacks; a peer that floods replies faster than the
-// callbacks take them loses the excess instead of growing the queue without bound.
+// Events of one handle waiting for its callbacks, by number and by bytes (an event counts its
+// text and its own size); a peer that floods replies faster than the callbacks take them loses
+// the excess instead of growing the queue without bound. Sixteen replies of the largest size
+// fit; real replies are a few hundred bytes.
 constexpr size_t MaxQueuedEventsPerHandle = 10000;
+constexpr size_t MaxQueuedBytesPerHandle = 1u << 20;
+
+// What an event holds in the queue.
+size_t QueuedSize(const SdkEvent& event);
 
 class EventDispatcher final {
 public:
-    explicit EventDispatcher(size_t threadCount, size_t maxQueuedPerHandle = MaxQueuedEventsPerHandle);
+    explicit EventDispatcher(size_t threadCount, size_t maxQueuedPerHandle = MaxQueuedEventsPerHandle,
+                             size_t maxQueuedBytesPerHandle = MaxQueuedBytesPerHandle);
     ~EventDispatcher();
     EventDispatcher(const EventDispatcher&) = delete;
     EventDispatcher& operator=(const EventDispatcher&) = delete;
@@ -44,7 +51,8 @@ public:
     void setStatusCallback(IP_NET_DVR_StatusEventCallBack callback, void* user);
     void setReplyCallback(IP_NET_DVR_AUXResponseCallBack callback, void* user);
 
-    // Dropped (false) when the handle has been closed or already has its bound of queued events.
+    // Dropped (false) when the handle has been closed or the event would take its queue past
+    // either bound.
     bool post(SdkEvent event);
     // No event of the handle runs after this returns (except the caller's own callback).
     void close(int handle);
@@ -54,6 +62,8 @@ public:
     void forget(int handle);
     // True when the calling thread is one of the dispatcher's threads.
     bool onDispatcherThread() const;
+    // Bytes of the handle's events waiting now (QueuedSize each).
+    size_t queuedBytes(int handle);
     void stop();
 
 private:
@@ -63,7 +73,11 @@ private:
         std::condition_variable idle;
         std::deque<SdkEvent> queue;
         std::unordered_set<int> closed;
-        std::unordered_map<int, size_t> queuedPerHandle;
+        struct Queued {
+            size_t events = 0;
+            size_t bytes = 0;
+        };
+        std::unordered_map<int, Queued> queuedPerHandle;
         int running = 0; // handle whose callback runs now, 0 for none
         bool stopping = false;
         std::thread thread;
@@ -74,6 +88,7 @@ private:
     void deliver(const SdkEvent& event);
 
     const size_t m_maxQueuedPerHandle;
+    const size_t m_maxQueuedBytesPerHandle;
     std::vector<std::unique_ptr<Shard>> m_shards;
     std::mutex m_callbackLock;
     IP_NET_DVR_StatusEventCallBack m_statusCallback = nullptr;

@@ -7,6 +7,13 @@
 
 namespace vx::netsdk {
 
+int WaitTimeoutMs(std::chrono::nanoseconds untilTick)
+{
+    if (untilTick <= std::chrono::nanoseconds::zero())
+        return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(untilTick).count());
+}
+
 IoLoop::IoLoop()
 {
     m_epoll = epoll_create1(EPOLL_CLOEXEC);
@@ -103,9 +110,8 @@ void IoLoop::run()
     epoll_event events[256];
     std::vector<Task> tasks;
     while (!m_stopRequested) {
-        const auto untilTick = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now()).count();
-        const int timeout = untilTick < 0 ? 0 : static_cast<int>(untilTick);
-        const int count = epoll_wait(m_epoll, events, 256, timeout);
+        const int count = epoll_wait(m_epoll, events, 256, WaitTimeoutMs(nextTick - Clock::now()));
+        m_wakeUps.fetch_add(1, std::memory_order_relaxed);
         for (int i = 0; i < count && !m_stopRequested; ++i) {
             const int fd = events[i].data.fd;
             if (fd == m_wake) {
@@ -130,6 +136,7 @@ void IoLoop::run()
         if (Clock::now() >= nextTick) {
             if (m_onTick && !m_stopRequested)
                 m_onTick();
+            m_ticks.fetch_add(1, std::memory_order_relaxed);
             nextTick = Clock::now() + std::chrono::milliseconds(m_tickWallMs);
         }
     }

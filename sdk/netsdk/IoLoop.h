@@ -5,6 +5,7 @@
 // cost no thread each. Handlers and tasks run on the loop thread only.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,10 @@
 #include <vector>
 
 namespace vx::netsdk {
+
+// The epoll timeout for a tick that is `untilTick` away: whole milliseconds rounded up, so the
+// loop sleeps until the tick instead of polling with 0 for the fraction of a millisecond left.
+int WaitTimeoutMs(std::chrono::nanoseconds untilTick);
 
 class IoLoop final {
 public:
@@ -38,6 +43,10 @@ public:
 
     // Any thread. False when the loop is not running (the task is dropped).
     bool post(Task task);
+    // Times the thread has come back from waiting, and ticks run; an idle loop wakes about once
+    // per tick.
+    uint64_t wakeUps() const { return m_wakeUps; }
+    uint64_t ticks() const { return m_ticks; }
 
 private:
     void run();
@@ -47,6 +56,8 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stopRequested{false};
+    std::atomic<uint64_t> m_wakeUps{0};
+    std::atomic<uint64_t> m_ticks{0};
     Task m_onTick;
     int m_tickWallMs = 10;
     std::unordered_map<int, std::shared_ptr<Handler>> m_handlers;

@@ -319,23 +319,35 @@ void Session::onFrame(SessionHost& host, const wire::Frame& frame)
 void Session::send(SessionHost& host, wire::FrameType type, std::span<const uint8_t> payload)
 {
     wire::AppendFrame(m_out, type, 0, payload);
-    writeOut(host);
+    // While the socket is full its write readiness is watched and flush() writes; trying here
+    // as well would cost a failing system call per frame of a peer that floods and never reads.
+    if (!m_wantWrite)
+        writeOut(host);
+    if (m_fd.valid() && m_out.size() - m_outOffset > MaxOutputBytes)
+        connectionDropped(host);
 }
 
 void Session::flush(SessionHost& host)
 {
-    {
-        std::lock_guard guard(m_pendingLock);
-        if (m_phase != Phase::LoggedIn || !m_fd.valid()) {
-            m_pending.clear();
-        } else if (!m_pending.empty() && m_out.size() - m_outOffset < MaxPendingBytes) {
-            // A camera that stops reading holds back at most this much here; the rest waits
-            // in m_pending, whose bound makes further requests fail with ERR_BUSY.
-            m_out.insert(m_out.end(), m_pending.begin(), m_pending.end());
-            m_pending.clear();
+    // A second round only when the requests did not fit beside unsent bytes that have now gone.
+    for (int round = 0; round < 2; ++round) {
+        {
+            std::lock_guard guard(m_pendingLock);
+            const size_t unsent = m_out.size() - m_outOffset;
+            if (m_phase != Phase::LoggedIn || !m_fd.valid()) {
+                m_pending.clear();
+            } else if (!m_pending.empty() && (unsent == 0 || unsent + m_pending.size() <= MaxPendingBytes)) {
+                // A camera that stops reading holds back at most this much here; the rest waits
+                // in m_pending, whose bound makes further requests fail with ERR_BUSY.
+                m_out.insert(m_out.end(), m_pending.begin(), m_pending.end());
+                m_pending.clear();
+            }
         }
+        writeOut(host);
+        std::lock_guard guard(m_pendingLock);
+        if (m_pending.empty() || !m_fd.valid() || m_wantWrite)
+            return;
     }
-    writeOut(host);
 }
 
 void Session::writeOut(SessionHost& host)

@@ -37,6 +37,11 @@ constexpr uint32_t LinkLossMs = 30000;
 constexpr uint32_t ReconnectIntervalMs = 2000;
 // Requests queued but not yet written for one session.
 constexpr size_t MaxPendingBytes = 8u << 20;
+// Everything a session holds for sending: its requests (at most MaxPendingBytes move into the
+// output at a time), the file transfer's chunks and the frames the session sends by itself
+// (keep-alives, answers to the camera's keep-alives). A camera that keeps sending but does
+// not read pushes the output past this and loses its session.
+constexpr size_t MaxOutputBytes = MaxPendingBytes + (1u << 20);
 
 // What the session needs from the SDK around it.
 class SessionHost {

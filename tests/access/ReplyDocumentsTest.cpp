@@ -1,6 +1,7 @@
 // Reading the cameras' reply documents and reply codes.
 
 #include "access/ReplyDocuments.h"
+#include "platform/DocumentBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,39 @@ TEST(ReplyDocumentsTest, CloudIdAndTitleAreTakenFromTheirElements)
               std::nullopt);
     EXPECT_EQ(ParseTitleAttribute(R"(<MediaConfig><Video><Overlay><TitleOverlay /></Overlay></Video></MediaConfig>)"),
               std::nullopt);
+}
+
+// Replies that would hold the callback thread in the parser are not parsed at all.
+TEST(ReplyDocumentsTest, DeepOrOversizedRepliesGiveNoValue)
+{
+    auto nested = [](size_t depth) {
+        std::string text;
+        for (size_t i = 0; i < depth; ++i)
+            text += "<a>";
+        for (size_t i = 0; i < depth; ++i)
+            text += "</a>";
+        return text;
+    };
+    const std::string deepVersion =
+        R"(<RESPONSE_PARAM FileSystemVersion="V1" FileSystemIdentify="X">)" + nested(8000) + "</RESPONSE_PARAM>";
+    EXPECT_EQ(ParseVersionReply(deepVersion.c_str()).version, std::nullopt);
+    const std::string paddedVersion =
+        R"(<RESPONSE_PARAM FileSystemVersion="V1" Pad=")" + std::string(MaxVersionReplyBytes, 'x') + R"(" />)";
+    EXPECT_EQ(ParseVersionReply(paddedVersion.c_str()).version, std::nullopt);
+    const std::string deepCloud = R"(<RESPONSE_PARAM><CLOUD ID="X" />)" + nested(vx::platform::MaxDocumentDepth) +
+                                  "</RESPONSE_PARAM>";
+    EXPECT_EQ(ParseCloudIdReply(deepCloud.c_str()), std::nullopt);
+    const std::string deepMedia = R"(<MediaConfig><Video><Overlay><TitleOverlay Title="41" /></Overlay></Video>)" +
+                                  nested(6000) + "</MediaConfig>";
+    EXPECT_EQ(ParseTitleAttribute(deepMedia.c_str()), std::nullopt);
+
+    // Within the bounds the same documents read as before.
+    const std::string shallowCloud = R"(<RESPONSE_PARAM><CLOUD ID="X" />)" +
+                                     nested(vx::platform::MaxDocumentDepth - 1) + "</RESPONSE_PARAM>";
+    EXPECT_EQ(ParseCloudIdReply(shallowCloud.c_str()), "X");
+    const std::string largeMedia = R"(<MediaConfig Pad=")" + std::string(60000, 'x') +
+                                   R"("><Video><Overlay><TitleOverlay Title="41" /></Overlay></Video></MediaConfig>)";
+    EXPECT_EQ(ParseTitleAttribute(largeMedia.c_str()), "41");
 }
 
 TEST(ReplyDocumentsTest, CloudIdIsCutAtTheDotAndNeverOverflowsItsField)

@@ -1,12 +1,23 @@
 // The camera's document rules at their edges (the SDK tests cover the common documents).
 
 #include "camsim/ConfigValidator.h"
+#include "platform/DocumentBounds.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
 namespace vx::camsim {
 namespace {
+
+std::string nested(size_t depth)
+{
+    std::string text;
+    for (size_t i = 0; i < depth; ++i)
+        text += "<a>";
+    for (size_t i = 0; i < depth; ++i)
+        text += "</a>";
+    return text;
+}
 
 TEST(ConfigValidator, EdgesOfTheRules)
 {
@@ -36,6 +47,12 @@ TEST(ConfigValidator, EdgesOfTheRules)
         {"integer with a sign and spaces", 335, "<P2PConfig Enable=\" 1\" />", false},
         {"code without rules, any document", 224, "<Whatever A=\"1\" />", true},
         {"snapshot quality 19", 526, "<JpegConfig Quality=\"19\" />", false},
+        {"nested at the depth limit", 224, nested(vx::platform::MaxDocumentDepth), true},
+        {"nested one level deeper", 224, nested(vx::platform::MaxDocumentDepth + 1), false},
+        {"nested 5000 deep inside a known root", 335, "<P2PConfig Enable=\"1\">" + nested(5000) + "</P2PConfig>",
+         false},
+        {"document at the size limit", 224, "<A B=\"" + std::string(MaxConfigDocumentBytes - 10, 'x') + "\" />", true},
+        {"document one byte larger", 224, "<A B=\"" + std::string(MaxConfigDocumentBytes - 9, 'x') + "\" />", false},
     };
     for (const Case& c : cases) {
         TiXmlDocument document;

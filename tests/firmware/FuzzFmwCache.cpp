@@ -3,6 +3,7 @@
 // memfd), whose streamed check must agree with the in-place one. Inputs of odd size get their CRCs recomputed first, so
 // the checks behind the CRCs are reached as often as the CRC checks themselves.
 #include "firmware/FmwLayout.h"
+#include "firmware/FmwLog.h"
 #include "firmware/FmwPackage.h"
 #include "tests/firmware/FmwTestPackages.h"
 
@@ -82,8 +83,7 @@ void checkAsFile(const uint8_t* bytes, size_t size, int blockResult, uint32_t de
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static FILE* quiet = std::freopen("/dev/null", "w", stdout); // the library's log
-    (void)quiet;
+    const vx::firmware::FmwScopedLogSink quiet(vx::firmware::FmwDiscardLog, nullptr); // the library's log
     if (size == 0) // a size of 0 means "not given": the block would be trusted
         return 0;
     vx::firmware::test::Bytes bytes(data, data + size);

@@ -122,6 +122,43 @@ TEST(FrameReader, BadHeadersBreakTheStreamBeforeAnyPayloadIsBuffered)
     }
 }
 
+TEST(FrameReader, AReaderLimitedToSomeTypesRefusesTheOthersAndBuffersLittle)
+{
+    const FrameType opening[] = {FrameType::Hello, FrameType::LabInfoRequest, FrameType::ControlCommand};
+    struct Case {
+        const char* what;
+        FrameType type;
+        uint32_t length;
+        FrameReader::Result expected;
+    } cases[] = {
+        {"hello", FrameType::Hello, HelloSize, FrameReader::Result::Frame},
+        {"control command", FrameType::ControlCommand, 12, FrameReader::Result::Frame},
+        {"control answer announcing 512 KiB", FrameType::ControlAnswer, 512 * 1024, FrameReader::Result::Bad},
+        {"file chunk announcing 256 KiB", FrameType::FileChunk, 256 * 1024, FrameReader::Result::Bad},
+        {"request", FrameType::Request, 10, FrameReader::Result::Bad},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> frame;
+        AppendFrame(frame, c.type, 0, std::vector<uint8_t>(c.length, 0));
+        FrameReader reader;
+        reader.acceptOnly(opening);
+        EXPECT_LE(reader.room(), FrameHeaderSize + MaxControlCommandSize) << c.what;
+        ASSERT_TRUE(reader.append(frame.data(), std::min(frame.size(), reader.room()))) << c.what;
+        Frame f;
+        EXPECT_EQ(reader.next(f), c.expected) << c.what;
+    }
+    // Every type again once the list is empty.
+    FrameReader reader;
+    reader.acceptOnly(opening);
+    reader.acceptOnly({});
+    std::vector<uint8_t> reply;
+    AppendFrame(reply, FrameType::Reply, 0, std::vector<uint8_t>(8, 0));
+    ASSERT_TRUE(reader.append(reply.data(), reply.size()));
+    Frame f;
+    EXPECT_EQ(reader.next(f), FrameReader::Result::Frame);
+    EXPECT_EQ(reader.room(), FrameHeaderSize + MaxFramePayload);
+}
+
 TEST(Messages, DecodersRefuseTrailingShortAndOversizedPayloads)
 {
     std::vector<uint8_t> login = Encode(LoginRequest{"admin", {}, {}});

@@ -2,7 +2,12 @@
 // it, so that every ordinary build runs each fuzz target briefly (CTest). The real,
 // coverage-guided fuzzing runs in the clang build (`make fuzz`).
 //
-// usage: fuzz_x [--runs N] [--seed S] [corpus-dir-or-file ...]
+// Like a libFuzzer run, it flags an input that takes longer than --timeout seconds (written to
+// slow-input.bin in the working directory) and a peak memory above --rss-limit-mb, so that a
+// parse with a cost growing out of proportion or an unbounded queue fails here too.
+//
+// usage: fuzz_x [--runs N] [--seed S] [--timeout S] [--rss-limit-mb M] [corpus-dir-or-file ...]
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,11 +19,54 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// The input being run, for the alarm handler (which may only make async-signal-safe calls).
+const uint8_t* volatile g_input = nullptr;
+volatile size_t g_inputSize = 0;
+
+void onSlowInput(int)
+{
+    static const char message[] = "fuzz smoke: an input ran past --timeout; written to slow-input.bin\n";
+    [[maybe_unused]] ssize_t n = write(2, message, sizeof message - 1);
+    const int fd = open("slow-input.bin", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+        n = write(fd, g_input, g_inputSize);
+        close(fd);
+    }
+    _exit(1);
+}
+
+long peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// Runs one input under the alarm; false when the peak memory has passed the limit.
+bool runOne(const Bytes& input, unsigned timeoutSeconds, long rssLimitMb)
+{
+    g_input = input.data();
+    g_inputSize = input.size();
+    alarm(timeoutSeconds);
+    LLVMFuzzerTestOneInput(input.data(), input.size());
+    alarm(0);
+    if (rssLimitMb > 0 && peakRssMb() > rssLimitMb) {
+        std::fprintf(stderr, "fuzz smoke: peak memory %ld MB above --rss-limit-mb %ld (input of %zu bytes)\n",
+                     peakRssMb(), rssLimitMb, input.size());
+        return false;
+    }
+    return true;
+}
 
 void loadInput(const std::filesystem::path& path, std::vector<Bytes>& out)
 {
@@ -67,21 +115,28 @@ int main(int argc, char** argv)
 {
     long runs = 10000;
     unsigned long long seed = 12345;
+    unsigned timeoutSeconds = 0; // 0: no limit
+    long rssLimitMb = 0;
     std::vector<Bytes> corpus;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::atol(argv[++i]);
         else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc) seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (!std::strcmp(argv[i], "--timeout") && i + 1 < argc) timeoutSeconds = static_cast<unsigned>(std::atol(argv[++i]));
+        else if (!std::strcmp(argv[i], "--rss-limit-mb") && i + 1 < argc) rssLimitMb = std::atol(argv[++i]);
         else loadCorpus(argv[i], corpus);
     }
+    std::signal(SIGALRM, onSlowInput);
     for (const Bytes& input : corpus)
-        LLVMFuzzerTestOneInput(input.data(), input.size());
+        if (!runOne(input, timeoutSeconds, rssLimitMb))
+            return 1;
     if (corpus.empty())
         corpus.emplace_back();
 
     std::mt19937_64 rng(seed);
     for (long r = 0; r < runs; ++r) {
         Bytes input = mutate(corpus[static_cast<size_t>(rng() % corpus.size())], rng);
-        LLVMFuzzerTestOneInput(input.data(), input.size());
+        if (!runOne(input, timeoutSeconds, rssLimitMb))
+            return 1;
     }
     std::printf("%zu seed inputs, %ld mutated inputs: no fault\n", corpus.size(), runs);
     return 0;

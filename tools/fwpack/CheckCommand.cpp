@@ -39,7 +39,7 @@ int RunCheck(const char* path)
         return 1;
     }
     // The log repeats the package's texts and name; they are printed escaped.
-    firmware::SetFmwLogSink(&PrintEscapedLogLine);
+    firmware::FmwSetThreadLogSink(&PrintEscapedLogLine, nullptr);
     int result = FMW_OK;
     FmwClose(FmwOpenFile(path, &result));
 

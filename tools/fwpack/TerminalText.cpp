@@ -65,7 +65,7 @@ std::string EscapeForTerminal(std::string_view text)
     return out;
 }
 
-void PrintEscapedLogLine(const char* line)
+void PrintEscapedLogLine(const char* line, void*)
 {
     std::string_view text(line);
     const bool newline = !text.empty() && text.back() == '\n';

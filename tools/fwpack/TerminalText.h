@@ -13,6 +13,6 @@ namespace vx::fwpack {
 std::string EscapeForTerminal(std::string_view text);
 
 // The library's log sink for fwpack: each line escaped, its final newline kept.
-void PrintEscapedLogLine(const char* line);
+void PrintEscapedLogLine(const char* line, void* user);
 
 } // namespace vx::fwpack

@@ -50,9 +50,20 @@ void AppendFrame(std::vector<uint8_t>& out, FrameType type, uint32_t sequence, s
     w.bytes(payload);
 }
 
+void FrameReader::acceptOnly(std::span<const FrameType> types)
+{
+    m_accepted.assign(types.begin(), types.end());
+    m_largestPayload = m_accepted.empty() ? MaxFramePayload : 0;
+    for (FrameType type : m_accepted) {
+        uint32_t limit = 0;
+        if (FramePayloadLimit(static_cast<uint16_t>(type), limit))
+            m_largestPayload = std::max(m_largestPayload, limit);
+    }
+}
+
 size_t FrameReader::room() const
 {
-    const size_t cap = FrameHeaderSize + MaxFramePayload;
+    const size_t cap = FrameHeaderSize + m_largestPayload;
     return m_bad ? 0 : cap - std::min(cap, buffered());
 }
 
@@ -86,7 +97,9 @@ FrameReader::Result FrameReader::next(Frame& out)
     const uint32_t sequence = header.u32();
     const uint32_t length = header.u32();
     uint32_t limit = 0;
-    if (magic != FrameMagic || flags != 0 || !FramePayloadLimit(type, limit) || length > limit) {
+    const bool accepted = m_accepted.empty() || std::find(m_accepted.begin(), m_accepted.end(),
+                                                         static_cast<FrameType>(type)) != m_accepted.end();
+    if (magic != FrameMagic || flags != 0 || !accepted || !FramePayloadLimit(type, limit) || length > limit) {
         m_bad = true;
         return Result::Bad;
     }

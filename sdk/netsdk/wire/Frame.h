@@ -59,6 +59,10 @@ class FrameReader final {
 public:
     enum class Result { NeedMore, Frame, Bad };
 
+    // Takes only frames of these types from now on (all types again for an empty list); any
+    // other type breaks the stream, and room() then allows one frame of the largest of them,
+    // so a peer that has not logged in cannot make us buffer a large frame.
+    void acceptOnly(std::span<const FrameType> types);
     // Bytes that may be appended now without exceeding one largest frame.
     size_t room() const;
     // Appends received bytes; false (and Bad from then on) when more than room() is given.
@@ -71,6 +75,8 @@ private:
     std::vector<uint8_t> m_buffer;
     size_t m_start = 0;
     bool m_bad = false;
+    std::vector<FrameType> m_accepted; // empty: every type
+    uint32_t m_largestPayload = MaxFramePayload;
 };
 
 } // namespace vx::netsdk::wire
