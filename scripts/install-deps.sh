@@ -7,9 +7,9 @@ packages=(
   cmake make g++ pkg-config clang libclang-rt-14-dev
   qt6-base-dev libtinyxml-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
-  libpng-dev libjpeg62-turbo-dev zlib1g-dev libdeflate-dev
+  libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev zlib1g-dev libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wqy-microhei fonts-liberation zbar-tools libqrencode-dev
+  fonts-wqy-microhei fonts-liberation zbar-tools libzbar-dev libqrencode-dev poppler-utils
   xvfb xauth
 )
 
