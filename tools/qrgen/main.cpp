@@ -87,6 +87,7 @@ int RunLinkMode(int argc, char** argv)
     }
     const std::string text = DeviceDialogQrText(cloudId, password);
     std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
     const GreyImage image = MakeDeviceQrImage(text);
     if (image.empty()) {
         std::fprintf(stderr, "qrgen: the link does not fit in a QR Code symbol\n");
