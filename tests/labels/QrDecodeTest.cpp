@@ -93,7 +93,7 @@ const DecodeCase kDecodeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, QrDecodeTest, ::testing::ValuesIn(kDecodeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(QrCapacityTest, OneMoreCharacterThanTheLongestFails)
 {
@@ -144,7 +144,7 @@ TEST_P(QrEveryVersionTest, FullestSymbolOfEachVersionDecodes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, QrEveryVersionTest, ::testing::Values(L, M, Q, H),
-                         [](const auto& info) { return std::string(1, "LMQH"[info.param]); });
+                         [](const auto& level) { return std::string(1, "LMQH"[level.param]); });
 
 class QrForcedMaskTest : public ::testing::TestWithParam<int> {};
 

@@ -65,7 +65,7 @@ const SegmentCase kSegmentCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, QrSegmentationTest, ::testing::ValuesIn(kSegmentCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct VersionCase {
     const char* name;
@@ -114,7 +114,7 @@ const VersionCase kVersionCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, QrVersionChoiceTest, ::testing::ValuesIn(kVersionCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(QrEncoderInputTest, RejectsUnusableInput)
 {

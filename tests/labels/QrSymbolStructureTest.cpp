@@ -201,7 +201,7 @@ const MaskCase kMaskCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, QrMaskChoiceTest, ::testing::ValuesIn(kMaskCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(QrMaskTieTest, EqualLowestPenaltiesGoToTheLowerMask)
 {
