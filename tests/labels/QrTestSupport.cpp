@@ -38,10 +38,20 @@ std::optional<std::string> DecodeWithZbar(const CQrSymbolEncoder& encoder, const
     if (!WriteGreyPng(pngPath, pixels.data(), side, side, side))
         return std::nullopt;
 
+    return DecodeFileWithZbar(pngPath, utf8);
+}
+
+bool ZbarAvailable()
+{
+    return std::system("zbarimg --version >/dev/null 2>&1") == 0;
+}
+
+std::optional<std::string> DecodeFileWithZbar(const std::string& imagePath, bool utf8)
+{
     // Only the QR reader: the other symbologies occasionally "find" a linear code in the
     // modules of a large symbol and print its digits as well.
     const std::string command = std::string("zbarimg --nodbus --quiet --raw -Sdisable -Sqrcode.enable ") +
-                                (utf8 ? "" : "-Sbinary ") + "'" + pngPath + "' 2>/dev/null";
+                                (utf8 ? "" : "-Sbinary ") + "'" + imagePath + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return std::nullopt;

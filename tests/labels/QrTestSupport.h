@@ -21,6 +21,13 @@ std::string MakeScratchDirectory();
 std::optional<std::string> DecodeWithZbar(const CQrSymbolEncoder& encoder, const std::string& pngPath,
                                           bool utf8 = false);
 
+// True when the zbarimg reader is installed.
+bool ZbarAvailable();
+
+// Decodes the QR code in any image file zbarimg reads (PNG, BMP, GIF, JPEG, TIFF); the output is
+// as for DecodeWithZbar. nullopt when zbarimg reads nothing.
+std::optional<std::string> DecodeFileWithZbar(const std::string& imagePath, bool utf8 = false);
+
 // Penalty of the finished symbol, computed the slow, obvious way from the module values.
 int ReferencePenalty(const CQrSymbolEncoder& encoder);
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vx::labels {
+
+// Writes an 8-bit grey image as a TIFF (libtiff): one strip per 8 KiB, black-is-zero,
+// PackBits compression. Returns false, with a reason in *error when given, on bad arguments or
+// a write failure; a partly written file is removed.
+bool WriteGreyTiff(const std::string& path, const uint8_t* pixels, int width, int height, int stride,
+                   std::string* error = nullptr);
+
+}  // namespace vx::labels
