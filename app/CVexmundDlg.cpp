@@ -5,11 +5,15 @@
 #include "app/CAboutDlg.h"
 #include "app/CSettingSysConfigDlg.h"
 #include "app/CommandButtons.h"
+#include "app/DeviceLabels.h"
 #include "app/MessageBoxPrompts.h"
 #include "app/SettingsNoticeText.h"
 #include "app/ToolCore.h"
 #include "device/DeviceRecord.h"
 #include "discovery/ui/CReportCtrl.h"
+#include "labels/ui/CCloudIDDlg.h"
+#include "labels/ui/CDlgReportPrintPreview.h"
+#include "labels/ui/PrinterChooser.h"
 #include "platform/CodePage.h"
 #include "platform/ExecutableDirectory.h"
 #include "resources/AppIcon.h"
@@ -117,6 +121,7 @@ CVexmundDlg::CVexmundDlg(IniSettings& settings, platform::UserPrompts* prompts, 
     showTotalCount(0);
     setTickedCount(0);
     // The child dialogs, created hidden.
+    m_qrDialog = new labels::CCloudIDDlg(*m_prompts, this);
     m_sysConfig = new CSettingSysConfigDlg(m_settings, platform::ExecutableDirectory(), *m_prompts, this);
     // The settings file (written anew when it cannot be loaded).
     openSettingsFile();
@@ -160,8 +165,10 @@ void CVexmundDlg::createDeviceList()
                             std::pair{MenuRemoteConfig, ids::MenuRemoteConfig}}) {
         QAction* action = m_connectMenu->addAction(LoadText(text));
         action->setData(id);
-        // The web page, QR code and remote configuration windows are not part of the tool yet.
-        action->setEnabled(false);
+        // The web page and the remote configuration window are not part of the tool yet.
+        action->setEnabled(id == MenuShowQrCode);
+        if (id == MenuShowQrCode)
+            connect(action, &QAction::triggered, this, &CVexmundDlg::showQrCodeOfMenuRow);
     }
 }
 
@@ -180,6 +187,7 @@ void CVexmundDlg::connectCommands()
     connect(button(ctl::InvertTicksBox), &QAbstractButton::clicked, this, &CVexmundDlg::invertTicks);
     connect(button(ctl::TickAllBox), &QAbstractButton::clicked, this, [this](bool checked) { tickAll(checked); });
     WireCommandButtons([this](int id) { return control<QAbstractButton>(id); }, *m_core, this);
+    connect(control<QAbstractButton>(ctl::LabelPrint), &QAbstractButton::clicked, this, &CVexmundDlg::printLabel);
     connect(control<QComboBox>(ctl::UploadType), &QComboBox::currentIndexChanged, this,
             [this](int index) { m_state.uploadTypeIndex = index; });
 }
@@ -292,8 +300,26 @@ void CVexmundDlg::invertTicks()
 
 void CVexmundDlg::onRowRightClicked(int row, const QPoint& globalPos)
 {
-    if (m_core->table().RowDevice(row))
+    if (m_core->table().RowDevice(row)) {
+        m_menuRow = row;
         m_connectMenu->popup(globalPos);
+    }
+}
+
+void CVexmundDlg::showQrCodeOfMenuRow()
+{
+    if (const DevicePtr device = m_core->table().RowDevice(m_menuRow))
+        m_qrDialog->showForDevice(LabelDeviceOf(*device));
+}
+
+// "标签打印": the label of the selected row's camera.
+void CVexmundDlg::printLabel()
+{
+    const QModelIndex current = m_list->currentIndex();
+    const DevicePtr device = current.isValid() ? m_core->table().RowDevice(current.row()) : nullptr;
+    const labels::LabelDevice values = device ? LabelDeviceOf(*device) : labels::LabelDevice{};
+    labels::SystemPrintDialog printers;
+    labels::CDlgReportPrintPreview::openForDevice(device ? &values : nullptr, *m_prompts, printers, this);
 }
 
 // ---- private messages ---------------------------------------------------------------------

@@ -119,6 +119,8 @@ private:
 CommandCounts RunTimeSync(const MaintenanceContext& context, const std::vector<DevicePtr>& devices)
 {
     CommandCounts counts;
+    for (const DevicePtr& device : devices)
+        device->timeSyncResult.store(WaitOutcome::Pending);
     vx::access::EnsureLoggedIn(context.access, devices, context.stop);
     vx::access::DeviceList& waiting = context.lists.timeSync;
     {

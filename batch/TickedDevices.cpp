@@ -24,7 +24,8 @@ std::vector<DevicePtr> CollectTickedDevices(vx::discovery::DeviceTable& table, v
         const DevicePtr device = table.RowDevice(row);
         if (!table.IsTicked(row) || !device)
             continue;
-        device->timeSyncResult.store(WaitOutcome::Pending);
+        // Not the clock-setting result: a time synchronisation leaves the controls enabled and
+        // may still be waiting for it; the command resets it when it starts.
         device->restoreState.store(WaitOutcome::Pending);
         device->uploadOk.store(0);
         if (table.GetCellText(row, vx::access::StatusColumn) == conflict)

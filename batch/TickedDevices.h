@@ -22,7 +22,8 @@ namespace vx::batch {
 // The number of ticked rows.
 int TickedRowCount(const vx::discovery::DeviceTable& table);
 
-// Resets each ticked device's time-sync, restore and upload results. A row whose status reads
+// Resets each ticked device's restore and upload results (the time synchronisation resets its
+// own when it starts). A row whose status reads
 // "IP地址冲突" is skipped; a device whose address another row holds with another serial number
 // is flagged, shows "IP地址冲突" and is skipped; then the conflict peers of flagged devices
 // leave the list too.

@@ -48,6 +48,7 @@ void CoreLab::startLab(camsim::FleetSpec fleet, double timeScale)
     port->rowUpdateHandler = [this](const vx::access::RowUpdate& update) {
         core->discovery().ApplyRowUpdate(update);
     };
+    port->notificationHandler = [this](const vx::access::WindowNotification& n) { core->handleNotification(n); };
     core->discovery().setSearchTimeSeconds(5);
     ASSERT_EQ(core->start(), 0);
 }

@@ -1,0 +1,247 @@
+// The maintenance commands against the in-process simulator: the ticked devices, the requests
+// each camera received, the row texts, the summaries and the controls.
+
+#include "batch/BatchEngine.h"
+#include "batch/BatchEvents.h"
+#include "batch/BatchSummary.h"
+#include "batch/TimeDocument.h"
+#include "platform/Clock.h"
+#include "resources/StringIds.h"
+#include "resources/StringTables.h"
+#include "sdk/netsdk/NetSdk.h"
+#include "support/CoreLab.h"
+
+#include <QCoreApplication>
+
+namespace vx::batch {
+namespace {
+
+using vx::test::CoreLab;
+using vx::test::NumberedLabFleet;
+using vx::test::RunUntil;
+
+QString Text(uint32_t id) { return vx::res::LoadText(id); }
+
+class MaintenanceLabTest : public CoreLab {
+protected:
+    void tick(const std::string& serial) { core->table().SetTicked(rowOf(serial), true); }
+    void tickAll()
+    {
+        for (int row = 0; row < core->table().RowCount(); ++row)
+            core->table().SetTicked(row, true);
+    }
+    camsim::CameraSnapshot camera(const std::string& serial)
+    {
+        camsim::CameraSnapshot snapshot;
+        EXPECT_TRUE(sim->snapshot(static_cast<size_t>(sim->findCamera(serial)), snapshot)) << serial;
+        return snapshot;
+    }
+    // Runs the event loop until the command's notification arrived and the summary (if any)
+    // was shown.
+    bool waitForNotification(int code, int wallMs = 60000)
+    {
+        return RunUntil([&] {
+            return std::find(port->notifications.begin(), port->notifications.end(), code) != port->notifications.end();
+        }, wallMs);
+    }
+    const std::vector<QString>& messages() { return port->recordedPrompts.messages; }
+};
+
+TEST(TimeDocumentTest, LocalTimeInTheFixedForm)
+{
+    std::tm t{};
+    t.tm_year = 2024 - 1900;
+    t.tm_mon = 2;
+    t.tm_mday = 5;
+    t.tm_hour = 7;
+    t.tm_min = 8;
+    t.tm_sec = 9;
+    EXPECT_EQ(TimeDocument(t), "<REQUEST_PARAM\r\nTime=\"20240305 07:08:09\"\r\nTimeZone=\"4800\"\n/>");
+}
+
+TEST(BatchSummaryTest, TotalSuccessesAndFailuresInTheFixedForm)
+{
+    EXPECT_EQ(BatchSummaryText(ids::RebootSummary, 3, 2), QStringLiteral("重启设备完成，总共:5，成功：3 失败：2。"));
+    EXPECT_EQ(BatchSummaryText(ids::TimeSyncSummary, 2, 1), QStringLiteral("同步时间完成, 总共:3，成功：2 失败：1。"));
+}
+
+TEST_F(MaintenanceLabTest, AnAddressConflictPairIsLeftOutAndTheControlsComeBackWithoutASummary)
+{
+    camsim::FleetSpec fleet = NumberedLabFleet(3);
+    fleet.cameras[2].ip = fleet.cameras[1].ip; // another serial number at the same address
+    startLab(fleet);
+    searchAndWait();
+    tick("SN0002");
+    tick("SN0003");
+    const int finished = port->commandsFinished;
+    core->batch().RebootDevices();
+    ASSERT_TRUE(RunUntil([&] { return port->commandsFinished > finished; }));
+    EXPECT_TRUE(port->commandControlsEnabled);
+    EXPECT_EQ(cell("SN0002", 3), Text(ids::IpConflict));
+    EXPECT_EQ(cell("SN0003", 3), Text(ids::IpConflict));
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(core->batch().lockingCommands(), 0);
+    for (const char* serial : {"SN0001", "SN0002", "SN0003"})
+        EXPECT_EQ(camera(serial).reboots, 0) << serial;
+}
+
+TEST_F(MaintenanceLabTest, NoTickedRowAsksForASelection)
+{
+    startLab(NumberedLabFleet(1));
+    searchAndWait();
+    core->batch().RebootDevices();
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages().front(), Text(ids::SelectDeviceFirst));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(port->commandControlsEnabled);
+}
+
+TEST_F(MaintenanceLabTest, RebootShowsNoBoxWhenAllSucceedAndTheExactSummaryAfterAFailure)
+{
+    camsim::FleetSpec fleet = NumberedLabFleet(4);
+    for (auto& c : fleet.cameras)
+        c.rebootMs = 1000;
+    startLab(fleet);
+    searchAndWait();
+
+    // A row that still reads "IP地址冲突" is skipped, even with no conflict left.
+    core->table().SetCell(rowOf("SN0004"), 3, Text(ids::IpConflict));
+    tickAll();
+    core->batch().RebootDevices();
+    ASSERT_TRUE(waitForNotification(MsgRebootFinished));
+    ASSERT_TRUE(RunUntil([&] { return port->commandControlsEnabled; }));
+    EXPECT_TRUE(messages().empty());
+    for (const char* serial : {"SN0001", "SN0002", "SN0003"}) {
+        EXPECT_EQ(cell(serial, 3), Text(ids::RebootSucceeded)) << serial;
+        EXPECT_EQ(camera(serial).reboots, 1) << serial;
+    }
+    EXPECT_EQ(camera("SN0004").reboots, 0);
+
+    // One camera goes off the network and stays away: its session is gone when the reboot is
+    // asked for.
+    // The SDK takes the sessions of the restarted cameras up again by itself.
+    for (const char* serial : {"SN0001", "SN0002", "SN0003"}) {
+        const int session = device(serial)->sessionHandle.load();
+        ASSERT_TRUE(RunUntil([&] { return IP_NET_DVR_SystemControl(session, 1012, 0, "RESPONSE_PARAM") == 0; }))
+            << serial;
+    }
+    ASSERT_TRUE(sim->setRebootMs(2, 600000000));
+    ASSERT_TRUE(sim->reboot(2));
+    const int handle = device("SN0003")->sessionHandle.load();
+    ASSERT_TRUE(RunUntil([&] { return IP_NET_DVR_SystemControl(handle, 1012, 0, "RESPONSE_PARAM") != 0; }));
+    core->table().SetTicked(rowOf("SN0004"), false);
+    port->notifications.clear();
+    core->batch().RebootDevices();
+    ASSERT_TRUE(waitForNotification(MsgRebootFinished));
+    ASSERT_TRUE(RunUntil([&] { return port->commandControlsEnabled; }));
+    EXPECT_EQ(cell("SN0003", 3), Text(ids::RebootFailed));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages().front(), QStringLiteral("重启设备完成，总共:3，成功：2 失败：1。"));
+}
+
+TEST_F(MaintenanceLabTest, ASilentClockEndsAfterItsWaitsAndARebootClickedMeanwhileRunsAfterIt)
+{
+    camsim::FleetSpec fleet = NumberedLabFleet(3);
+    fleet.cameras[1].faults.silentCodes = {1005};
+    startLab(fleet, 0.02);
+    searchAndWait();
+    tickAll();
+    const uint32_t start = vx::platform::GetTickCount();
+    core->batch().SyncTime();
+    EXPECT_TRUE(port->commandControlsEnabled); // the time synchronisation does not lock them
+    // A reboot clicked while the clocks are set waits for them.
+    core->batch().RebootDevices();
+    EXPECT_FALSE(port->commandControlsEnabled);
+    ASSERT_TRUE(waitForNotification(MsgRebootFinished));
+    ASSERT_GE(port->notifications.size(), 2u);
+    EXPECT_EQ(port->notifications[port->notifications.size() - 2], MsgTimeSyncFinished);
+    EXPECT_EQ(port->notifications.back(), MsgRebootFinished);
+    EXPECT_EQ(cell("SN0001", 3), Text(ids::RebootSucceeded));
+    ASSERT_TRUE(RunUntil([&] { return port->commandControlsEnabled; }));
+    // Only the time synchronisation failed: its summary, none for the reboot.
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], QStringLiteral("同步时间完成, 总共:3，成功：2 失败：1。"));
+    EXPECT_EQ(cell("SN0002", 3), Text(ids::RebootSucceeded));
+    // The silent camera failed only after the first pause, the whole answer wait and the last pause.
+    EXPECT_GE(vx::platform::GetTickCount() - start, TimeSyncFirstPauseMs + TimeSyncAnswerWaitMs + TimeSyncLastPauseMs);
+    // Each answering camera took the time document and set its clock.
+    for (const char* serial : {"SN0001", "SN0003"}) {
+        const camsim::CameraSnapshot c = camera(serial);
+        const auto sent = std::find_if(c.documents.begin(), c.documents.end(),
+                                       [](const camsim::ReceivedDocument& d) { return d.code == 1005; });
+        ASSERT_NE(sent, c.documents.end()) << serial;
+        EXPECT_TRUE(sent->accepted);
+        EXPECT_EQ(sent->text.substr(0, 22), "<REQUEST_PARAM\r\nTime=\"");
+        EXPECT_EQ(c.clock.size(), 17u) << c.clock;
+    }
+}
+
+TEST_F(MaintenanceLabTest, TimeSyncOfAnsweringCamerasShowsSuccessAndNoBox)
+{
+    startLab(NumberedLabFleet(3), 0.02);
+    searchAndWait();
+    tickAll();
+    core->batch().SyncTime();
+    ASSERT_TRUE(waitForNotification(MsgTimeSyncFinished));
+    for (const char* serial : {"SN0001", "SN0002", "SN0003"})
+        EXPECT_EQ(cell(serial, 3), Text(ids::TimeSyncSucceeded)) << serial;
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(MaintenanceLabTest, SimpleRestoreSendsNothingToACameraWithoutASession)
+{
+    camsim::FleetSpec fleet = NumberedLabFleet(3);
+    fleet.cameras[2].faults.silentLogin = true; // its login times out: no session at all
+    fleet.cameras[1].faults.refuseCodes = {1096};
+    startLab(fleet, 0.02);
+    searchAndWait();
+    tickAll();
+    core->batch().SimpleRestore();
+    // Marked before the command reaches the worker.
+    EXPECT_EQ(device("SN0003")->restoreState.load(), WaitOutcome::NotLoggedIn);
+    ASSERT_TRUE(waitForNotification(MsgRestoreFinished));
+    ASSERT_TRUE(RunUntil([&] { return port->commandControlsEnabled; }));
+    EXPECT_EQ(camera("SN0003").simpleRestores, 0);
+    EXPECT_EQ(camera("SN0001").simpleRestores, 1);
+    EXPECT_EQ(cell("SN0001", 3), Text(ids::RestoreSucceeded));
+    EXPECT_EQ(cell("SN0002", 3), Text(ids::RestoreFailed));
+    EXPECT_EQ(cell("SN0003", 3), Text(ids::RestoreFailed));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages().front(), QStringLiteral("恢复出厂设置完成, 总共:3，成功：1 失败：2。"));
+}
+
+TEST_F(MaintenanceLabTest, FullRestoreSucceedsAtAFactoryAddressAndFailsElsewhere)
+{
+    camsim::FleetSpec fleet = NumberedLabFleet(2);
+    for (auto& c : fleet.cameras)
+        c.rebootMs = 2000;
+    fleet.cameras[1].factoryIp = "192.168.1.77"; // comes back at an address of its own
+    startLab(fleet, 0.02);
+    searchAndWait();
+    tickAll();
+    core->batch().FullRestore();
+    ASSERT_TRUE(waitForNotification(MsgRestoreFinished, 120000));
+    ASSERT_TRUE(RunUntil([&] { return port->commandControlsEnabled; }));
+    EXPECT_EQ(camera("SN0001").fullRestores, 1);
+    EXPECT_EQ(cell("SN0001", 3), Text(ids::RestoreSucceeded));
+    EXPECT_EQ(cell("SN0001", 0), QStringLiteral("192.168.1.123"));
+    EXPECT_EQ(cell("SN0002", 3), Text(ids::RestoreFailed));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages().front(), QStringLiteral("恢复出厂设置完成, 总共:2，成功：1 失败：1。"));
+}
+
+TEST_F(MaintenanceLabTest, ClosingDuringAFullRestoreIsClean)
+{
+    startLab(NumberedLabFleet(3), 0.05);
+    searchAndWait();
+    tickAll();
+    core->batch().FullRestore();
+    ASSERT_TRUE(RunUntil([&] { return camera("SN0001").fullRestores == 1; }));
+    core->stop(); // the worker waits in the restore: the stop ends the wait and joins it
+    EXPECT_TRUE(port->notifications.empty());
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(RunUntil([&] { return sim->sessionCount(i) == 0; }, 20000)) << i;
+}
+
+} // namespace
+} // namespace vx::batch
