@@ -59,11 +59,7 @@ DeviceAccess::DeviceAccess(WindowPort& port, WindowState& state)
     RegisterAccessHandlers(*this);
 }
 
-DeviceAccess::~DeviceAccess()
-{
-    stopThreads();
-    shutdownSdk();
-}
+DeviceAccess::~DeviceAccess() { shutdown(); }
 
 int DeviceAccess::start()
 {
@@ -78,9 +74,10 @@ int DeviceAccess::start()
     return init;
 }
 
-void DeviceAccess::stopThreads()
+void DeviceAccess::shutdown()
 {
     m_stop.request_stop();
+    shutdownSdk();
     m_eventThread.stop();
     m_loginThread.stop();
     m_versionWatcher.stop();

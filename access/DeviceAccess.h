@@ -52,10 +52,10 @@ public:
     // IP_NET_DVR_Init, the login event, the callbacks, then the event thread, the login
     // thread and the version watcher. Returns the SDK's init result (0 when it started).
     int start();
-    // Requests the stop of the three threads and joins them.
-    void stopThreads();
-    // Unregisters the callbacks and ends the SDK (after the sessions were logged out).
-    void shutdownSdk();
+    // Closing: requests the stop of the three threads, unregisters the callbacks, ends the SDK
+    // (its sessions close, and a login still waiting for an unreachable camera returns at
+    // once), then joins the threads. Nothing waits out a camera's time-outs.
+    void shutdown();
     bool stopping() const { return m_stop.stop_requested(); }
     std::stop_token stopToken() const { return m_stop.get_token(); }
 
@@ -104,6 +104,8 @@ public:
     void versionPass();
 
 private:
+    void shutdownSdk();
+
     WindowPort& m_port;
     WindowState& m_state;
     DeviceList m_working;

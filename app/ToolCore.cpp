@@ -74,9 +74,9 @@ void ToolCore::stop()
     m_stopped = true;
     m_discovery.abandonSearch();
     m_batch.stop();
-    m_access.stopThreads();
+    m_access.shutdown();
+    // The SDK has closed every session already; this lets the records go and resets the list.
     m_discovery.ClearTable();
-    m_access.shutdownSdk();
     settleFirstSearch();
 }
 

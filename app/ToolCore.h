@@ -9,8 +9,9 @@
 //                                and login threads and the version watcher
 //             startFirstSearch() adapters and the first search; firstSearchSettled() once its
 //                                logins and version reads are over
-//   closing:  stop()             the search timer and every thread stop (joined), every session
-//                                is logged out and the table lets its records go, the SDK ends
+//   closing:  stop()             the search timer and the command worker stop, the SDK ends
+//                                (closing every session, ending a login that still waits), the
+//                                threads are joined and the table lets its records go
 //
 // Thread: created, driven and stopped on the UI thread.
 

@@ -5,10 +5,14 @@
 
 #include "access/EventMessages.h"
 #include "platform/AutoResetEvent.h"
+#include "platform/CodePage.h"
 #include "resources/StringIds.h"
 #include "support/CoreLab.h"
 
 #include <QCoreApplication>
+
+#include <chrono>
+#include <thread>
 
 namespace vx::discovery::test {
 using namespace vx::test;
@@ -90,6 +94,29 @@ TEST_F(RecordLifetimeTest, StoppingTheCoreDuringTheLoginsOfASearch)
     EXPECT_EQ(core->table().RowCount(), 0);
     for (size_t i = 0; i < 6; ++i)
         EXPECT_TRUE(RunUntil([&] { return sim->sessionCount(i) == 0; }, 10000)) << i;
+}
+
+// Closing ends the SDK before it joins the login thread, so a login still waiting to learn
+// whether its camera is reachable at all returns at once instead of running out its window
+// (30 s of wall time at this time scale).
+TEST_F(RecordLifetimeTest, ClosingDoesNotWaitOutALoginToAnUnansweringCamera)
+{
+    camsim::FleetSpec fleet = NumberedLabFleet(1);
+    fleet.cameras[0].faults.delayMs = 3600000; // answers an hour later
+    startLab(fleet, 10);
+    auto device = std::make_shared<DeviceRecord>();
+    vx::platform::CopyToField(device->ipAddress, fleet.cameras[0].ip);
+    vx::platform::CopyToField(device->userName, "admin");
+    vx::platform::CopyToField(device->password, "739105");
+    device->port = 8000;
+    ASSERT_EQ(core->access().QueueLogin(device), 0);
+    // The login thread takes the request after its idle pause (3 s of wall time here).
+    std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+    EXPECT_EQ(device->loginState.load(), LoginState::None); // still waiting for the camera
+    const auto start = std::chrono::steady_clock::now();
+    core->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    EXPECT_EQ(core->access().loginQueue().size(), 0u);
 }
 
 } // namespace

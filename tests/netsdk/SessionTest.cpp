@@ -213,3 +213,31 @@ TEST_F(SessionTest, CallsOnUnknownHandlesAndBeforeInitFail)
 
 } // namespace
 } // namespace vx::netsdk::test
+
+namespace vx::netsdk::test {
+namespace {
+
+// The tool closes by ending the SDK before it joins its login thread, which may wait to learn
+// whether a camera is reachable at all: that wait ends with the SDK instead of running out its
+// window. Time runs so slowly here that only IP_NET_DVR_Cleanup can end it.
+TEST_F(SessionTest, CleanupEndsALoginWaitingForItsCamera)
+{
+    camsim::FleetSpec fleet = NumberedLabFleet(1);
+    fleet.cameras[0].faults.delayMs = 1000; // its first answer leaves 1000 s of wall time later
+    startLab(fleet, 1000);
+    std::atomic<int> result{0};
+    std::atomic<bool> returned{false};
+    std::thread login([&] {
+        result = IP_NET_DVR_Login("192.168.1.11", 8000, "admin", "739105", nullptr);
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(returned.load()); // still waiting for the camera
+    EXPECT_EQ(IP_NET_DVR_Cleanup(), 0);
+    login.join();
+    EXPECT_EQ(result.load(), IP_NET_DVR_ERR_UNREACHABLE);
+    ASSERT_EQ(IP_NET_DVR_Init(), 0); // the fixture's tear-down ends it again
+}
+
+} // namespace
+} // namespace vx::netsdk::test
