@@ -6,6 +6,7 @@
 #include "app/CSettingSysConfigDlg.h"
 #include "app/MessageBoxPrompts.h"
 #include "app/ToolCore.h"
+#include "batch/ui/AddressButtons.h"
 #include "device/DeviceRecord.h"
 #include "config/ConfigRun.h"
 #include "discovery/ui/CReportCtrl.h"
@@ -179,6 +180,7 @@ void CVexmundDlg::connectCommands()
     connect(button(ctl::TickAllBox), &QAbstractButton::clicked, this, [this](bool checked) { tickAll(checked); });
     connect(control<QComboBox>(ctl::UploadType), &QComboBox::currentIndexChanged, this,
             [this](int index) { m_state.uploadTypeIndex = index; });
+    batch::WireAddressButtons(*this, m_core->addressAssignment(), m_core->settingsFile(), m_core->discovery(), button);
 }
 
 void CVexmundDlg::applyCaptions()
@@ -305,6 +307,9 @@ bool CVexmundDlg::event(QEvent* event)
         m_core->configRun().workerFinished();
         return true;
     }
+    if (auto* notification = event->type() >= QEvent::User ? dynamic_cast<access::WindowNotification*>(event) : nullptr;
+        notification && m_core->handleNotification(*notification))
+        return true;
     return QDialog::event(event);
 }
 

@@ -1,5 +1,7 @@
 #include "app/ToolCore.h"
 
+#include "batch/BatchEvents.h"
+
 namespace vx::app {
 namespace {
 
@@ -16,6 +18,7 @@ ToolCore::ToolCore(vx::access::WindowPort& port, vx::access::WindowState& state,
     , m_batchLists(m_access)
     , m_configRun(m_access, m_discovery.table(), m_settingsFile.settings())
     , m_imageTest(m_access)
+    , m_addressAssignment(m_access, m_discovery, m_settingsFile, m_configRun.devices())
 {
     // The first search is settled when its logins are done (the command controls come back)
     // and the version requests they queued have been answered or given up.
@@ -51,11 +54,21 @@ void ToolCore::settleFirstSearch()
     emit firstSearchSettled();
 }
 
+bool ToolCore::handleNotification(const vx::access::WindowNotification& notification)
+{
+    if (notification.code() == vx::batch::MsgAddressChangeFinished) {
+        m_addressAssignment.addressChangeFinished();
+        return true;
+    }
+    return false;
+}
+
 void ToolCore::stop()
 {
     if (m_stopped)
         return;
     m_stopped = true;
+    m_addressAssignment.stop();
     m_discovery.abandonSearch();
     m_access.stopThreads();
     m_discovery.ClearTable();

@@ -15,6 +15,8 @@
 // Thread: created, driven and stopped on the UI thread.
 
 #include "access/DeviceAccess.h"
+#include "access/WindowEvents.h"
+#include "batch/AddressAssignment.h"
 #include "batch/BatchWaitLists.h"
 #include "config/ConfigRun.h"
 #include "discovery/DiscoveryCore.h"
@@ -48,6 +50,11 @@ public:
     vx::batch::BatchWaitLists& batchLists() { return m_batchLists; }
     vx::config::ConfigRun& configRun() { return m_configRun; }
     vx::video::ImageTestDevices& imageTest() { return m_imageTest; }
+    vx::batch::AddressAssignment& addressAssignment() { return m_addressAssignment; }
+
+    // Hands a notification of the window's event target to the subsystem that owns its code;
+    // false when none does.
+    bool handleNotification(const vx::access::WindowNotification& notification);
 
 signals:
     // The first search and the logins that follow it are done (or no search could start).
@@ -62,6 +69,7 @@ private:
     vx::batch::BatchWaitLists m_batchLists;
     vx::config::ConfigRun m_configRun;
     vx::video::ImageTestDevices m_imageTest;
+    vx::batch::AddressAssignment m_addressAssignment;
     QTimer m_firstSearchWatch;
     bool m_firstSearchSettled = false;
     bool m_stopped = false;
