@@ -89,6 +89,7 @@ void AddressAssignment::walkFrom(size_t index)
     if (index >= m_walk.count || !m_walk.step(index)) {
         std::function<void()> then = std::move(m_walk.then);
         m_walk = Walk{};
+        saveChangedSettings();
         if (then)
             then();
         return;
@@ -118,6 +119,14 @@ void AddressAssignment::stopSearch()
     m_searching = false;
 }
 
+void AddressAssignment::saveChangedSettings()
+{
+    if (!m_settingsChanged)
+        return;
+    m_settingsChanged = false;
+    m_settingsFile.SaveSettings();
+}
+
 void AddressAssignment::finishCommand()
 {
     m_active = false;
@@ -133,6 +142,7 @@ void AddressAssignment::stop()
     m_walk = Walk{};
     m_pass = nullptr;
     stopSearch();
+    saveChangedSettings();
     m_active = false;
 }
 
@@ -246,8 +256,7 @@ bool AddressAssignment::modifyDevice(int row)
     if (NextFreeAddress(assign, address, m_localHost,
                         [&taken](std::string_view a) { return taken.count(std::string(a)) != 0; }) != NextAddressFound)
         return false; // the remaining devices keep their addresses
-    if (assign.mode != 2)
-        m_settingsFile.SaveSettings();
+    m_settingsChanged = m_settingsChanged || assign.mode != 2;
     if (device->sessionHandle.load() > 0)
         m_access.Logout(device);
 
@@ -477,7 +486,7 @@ bool AddressAssignment::readdressDevice(int row)
     }
     if (vx::platform::FieldText(assign.subnetMask).empty())
         vx::platform::CopyToField(assign.subnetMask, "255.255.255.0");
-    m_settingsFile.SaveSettings();
+    m_settingsChanged = true;
 
     SetRecordText(*device, device->ipAddress, address);
     SetRecordText(*device, device->subnetMask, std::string(vx::platform::FieldText(assign.subnetMask)));

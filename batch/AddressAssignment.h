@@ -125,6 +125,9 @@ private:
     void startSearch();
     void stopSearch();
     void finishCommand();
+    // The settings file is written once a walk has ended, not after every device: a write
+    // (with its flush to disk) per camera would stall the window again and again.
+    void saveChangedSettings();
 
     std::vector<int> tickedRows() const;
     std::unordered_set<std::string> addressesInTable() const;
@@ -167,6 +170,7 @@ private:
     bool m_active = false;
     bool m_stopped = false;
     bool m_searching = false;
+    bool m_settingsChanged = false;
     uint32_t m_searchStart = 0;
     int m_expectedCount = 0;
     std::string m_localHost;
