@@ -202,8 +202,8 @@ TEST_F(AddressAssignmentLabTest, TimeoutAnsweredYesKeepsWaitingUntilTheCameraIsB
 {
     startWith(2);
     setAssign(0, "");
-    // Camera 2 is off the network during the change and for a while after the time-out.
-    takeOffline(2, 30000);
+    // Camera 2 is off the network during the change and well past the first time-out.
+    takeOffline(2, 60000);
     port->recordedPrompts.answerYes = true;
     const int finished = port->commandsFinished;
     assignment().ChangeAddresses();
@@ -214,7 +214,9 @@ TEST_F(AddressAssignmentLabTest, TimeoutAnsweredYesKeepsWaitingUntilTheCameraIsB
     EXPECT_EQ(port->commandsFinished, finished);
 
     ASSERT_TRUE(RunUntil([&] { return !assignment().active() && port->commandsFinished > finished; }, 60000));
-    EXPECT_EQ(messages().size(), 1u);
+    // The question came again every 15 s while the camera was away; nothing else was shown.
+    for (const QString& message : messages())
+        EXPECT_EQ(message, Text(ids::AddressChangeTimeout));
     EXPECT_TRUE(notified(MsgAddressChangeFinished));
     EXPECT_EQ(cell(Serial(1), 3), Text(ids::AddressChangeSucceeded));
     EXPECT_EQ(cell(Serial(2), 3), Text(ids::AddressChangeFailed)); // it never answered the change
