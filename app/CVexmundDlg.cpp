@@ -9,6 +9,7 @@
 #include "app/MessageBoxPrompts.h"
 #include "app/SettingsNoticeText.h"
 #include "app/ToolCore.h"
+#include "batch/ui/AddressButtons.h"
 #include "device/DeviceRecord.h"
 #include "discovery/ui/CReportCtrl.h"
 #include "labels/ui/CCloudIDDlg.h"
@@ -190,6 +191,7 @@ void CVexmundDlg::connectCommands()
     connect(control<QAbstractButton>(ctl::LabelPrint), &QAbstractButton::clicked, this, &CVexmundDlg::printLabel);
     connect(control<QComboBox>(ctl::UploadType), &QComboBox::currentIndexChanged, this,
             [this](int index) { m_state.uploadTypeIndex = index; });
+    batch::WireAddressButtons(*this, m_core->addressAssignment(), m_core->settingsFile(), m_core->discovery(), button);
 }
 
 void CVexmundDlg::applyCaptions()

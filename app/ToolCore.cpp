@@ -1,5 +1,7 @@
 #include "app/ToolCore.h"
 
+#include "batch/BatchEvents.h"
+
 namespace vx::app {
 namespace {
 
@@ -17,6 +19,7 @@ ToolCore::ToolCore(vx::access::WindowPort& port, vx::access::WindowState& state,
     , m_configRun(m_access, m_discovery.table(), m_settingsFile.settings())
     , m_batch(m_access, m_discovery.table(), m_batchLists, m_configRun.devices())
     , m_imageTest(m_access)
+    , m_addressAssignment(m_access, m_discovery, m_settingsFile, m_configRun.devices())
 {
     // The first search is settled when its logins are done (the command controls come back)
     // and the version requests they queued have been answered or given up.
@@ -39,6 +42,10 @@ bool ToolCore::handleNotification(const vx::access::WindowNotification& notifica
 {
     if (notification.code() == vx::config::MsgRunFinished) {
         m_configRun.workerFinished();
+        return true;
+    }
+    if (notification.code() == vx::batch::MsgAddressChangeFinished) {
+        m_addressAssignment.addressChangeFinished();
         return true;
     }
     if (const auto* counts = dynamic_cast<const vx::access::CountsNotification*>(&notification))
@@ -72,6 +79,7 @@ void ToolCore::stop()
     if (m_stopped)
         return;
     m_stopped = true;
+    m_addressAssignment.stop();
     m_discovery.abandonSearch();
     m_batch.stop();
     m_access.shutdown();

@@ -16,6 +16,7 @@
 // Thread: created, driven and stopped on the UI thread.
 
 #include "access/DeviceAccess.h"
+#include "batch/AddressAssignment.h"
 #include "batch/BatchEngine.h"
 #include "batch/BatchWaitLists.h"
 #include "config/ConfigRun.h"
@@ -54,6 +55,7 @@ public:
     vx::batch::BatchEngine& batch() { return m_batch; }
     vx::config::ConfigRun& configRun() { return m_configRun; }
     vx::video::ImageTestDevices& imageTest() { return m_imageTest; }
+    vx::batch::AddressAssignment& addressAssignment() { return m_addressAssignment; }
 
 signals:
     // The first search and the logins that follow it are done (or no search could start).
@@ -69,6 +71,7 @@ private:
     vx::config::ConfigRun m_configRun;
     vx::batch::BatchEngine m_batch;
     vx::video::ImageTestDevices m_imageTest;
+    vx::batch::AddressAssignment m_addressAssignment;
     QTimer m_firstSearchWatch;
     bool m_firstSearchSettled = false;
     bool m_stopped = false;

@@ -179,6 +179,10 @@ bool ParseFaults(std::string_view text, Faults& faults)
             result.oldVersion = true;
         else if (name == "stream-no-blocks" && arg.empty())
             result.streamNoBlocks = true;
+        else if (name == "refuse-address" && arg.empty())
+            result.refuseAddress = true;
+        else if (name == "keep-address" && arg.empty())
+            result.keepAddress = true;
         else if (name == "silent-code" && number(arg, 1, 0xFFFFFF, n))
             result.silentCodes.insert(static_cast<int>(n));
         else if (name == "refuse-code" && number(arg, 1, 0xFFFFFF, n))
@@ -206,6 +210,8 @@ std::string FormatFaults(const Faults& f)
     if (f.noProgress) add("no-progress");
     if (f.oldVersion) add("old-version");
     if (f.streamNoBlocks) add("stream-no-blocks");
+    if (f.refuseAddress) add("refuse-address");
+    if (f.keepAddress) add("keep-address");
     for (int code : f.silentCodes) add("silent-code:" + std::to_string(code));
     for (int code : f.refuseCodes) add("refuse-code:" + std::to_string(code));
     if (f.delayMs) add("delay:" + std::to_string(f.delayMs));

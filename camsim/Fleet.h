@@ -25,6 +25,8 @@ struct Faults {
     bool noProgress = false;    // an upload is taken silently: no progress, no end reported
     bool oldVersion = false;    // after an accepted upgrade the camera comes back with its old firmware
     bool streamNoBlocks = false; // a stream sends its header and then nothing
+    bool refuseAddress = false; // every address change is refused (invalid values)
+    bool keepAddress = false;   // an address change is answered as taken, but nothing changes
 
     bool operator==(const Faults&) const = default;
 };

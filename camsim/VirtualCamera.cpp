@@ -287,6 +287,10 @@ wire::ModifyStatus VirtualCamera::modify(const wire::Modify& request)
         return wire::ModifyStatus::InvalidValues;
     if (request.allNetEnabled && !m_state.allNetSupported)
         return wire::ModifyStatus::NotSupported;
+    if (m_state.faults.refuseAddress)
+        return wire::ModifyStatus::InvalidValues;
+    if (m_state.faults.keepAddress)
+        return wire::ModifyStatus::Applied; // claims the change, keeps its settings
     m_state.ip = request.ipAddress;
     m_state.mask = request.subnetMask;
     m_state.gateway = request.gateway;

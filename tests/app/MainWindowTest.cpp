@@ -8,6 +8,8 @@
 #include "access/HeadlessWindowPort.h"
 #include "app/IniSettings.h"
 #include "app/CVexmundDlg.h"
+#include "batch/ui/CSettingIPDlg.h"
+#include "resources/StringIds.h"
 #include "settings/SettingsFile.h"
 #include "device/DeviceRecord.h"
 #include "discovery/DiscoveryCore.h"
@@ -23,6 +25,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QComboBox>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
@@ -290,4 +294,36 @@ TEST_F(MainWindowTest, AboutMenuOpensOnlyOnTheFreeBackground)
     EXPECT_FALSE(rightClick(button, button->rect().center()));
     EXPECT_FALSE(rightClick(window->control<QWidget>(ctl::TickAllButton), window->control<QWidget>(ctl::TickAllButton)->rect().center()));
     about->hide();
+}
+
+TEST_F(MainWindowTest, AddressButtonsShowTheDialogAndRunTheChangeToItsEnd)
+{
+    startLab(NumberedLabFleet(3));
+    openAndSettle();
+    ASSERT_EQ(table().RowCount(), 3);
+
+    click(ctl::SetIp); // "设定IP": the dialog, filled with the lab's adapters
+    auto* dialog = window->findChild<batch::CSettingIPDlg*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->adapterCombo()->count(), 2);
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+
+    click(ctl::TickAllButton);
+    click(ctl::ExecuteSetIp); // "执行修改"
+    EXPECT_FALSE(window->control<QWidget>(ctl::SetIp)->isEnabled());
+    // The controls come back only through the window's handling of the finished notification.
+    ASSERT_TRUE(RunUntil([&] { return window->control<QWidget>(ctl::SetIp)->isEnabled(); }, 60000));
+    EXPECT_EQ(window->state().busy.load(), 0);
+    const char* expected[] = {"192.168.1.4", "192.168.1.5", "192.168.1.6"};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(table().GetCellText(row, 0), expected[row]);
+        EXPECT_EQ(table().GetCellText(row, 3), res::LoadText(ids::AddressChangeSucceeded));
+        camsim::CameraSnapshot snap;
+        ASSERT_TRUE(sim->snapshot(static_cast<size_t>(row), snap));
+        EXPECT_EQ(snap.state.ip, expected[row]);
+    }
+    EXPECT_TRUE(prompts.messages.empty());
 }

@@ -136,6 +136,8 @@ TEST(Faults, FormatAndParseAgree)
     faults.refuseLogin = true;
     faults.silentCodes = {1012, 500};
     faults.delayMs = 250;
+    faults.refuseAddress = true;
+    faults.keepAddress = true;
     Faults back;
     ASSERT_TRUE(ParseFaults(FormatFaults(faults), back));
     EXPECT_EQ(back, faults);

@@ -1,0 +1,601 @@
+#include "batch/AddressAssignment.h"
+
+#include "access/DeviceAccess.h"
+#include "access/RowUpdatePoster.h"
+#include "batch/AdapterSubnet.h"
+#include "batch/BatchEvents.h"
+#include "batch/BatchSummary.h"
+#include "batch/NextFreeAddress.h"
+#include "discovery/DiscoveryCore.h"
+#include "platform/Clock.h"
+#include "platform/CodePage.h"
+#include "platform/NetworkEnvironment.h"
+#include "resources/StringIds.h"
+#include "resources/StringTables.h"
+#include "sdk/netsdk/NetSdk.h"
+#include "settings/SettingsFile.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstring>
+
+namespace vx::batch {
+namespace {
+
+using vx::res::LoadText;
+
+// Mask and gateway of the settings are written to a camera with at most this many characters.
+constexpr size_t MaxNetworkTextChars = 127;
+constexpr uint8_t AllNetSupported = 0xFF;
+
+// Search results of these kinds are recorders and decoders, never the cameras changed here.
+bool FilteredType(std::string_view type)
+{
+    for (std::string_view kind : {"NVR", "DEC", "MDEC", "DVS"})
+        if (type.find(kind) != std::string_view::npos)
+            return true;
+    return false;
+}
+
+std::string Limited(std::string_view text, size_t chars) { return std::string(text.substr(0, chars)); }
+
+std::string HostPart(const std::string& address)
+{
+    const size_t dot = address.rfind('.');
+    return dot == std::string::npos ? address : address.substr(dot + 1);
+}
+
+} // namespace
+
+AddressAssignment::AddressAssignment(vx::access::DeviceAccess& access, vx::discovery::DiscoveryCore& discovery,
+                                     vx::settings::SettingsFile& settingsFile, vx::access::DeviceList& runList,
+                                     QObject* parent)
+    : QObject(parent), m_access(access), m_discovery(discovery), m_settingsFile(settingsFile), m_runList(runList)
+{
+    m_stepTimer.setSingleShot(true);
+    connect(&m_stepTimer, &QTimer::timeout, this, [this] {
+        std::function<void()> next = std::move(m_next);
+        m_next = nullptr;
+        if (next && !m_stopped)
+            next();
+    });
+    connect(&m_passTimer, &QTimer::timeout, this, [this] {
+        if (m_pass && !m_stopped)
+            (this->*m_pass)();
+    });
+    // The saved copies refer to rows; when the table lets its records go they mean nothing.
+    m_access.addForgetRecordsHook([this] { m_saved.clear(); });
+}
+
+AddressAssignment::~AddressAssignment() { stop(); }
+
+// ---- timers ------------------------------------------------------------------------------
+
+void AddressAssignment::after(int nominalMs, std::function<void()> next)
+{
+    m_next = std::move(next);
+    m_stepTimer.start(nominalMs <= 0 ? 0 : vx::platform::ScaledIntervalMs(nominalMs));
+}
+
+void AddressAssignment::walk(size_t count, int gapMs, std::function<bool(size_t)> step, std::function<void()> then)
+{
+    m_walk = Walk{count, gapMs, std::move(step), std::move(then)};
+    walkFrom(0);
+}
+
+void AddressAssignment::walkFrom(size_t index)
+{
+    if (index >= m_walk.count || !m_walk.step(index)) {
+        std::function<void()> then = std::move(m_walk.then);
+        m_walk = Walk{};
+        saveChangedSettings();
+        if (then)
+            then();
+        return;
+    }
+    after(m_walk.gapMs, [this, index] { walkFrom(index + 1); });
+}
+
+void AddressAssignment::startPasses(int nominalMs, void (AddressAssignment::*pass)())
+{
+    m_pass = pass;
+    m_passTimer.start(vx::platform::ScaledIntervalMs(nominalMs));
+}
+
+void AddressAssignment::startSearch()
+{
+    if (m_searching)
+        IP_NET_DVR_StopSearchIPC();
+    IP_NET_DVR_StartSearchIPC();
+    m_searching = true;
+}
+
+void AddressAssignment::stopSearch()
+{
+    if (!m_searching)
+        return;
+    IP_NET_DVR_StopSearchIPC();
+    m_searching = false;
+}
+
+void AddressAssignment::saveChangedSettings()
+{
+    if (!m_settingsChanged)
+        return;
+    m_settingsChanged = false;
+    m_settingsFile.SaveSettings();
+}
+
+void AddressAssignment::finishCommand()
+{
+    m_active = false;
+    m_access.FinishCommand();
+}
+
+void AddressAssignment::stop()
+{
+    m_stopped = true;
+    m_stepTimer.stop();
+    m_passTimer.stop();
+    m_next = nullptr;
+    m_walk = Walk{};
+    m_pass = nullptr;
+    stopSearch();
+    saveChangedSettings();
+    m_active = false;
+}
+
+// ---- rows and records --------------------------------------------------------------------
+
+std::vector<int> AddressAssignment::tickedRows() const
+{
+    const vx::discovery::DeviceTable& table = m_discovery.table();
+    std::vector<int> rows;
+    for (int row = 0; row < table.RowCount(); ++row)
+        if (table.IsTicked(row) && table.RowDevice(row))
+            rows.push_back(row);
+    return rows;
+}
+
+std::unordered_set<std::string> AddressAssignment::addressesInTable() const
+{
+    const vx::discovery::DeviceTable& table = m_discovery.table();
+    std::unordered_set<std::string> addresses;
+    for (int row = 0; row < table.RowCount(); ++row)
+        if (const DevicePtr device = table.RowDevice(row))
+            addresses.insert(RecordText(*device, device->ipAddress));
+    return addresses;
+}
+
+void AddressAssignment::showStatus(int row, const QString& text)
+{
+    vx::discovery::DeviceTable& table = m_discovery.table();
+    if (const DevicePtr device = table.RowDevice(row))
+        SetStatusText(*device, text.toStdU16String());
+    table.SetCell(row, vx::access::StatusColumn, text);
+}
+
+int AddressAssignment::sendRecord(DeviceRecord& device)
+{
+    // The SDK reads the block while other threads may write the record's texts: it gets a
+    // copy taken under the text lock.
+    SearchRecord copy;
+    {
+        std::lock_guard guard(device.textLock);
+        std::memcpy(&copy, static_cast<const SearchRecord*>(&device), sizeof copy);
+    }
+    return IP_NET_DVR_ModifyIPCEx(device.originalRow.load(), &copy, static_cast<int>(sizeof copy), 0);
+}
+
+void AddressAssignment::addMapEntry(const DeviceRecord& device, const std::string& oldAddress,
+                                    const std::string& newAddress, int row)
+{
+    _MODIFYIP entry{};
+    vx::platform::CopyToField(entry.serialNumber, RecordText(device, device.serialNumber));
+    vx::platform::CopyToField(entry.oldAddress, oldAddress);
+    vx::platform::CopyToField(entry.newAddress, newAddress);
+    entry.row = row;
+    m_discovery.modifyIpMap().set(entry);
+}
+
+int AddressAssignment::OnAdapterSubnet(const DeviceRecord& device) const
+{
+    return vx::batch::OnAdapterSubnet(m_discovery.adapters(), m_discovery.search().state().searchAddress,
+                                      RecordText(device, device.ipAddress));
+}
+
+// ---- the address change ------------------------------------------------------------------
+
+void AddressAssignment::ChangeAddresses()
+{
+    if (m_active)
+        return;
+    m_stopped = false;
+    m_runList.clear();
+    m_access.BeginCommand();
+    vx::discovery::DeviceTable& table = m_discovery.table();
+    if (tickedRows().empty()) {
+        if (m_access.port().prompts().askYesNo(LoadText(ids::SelectAllQuestion), LoadText(ids::AppTitle)))
+            for (int row = 0; row < table.RowCount(); ++row)
+                table.SetTicked(row, true);
+        m_access.FinishCommand();
+        return;
+    }
+    m_active = true;
+    m_discovery.modifyIpMap().clear();
+    ModifyAddresses([this] {
+        m_expectedCount = m_discovery.table().RowCount();
+        after(SearchDelayMs, [this] {
+            startSearch();
+            m_searchStart = vx::platform::GetTickCount();
+            startPasses(PassMs, &AddressAssignment::VerifyAddressChanges);
+        });
+    });
+}
+
+void AddressAssignment::ModifyAddresses(std::function<void()> then)
+{
+    m_localHost = vx::platform::CurrentNetworkSource()->localHostAddress();
+    if (m_localHost.empty()) {
+        then();
+        return;
+    }
+    m_rows = tickedRows();
+    walk(m_rows.size(), ModifyGapMs, [this](size_t i) { return modifyDevice(m_rows[i]); }, std::move(then));
+}
+
+bool AddressAssignment::modifyDevice(int row)
+{
+    const DevicePtr device = m_discovery.table().RowDevice(row);
+    if (!device)
+        return true;
+    vx::settings::AddressAssignSettings& assign = m_settingsFile.settings().assign;
+    const std::unordered_set<std::string> taken = addressesInTable();
+    std::string address;
+    if (NextFreeAddress(assign, address, m_localHost,
+                        [&taken](std::string_view a) { return taken.count(std::string(a)) != 0; }) != NextAddressFound)
+        return false; // the remaining devices keep their addresses
+    m_settingsChanged = m_settingsChanged || assign.mode != 2;
+    if (device->sessionHandle.load() > 0)
+        m_access.Logout(device);
+
+    const std::string oldAddress = RecordText(*device, device->ipAddress);
+    const std::string oldMask = RecordText(*device, device->subnetMask);
+    const std::string oldGateway = RecordText(*device, device->gateway);
+    SetRecordText(*device, device->ipAddress, address);
+    if (assign.mode == 1 || assign.mode == 2) {
+        SetRecordText(*device, device->subnetMask,
+                      Limited(vx::platform::FieldText(assign.subnetMask), MaxNetworkTextChars));
+        SetRecordText(*device, device->gateway, Limited(vx::platform::FieldText(assign.gateway), MaxNetworkTextChars));
+    } else {
+        SetRecordText(*device, device->gateway, AddressPrefix(m_localHost) + "1");
+    }
+    addMapEntry(*device, oldAddress, address, row);
+
+    if (sendRecord(*device) != 0) {
+        m_discovery.modifyIpMap().remove(RecordText(*device, device->serialNumber));
+        SetRecordText(*device, device->ipAddress, oldAddress);
+        SetRecordText(*device, device->subnetMask, oldMask);
+        SetRecordText(*device, device->gateway, oldGateway);
+        showStatus(row, LoadText(ids::AddressChangeFailed));
+    } else {
+        showStatus(row, QStringLiteral("%1:%2").arg(LoadText(ids::NewAddress), QString::fromStdString(address)));
+    }
+    return true;
+}
+
+AddressAssignment::PassOutcome AddressAssignment::checkSearchResults(int count)
+{
+    PassOutcome outcome;
+    vx::discovery::DeviceTable& table = m_discovery.table();
+    const vx::discovery::ModifyIpMap& map = m_discovery.modifyIpMap();
+    std::unordered_set<std::string> counted; // a camera answering twice is one hit
+    for (int index = 0; index < count; ++index) {
+        SearchRecord found{};
+        if (IP_NET_DVR_GetIPCInfoEx(index, &found, static_cast<int>(sizeof found)) != 0)
+            continue;
+        if (FilteredType(vx::platform::FieldText(found.deviceType)))
+            continue;
+        const std::string serial(vx::platform::FieldText(found.serialNumber));
+        const std::optional<_MODIFYIP> entry = map.find(serial);
+        if (!entry || !counted.insert(serial).second)
+            continue;
+        ++outcome.hits;
+        const DevicePtr device = table.RowDevice(entry->row);
+        if (!device)
+            continue;
+        const std::string foundAddress(vx::platform::FieldText(found.ipAddress));
+        if (foundAddress != vx::platform::FieldText(entry->newAddress)) {
+            showStatus(entry->row, LoadText(ids::AddressChangeFailed));
+            ++outcome.failures;
+            continue;
+        }
+        SetRecordText(*device, device->ipAddress, foundAddress);
+        const QString shown = QString::fromStdString(foundAddress);
+        table.SetCell(entry->row, vx::access::AddressColumn, shown, QStringLiteral("http://") + shown);
+        showStatus(entry->row, LoadText(ids::AddressChangeSucceeded));
+        ++outcome.successes;
+    }
+    return outcome;
+}
+
+bool AddressAssignment::handleTimeout(void (AddressAssignment::*pass)(), void (AddressAssignment::*giveUp)())
+{
+    if (vx::platform::GetTickCount() - m_searchStart <= static_cast<uint32_t>(TimeoutMs))
+        return false;
+    m_passTimer.stop();
+    const bool keepWaiting =
+        m_access.port().prompts().askYesNo(LoadText(ids::AddressChangeTimeout), LoadText(ids::AppTitle));
+    if (m_stopped) // the window closed while the question was open
+        return true;
+    if (keepWaiting) {
+        m_searchStart = vx::platform::GetTickCount();
+        startPasses(ExtendedPassMs, pass);
+    } else {
+        (this->*giveUp)();
+    }
+    return true;
+}
+
+void AddressAssignment::VerifyAddressChanges()
+{
+    if (handleTimeout(&AddressAssignment::VerifyAddressChanges, &AddressAssignment::giveUpChange))
+        return;
+    const int count = IP_NET_DVR_GetSearchIPCCount();
+    if (count < m_expectedCount)
+        return;
+    const PassOutcome outcome = checkSearchResults(count);
+    if (outcome.hits < m_discovery.modifyIpMap().size())
+        return;
+    m_passTimer.stop();
+    stopSearch();
+    if (outcome.failures > 0) {
+        ShowBatchSummary(m_access.port().prompts(), ids::AddressSummary, outcome.successes, outcome.failures);
+        finishCommand();
+        return;
+    }
+    if (QObject* target = m_access.port().eventTarget())
+        QCoreApplication::postEvent(target, new AddressChangeFinishedEvent());
+    else
+        addressChangeFinished();
+}
+
+void AddressAssignment::giveUpChange()
+{
+    stopSearch();
+    finishCommand();
+}
+
+void AddressAssignment::addressChangeFinished()
+{
+    if (m_stopped)
+        return;
+    emit repaintRequested();
+    after(FinishDelayMs, [this] { finishCommand(); });
+}
+
+// ---- all-network switches ----------------------------------------------------------------
+
+void AddressAssignment::SetAllNetwork(bool enabled)
+{
+    if (m_active)
+        return;
+    m_stopped = false;
+    m_rows = tickedRows();
+    if (m_rows.empty()) {
+        m_access.port().prompts().showMessage(LoadText(ids::SelectDeviceFirst), LoadText(ids::AppTitle));
+        m_access.FinishCommand();
+        return;
+    }
+    m_active = true;
+    m_access.BeginCommand();
+    walk(
+        m_rows.size(), 0,
+        [this, enabled](size_t i) {
+            switchAllNetwork(m_rows[i], enabled);
+            return true;
+        },
+        [this] { after(AllNetworkSettleMs, [this] { finishCommand(); }); });
+}
+
+void AddressAssignment::switchAllNetwork(int row, bool enabled)
+{
+    vx::discovery::DeviceTable& table = m_discovery.table();
+    const DevicePtr device = table.RowDevice(row);
+    if (!device)
+        return;
+    uint8_t previous = 0;
+    {
+        std::lock_guard guard(device->textLock);
+        if (device->allNetMarker != AllNetSupported || (device->allNetEnabled != 0) == enabled)
+            return; // unsupported, or already in the requested state: the row stays as it is
+        previous = device->allNetEnabled;
+        device->allNetEnabled = enabled ? 1 : 0;
+    }
+    if (sendRecord(*device) != 0) {
+        {
+            std::lock_guard guard(device->textLock);
+            device->allNetEnabled = previous;
+        }
+        showStatus(row, LoadText(ids::ChangeFailed));
+        return;
+    }
+    showStatus(row, LoadText(ids::ChangeSucceeded));
+    table.SetCell(row, vx::access::AllNetworkColumn,
+                  LoadText(enabled ? ids::AllNetworkEnabled : ids::AllNetworkDisabled));
+}
+
+// ---- re-addressing around a firmware upgrade ---------------------------------------------
+
+void AddressAssignment::ReaddressForUpgrade(const std::string& adapterAddress, std::function<void()> startUpgrade)
+{
+    if (m_active)
+        return;
+    m_stopped = false;
+    m_active = true;
+    m_saved.clear();
+    m_discovery.modifyIpMap().clear();
+    m_adapterAddress = adapterAddress;
+    m_startUpgrade = std::move(startUpgrade);
+    m_rows = tickedRows();
+    walk(m_rows.size(), 0, [this](size_t i) { return readdressDevice(m_rows[i]); }, [this] {
+        if (m_saved.empty()) {
+            m_active = false;
+            if (m_startUpgrade)
+                m_startUpgrade();
+            return;
+        }
+        m_phase = Phase::BeforeUpgrade;
+        const vx::discovery::DeviceTable& table = m_discovery.table();
+        for (const SavedRecord& saved : m_saved)
+            showStatus(table.RowOf(saved.device.get()), LoadText(ids::ChangingAddress));
+        after(UpgradeVerifyDelayMs, [this] { startUpgradeVerification(); });
+    });
+}
+
+bool AddressAssignment::readdressDevice(int row)
+{
+    vx::discovery::DeviceTable& table = m_discovery.table();
+    const DevicePtr device = table.RowDevice(row);
+    if (!device)
+        return true;
+    const std::string oldAddress = RecordText(*device, device->ipAddress);
+    if (vx::batch::OnAdapterSubnet(m_discovery.adapters(), m_adapterAddress, oldAddress) == 1 &&
+        table.HasIpConflict(device.get()) == 0)
+        return true;
+
+    SavedRecord saved{device, {}};
+    {
+        std::lock_guard guard(device->textLock);
+        std::memcpy(&saved.before, static_cast<const SearchRecord*>(device.get()), sizeof saved.before);
+    }
+    m_saved.push_back(saved);
+
+    vx::settings::AddressAssignSettings& assign = m_settingsFile.settings().assign;
+    assign.mode = 1;
+    const std::string prefix = AddressPrefix(m_adapterAddress);
+    const std::unordered_set<std::string> taken = addressesInTable();
+    std::string address;
+    if (NextFreeAddress(assign, address, m_adapterAddress,
+                        [&taken](std::string_view a) { return taken.count(std::string(a)) != 0; }) == NextAddressFound) {
+        address = prefix + HostPart(address);
+    } else {
+        address = prefix + "123";
+        vx::platform::CopyToField(assign.startAddress, address);
+    }
+    if (vx::platform::FieldText(assign.subnetMask).empty())
+        vx::platform::CopyToField(assign.subnetMask, "255.255.255.0");
+    m_settingsChanged = true;
+
+    SetRecordText(*device, device->ipAddress, address);
+    SetRecordText(*device, device->subnetMask, std::string(vx::platform::FieldText(assign.subnetMask)));
+    SetRecordText(*device, device->gateway, AddressPrefix(address) + "1");
+    if (sendRecord(*device) == 0)
+        addMapEntry(*device, oldAddress, address, row);
+    return true;
+}
+
+void AddressAssignment::startUpgradeVerification()
+{
+    m_searchStart = vx::platform::GetTickCount();
+    m_expectedCount = m_discovery.table().RowCount();
+    stopSearch();
+    startSearch();
+    startPasses(UpgradePassMs, &AddressAssignment::upgradePass);
+}
+
+void AddressAssignment::upgradePass()
+{
+    if (handleTimeout(&AddressAssignment::upgradePass, &AddressAssignment::giveUpUpgradeVerification))
+        return;
+    const int count = IP_NET_DVR_GetSearchIPCCount();
+    if (count < m_expectedCount)
+        return;
+    checkSearchResults(count);
+    m_passTimer.stop();
+    stopSearch();
+    if (m_phase == Phase::BeforeUpgrade) {
+        for (const DevicePtr& device : m_access.working().snapshot())
+            if (device && device->sessionHandle.load() > 0)
+                m_access.Logout(device);
+        m_active = false;
+        if (m_startUpgrade)
+            m_startUpgrade();
+        return;
+    }
+    after(RestoreSettleMs, [this] { endRestore(); });
+}
+
+void AddressAssignment::giveUpUpgradeVerification()
+{
+    stopSearch();
+    m_phase = Phase::None;
+    finishCommand();
+    emit repaintRequested();
+}
+
+void AddressAssignment::RestoreAddressesAfterUpgrade(const std::vector<UpgradedDevice>& upgraded)
+{
+    if (m_active)
+        return;
+    m_stopped = false;
+    m_active = true;
+    m_restoring.clear();
+    const bool fromDirectory =
+        std::any_of(upgraded.begin(), upgraded.end(), [](const UpgradedDevice& u) { return u.fromDirectory; });
+    if (!fromDirectory) {
+        // In row order: every re-addressed device whose upgrade succeeded.
+        const vx::discovery::DeviceTable& table = m_discovery.table();
+        for (int row = 0; row < table.RowCount(); ++row) {
+            const DevicePtr device = table.RowDevice(row);
+            const bool succeeded = device && std::any_of(upgraded.begin(), upgraded.end(), [&](const UpgradedDevice& u) {
+                                       return u.device == device && u.upgradeResult == 1;
+                                   });
+            const auto saved = std::find_if(m_saved.begin(), m_saved.end(),
+                                            [&](const SavedRecord& s) { return s.device == device; });
+            if (succeeded && saved != m_saved.end())
+                m_restoring.push_back(*saved);
+        }
+    }
+    if (m_restoring.empty()) {
+        after(RestoreSettleMs, [this] { endRestore(); });
+        return;
+    }
+    for (const SavedRecord& saved : m_restoring)
+        showStatus(m_discovery.table().RowOf(saved.device.get()), LoadText(ids::ChangingAddress));
+    walk(
+        m_restoring.size(), ModifyGapMs,
+        [this](size_t i) {
+            restoreDevice(m_restoring[i]);
+            return true;
+        },
+        [this] {
+            m_phase = Phase::AfterUpgrade;
+            after(UpgradeVerifyDelayMs, [this] { startUpgradeVerification(); });
+        });
+}
+
+void AddressAssignment::restoreDevice(const SavedRecord& saved)
+{
+    DeviceRecord& device = *saved.device;
+    const std::string current = RecordText(device, device.ipAddress);
+    const std::string restored(vx::platform::FieldText(saved.before.ipAddress));
+    SetRecordText(device, device.ipAddress, restored);
+    SetRecordText(device, device.gateway, vx::platform::FieldText(saved.before.gateway));
+    SetRecordText(device, device.subnetMask, vx::platform::FieldText(saved.before.subnetMask));
+    if (sendRecord(device) == 0)
+        addMapEntry(device, current, restored, m_discovery.table().RowOf(&device));
+}
+
+void AddressAssignment::endRestore()
+{
+    m_settingsFile.LoadSettings();
+    m_saved.clear();
+    m_restoring.clear();
+    m_phase = Phase::None;
+    finishCommand();
+    emit repaintRequested();
+}
+
+} // namespace vx::batch

@@ -1,0 +1,185 @@
+#pragma once
+// Address assignment: the address change of the ticked devices ("执行修改" next to "设定IP")
+// with its verification by a fresh search, the two all-network switches, and the temporary
+// re-addressing that the one-key firmware upgrade performs before the upgrade and undoes after
+// it. Every change goes to the camera through IP_NET_DVR_ModifyIPCEx on the search record (no
+// login).
+//
+// Thread: the UI thread only. Nothing here blocks the event loop for longer than one camera's
+// change: the devices are walked one per timer step with the prescribed pause between two
+// steps, and every other pause is a single-shot timer, so a window with hundreds of cameras
+// stays responsive. The command controls stay disabled while a walk or a verification runs.
+// stop() cancels every timer and the search (the window closes).
+//
+// Every interval below is nominal; the timers run it through the clock's time scale.
+
+#include "device/DeviceRecord.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace vx::access {
+class DeviceAccess;
+class DeviceList;
+} // namespace vx::access
+namespace vx::discovery {
+class DiscoveryCore;
+}
+namespace vx::settings {
+class SettingsFile;
+}
+
+namespace vx::batch {
+
+// One device of a firmware upgrade, as the upgrade reports it when it has finished.
+struct UpgradedDevice {
+    DevicePtr device;
+    int upgradeResult = 0;      // 1 when the upgrade succeeded
+    bool fromDirectory = false; // upgraded by the directory upgrade
+};
+
+class AddressAssignment final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int ModifyGapMs = 400;        // between two devices' changes
+    static constexpr int SearchDelayMs = 3000;     // after the last change, before the search
+    static constexpr int PassMs = 4000;            // verification passes of the address change
+    static constexpr int TimeoutMs = 15000;        // without a complete result: the question
+    static constexpr int ExtendedPassMs = 1500;    // passes after "keep waiting"
+    static constexpr int FinishDelayMs = 1500;     // after the silent end, before FinishCommand
+    static constexpr int AllNetworkSettleMs = 1000; // after the all-network switches
+    static constexpr int UpgradeVerifyDelayMs = 4000;
+    static constexpr int UpgradePassMs = 2000;
+    static constexpr int RestoreSettleMs = 300;
+
+    enum class Phase { None, BeforeUpgrade, AfterUpgrade };
+
+    // `runList` is the configuration run list, emptied when an address change starts.
+    AddressAssignment(vx::access::DeviceAccess& access, vx::discovery::DiscoveryCore& discovery,
+                      vx::settings::SettingsFile& settingsFile, vx::access::DeviceList& runList,
+                      QObject* parent = nullptr);
+    ~AddressAssignment() override;
+
+    // The button "执行修改" next to "设定IP".
+    void ChangeAddresses();
+    // The window received the address-change-finished notification: repaint, then the
+    // controls come back 1500 ms later.
+    void addressChangeFinished();
+    // "开启全网通" (true) and "关闭全网通" (false).
+    void SetAllNetwork(bool enabled);
+
+    // 1 when the device's address lies in a subnet of the adapter holding the search address.
+    int OnAdapterSubnet(const DeviceRecord& device) const;
+
+    // Before a one-key upgrade: every ticked device outside the adapter's subnets (or in an
+    // address conflict) gets an address on it; `startUpgrade` runs once they were verified, or
+    // at once when no device needed one.
+    void ReaddressForUpgrade(const std::string& adapterAddress, std::function<void()> startUpgrade);
+    // After the upgrade: the devices re-addressed before it that were upgraded get their old
+    // addresses back; then the controls come back.
+    void RestoreAddressesAfterUpgrade(const std::vector<UpgradedDevice>& upgraded);
+
+    // Cancels every timer and the search; nothing further runs (the window closes).
+    void stop();
+
+    // A walk, a pause or a verification of this object is under way.
+    bool active() const { return m_active; }
+    Phase phase() const { return m_phase; }
+    size_t savedCount() const { return m_saved.size(); }
+
+signals:
+    // The device list should be repainted.
+    void repaintRequested();
+
+private:
+    struct SavedRecord {
+        DevicePtr device;
+        SearchRecord before;
+    };
+    struct Walk {
+        size_t count = 0;
+        int gapMs = 0;
+        std::function<bool(size_t)> step;
+        std::function<void()> then;
+    };
+    struct PassOutcome {
+        int successes = 0;
+        int failures = 0;
+        size_t hits = 0;
+    };
+
+    // Runs `next` once, `nominalMs` from now (0: at the next turn of the event loop).
+    void after(int nominalMs, std::function<void()> next);
+    // Runs step(0..count-1), one per timer step, `gapMs` apart; a step returning false ends the
+    // walk early. `then` follows the last step's gap (at once after an early end).
+    void walk(size_t count, int gapMs, std::function<bool(size_t)> step, std::function<void()> then);
+    void walkFrom(size_t index);
+    void startPasses(int nominalMs, void (AddressAssignment::*pass)());
+    void startSearch();
+    void stopSearch();
+    void finishCommand();
+    // The settings file is written once a walk has ended, not after every device: a write
+    // (with its flush to disk) per camera would stall the window again and again.
+    void saveChangedSettings();
+
+    std::vector<int> tickedRows() const;
+    std::unordered_set<std::string> addressesInTable() const;
+    void showStatus(int row, const QString& text);
+    // Sends the record's network fields to its camera; 0 when the camera took them.
+    int sendRecord(DeviceRecord& device);
+    void addMapEntry(const DeviceRecord& device, const std::string& oldAddress, const std::string& newAddress,
+                     int row);
+    // The elapsed time since the search start is past the time-out: the question. Returns
+    // true when the pass must end here.
+    bool handleTimeout(void (AddressAssignment::*pass)(), void (AddressAssignment::*giveUp)());
+    PassOutcome checkSearchResults(int count);
+
+    // Address change.
+    void ModifyAddresses(std::function<void()> then);
+    bool modifyDevice(int row);
+    void VerifyAddressChanges();
+    void giveUpChange();
+    // All-network switches.
+    void switchAllNetwork(int row, bool enabled);
+    // Upgrade re-addressing.
+    bool readdressDevice(int row);
+    void startUpgradeVerification();
+    void upgradePass();
+    void giveUpUpgradeVerification();
+    void restoreDevice(const SavedRecord& saved);
+    void endRestore();
+
+    vx::access::DeviceAccess& m_access;
+    vx::discovery::DiscoveryCore& m_discovery;
+    vx::settings::SettingsFile& m_settingsFile;
+    vx::access::DeviceList& m_runList;
+
+    QTimer m_stepTimer;
+    std::function<void()> m_next;
+    Walk m_walk;
+    QTimer m_passTimer;
+    void (AddressAssignment::*m_pass)() = nullptr;
+
+    bool m_active = false;
+    bool m_stopped = false;
+    bool m_searching = false;
+    bool m_settingsChanged = false;
+    uint32_t m_searchStart = 0;
+    int m_expectedCount = 0;
+    std::string m_localHost;
+    std::string m_adapterAddress;
+    std::vector<int> m_rows;
+    Phase m_phase = Phase::None;
+    std::vector<SavedRecord> m_saved;
+    std::vector<SavedRecord> m_restoring;
+    std::function<void()> m_startUpgrade;
+};
+
+} // namespace vx::batch
