@@ -55,7 +55,7 @@ using Clock = std::chrono::steady_clock;
 using vx::batch::AddressAssignment;
 
 constexpr int Cameras = 250;
-constexpr double RatioGoal = 1.10;
+constexpr double RatioGoal = 1.05;
 constexpr double CpuPerCameraGoalMs = 2.0;
 constexpr double GapGoalMs = 50.0;
 
