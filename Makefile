@@ -8,7 +8,7 @@ BUILD_TYPE  ?= RelWithDebInfo
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: all deps demo test bench check-asan check-tsan fuzz clean
+.PHONY: all deps demo test bench screenshots check-asan check-tsan fuzz clean
 
 all: build/.built
 
@@ -33,6 +33,10 @@ bench:
 	$(call configure,build,-DVEXMUND_TESTS=ON)
 	@cmake --build build -j $(JOBS) --target benchmarks
 	@scripts/run-benchmarks.sh build
+
+# One PNG per window state in build/screenshots, from scripted walks against the simulator.
+screenshots: build/.built
+	@scripts/screenshots.sh build
 
 # The demo needs only what running needs: the tool, its English module and the simulator.
 demo:
