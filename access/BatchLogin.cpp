@@ -15,6 +15,9 @@ int EnsureLoggedIn(DeviceAccess& access, const std::vector<DevicePtr>& devices, 
     LoginQueue& queue = access.loginQueue();
     queue.clearBatch();
     int queued = 0;
+    // The logins are queued 300 ms apart on the clock, not 300 ms after each queueing: the
+    // time a queueing takes does not add up over hundreds of devices.
+    const uint32_t start = vx::platform::GetTickCount();
     for (const DevicePtr& device : devices) {
         if (stop.stop_requested())
             return queued;
@@ -25,7 +28,10 @@ int EnsureLoggedIn(DeviceAccess& access, const std::vector<DevicePtr>& devices, 
         device->stage.store(DeviceStage::SearchLogin);
         access.QueueLogin(device);
         ++queued;
-        vx::platform::Sleep(LoginQueueSpacingMs, stop);
+        const uint32_t due = static_cast<uint32_t>(queued) * LoginQueueSpacingMs;
+        const uint32_t elapsed = vx::platform::GetTickCount() - start;
+        if (elapsed < due)
+            vx::platform::Sleep(due - elapsed, stop);
     }
 
     const std::vector<LoginRequestPtr> batch = queue.batchSnapshot();

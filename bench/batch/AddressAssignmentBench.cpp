@@ -20,9 +20,7 @@
 // Exit status: 0 when the figures could be taken (goals met or not), 1 when they could not (no
 // daemon, no SDK, cameras missing from the search, a command that never ended).
 
-#include "access/HeadlessWindowPort.h"
-#include "access/WindowState.h"
-#include "app/ToolCore.h"
+#include "bench/batch/BatchBenchLab.h"
 #include "batch/AddressAssignment.h"
 #include "camsim/DaemonProcess.h"
 #include "device/DeviceRecord.h"
@@ -70,37 +68,6 @@ std::string WriteFleet()
         out << "[camera]\nserial = ADDR" << i << "\nmac = 02:00:00:01:" << (i >> 8) << ":" << (i & 255)
             << "\nip = 10.20." << (1 + i / 200) << "." << (10 + i % 200) << "\ngateway = 10.20.0.1\n";
     return path;
-}
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// One search of the SDK, every result a row, every row ticked. False when not all were found.
-bool FillTable(vx::app::ToolCore& core, double scale)
-{
-    IP_NET_DVR_StartSearchIPC();
-    const auto limit = Clock::now() + std::chrono::duration<double>(30 * scale + 10);
-    while (IP_NET_DVR_GetSearchIPCCount() < Cameras && Clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const int count = IP_NET_DVR_GetSearchIPCCount();
-    vx::access::DeviceList& working = core.access().working();
-    working.clear();
-    for (int i = 0; i < count; ++i) {
-        SearchRecord found{};
-        if (IP_NET_DVR_GetIPCInfoEx(i, &found, static_cast<int>(sizeof found)) == 0)
-            if (DevicePtr device = core.table().CreateRecord(found))
-                working.append(device);
-    }
-    IP_NET_DVR_StopSearchIPC();
-    core.table().InsertFoundDevices(working, core.access().rows());
-    for (int row = 0; row < core.table().RowCount(); ++row)
-        core.table().SetTicked(row, true);
-    return core.table().RowCount() == Cameras;
 }
 
 int Succeeded(vx::discovery::DeviceTable& table)
@@ -165,7 +132,7 @@ Measure RunCommand(vx::app::ToolCore& core, vx::access::HeadlessWindowPort& port
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     limit.start(static_cast<int>(PrescribedMs() * scale * 3 + 30000));
 
-    const double cpuStart = CpuSeconds();
+    const double cpuStart = vx::bench::ProcessCpuSeconds();
     const double uiCpuStart = ThreadCpuSeconds();
     const auto start = Clock::now();
     last = start;
@@ -175,7 +142,7 @@ Measure RunCommand(vx::app::ToolCore& core, vx::access::HeadlessWindowPort& port
     loop.exec();
     probe.stop();
     m.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    m.processCpu = CpuSeconds() - cpuStart;
+    m.processCpu = vx::bench::ProcessCpuSeconds() - cpuStart;
     m.uiCpu = ThreadCpuSeconds() - uiCpuStart;
     m.gapAtWallMs = std::chrono::duration<double, std::milli>(longestAt - start).count();
     m.succeeded = Succeeded(core.table());
@@ -207,17 +174,12 @@ bool Run(double scale)
 
     bool ran = false;
     {
-        vx::access::HeadlessWindowPort port;
-        vx::access::WindowState state;
-        const std::filesystem::path settingsDir =
-            std::filesystem::temp_directory_path() / ("vexmund-address-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(settingsDir);
-        vx::app::ToolCore core(port, state, settingsDir);
-        port.rowUpdateHandler = [&core](const vx::access::RowUpdate& u) { core.discovery().ApplyRowUpdate(u); };
-        port.notificationHandler = [&core](const vx::access::WindowNotification& n) { core.handleNotification(n); };
+        vx::bench::BatchBenchCore lab("vexmund-address-bench");
+        vx::app::ToolCore& core = *lab.core;
+        vx::access::HeadlessWindowPort& port = lab.port;
         if (core.start() != 0) {
             std::printf("SDK did not start\n");
-        } else if (!FillTable(core, scale)) {
+        } else if (!lab.fillTable(Cameras, scale)) {
             std::printf("the search found %d of %d cameras\n", core.table().RowCount(), Cameras);
         } else {
             vx::settings::AddressAssignSettings& assign = core.settingsFile().settings().assign;
@@ -254,8 +216,6 @@ bool Run(double scale)
                         Verdict(probed.ended && probed.longestGapMs < GapGoalMs));
             ran = clean.ended && probed.ended;
         }
-        core.stop();
-        std::filesystem::remove_all(settingsDir);
     }
     unsetenv("VEXMUND_LAB");
     daemon.stop();

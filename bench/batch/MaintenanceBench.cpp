@@ -1,0 +1,187 @@
+// The maintenance commands over 250 cameras of the camsim daemon (a separate process, so that
+// the CPU time measured is the tool's own), on the headless core, one after another:
+// time synchronisation (with the logins it starts with), simple restore, reboot, full restore.
+//
+// Figures, each with its goal, per command:
+//   - the time from the click to the command's notification, as a ratio to the waits the
+//     commands prescribe for that many cameras (printed as a sum of their parts): the logins
+//     300 ms apart, the fixed pauses, one poll of each bounded wait the cameras answer within;
+//   - the tool's CPU time per camera (the whole process: worker, SDK I/O, callbacks, UI).
+// Time runs scaled (VEXMUND_BENCH_SCALE, default 0.25) in the tool and in the daemon alike;
+// nominal time = wall time / scale. Exit status: 0 when the figures could be taken (goals met
+// or not), 1 when they could not.
+
+#include "access/BatchLogin.h"
+#include "batch/BatchEngine.h"
+#include "batch/BatchEvents.h"
+#include "bench/BenchReport.h"
+#include "bench/batch/BatchBenchLab.h"
+#include "camsim/DaemonProcess.h"
+#include "platform/Clock.h"
+#include "platform/NetGuard.h"
+#include "sdk/netsdk/NetSdk.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace vx::batch;
+
+constexpr int Cameras = 250;
+constexpr double RatioGoal = 1.05;
+constexpr double CpuPerCameraGoalMs = 5.0;
+constexpr uint32_t CameraRebootMs = 2000;
+
+std::string WriteFleet()
+{
+    const std::string path = "/tmp/vexmund-maintenance-bench-" + std::to_string(getpid()) + ".fleet";
+    std::ofstream out(path);
+    out << "localhost = 10.30.0.3\n[adapter eth0]\ndescription = Bench adapter\naddress = 10.30.0.3 255.255.0.0\n";
+    for (int i = 0; i < Cameras; ++i)
+        out << "[camera]\nserial = MNT" << i << "\nmac = 02:00:00:02:" << (i >> 8) << ":" << (i & 255)
+            << "\nip = 10.30." << (1 + i / 200) << "." << (10 + i % 200) << "\ngateway = 10.30.0.1\nreboot-ms = "
+            << CameraRebootMs << "\n";
+    return path;
+}
+
+struct Command {
+    const char* name;
+    int notification;
+    std::function<void(BatchEngine&)> click;
+    double prescribedMs;
+    const char* parts;
+};
+
+// Waits (event loop running) until every row's session answers a request again: the cameras
+// a command restarted are back and the SDK has taken their sessions up. Rows without a session
+// (before the first logins) are not waited for.
+bool SessionsBack(vx::discovery::DeviceTable& table, double scale)
+{
+    const auto limit = Clock::now() + std::chrono::duration<double>(60 * scale + 30);
+    for (int row = 0; row < table.RowCount(); ++row) {
+        const int handle = table.RowDevice(row)->sessionHandle.load();
+        while (handle > 0 && IP_NET_DVR_SystemControl(handle, 1012, 0, "RESPONSE_PARAM") != 0) {
+            if (Clock::now() > limit)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+    return true;
+}
+
+bool RunCommand(vx::bench::BatchBenchCore& lab, const Command& command, double scale)
+{
+    QEventLoop loop;
+    bool notified = false;
+    lab.port.notificationHandler = [&](const vx::access::WindowNotification& n) {
+        lab.core->handleNotification(n);
+        if (n.code() == command.notification) {
+            notified = true;
+            loop.quit();
+        }
+    };
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(static_cast<int>(command.prescribedMs * scale * 3 + 60000));
+
+    const double cpuStart = vx::bench::ProcessCpuSeconds();
+    const auto start = Clock::now();
+    command.click(lab.core->batch());
+    loop.exec();
+    const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double cpu = vx::bench::ProcessCpuSeconds() - cpuStart;
+    const double nominalMs = wallMs / scale;
+    std::printf("%s over %d cameras: %s after %.2f s wall = %.0f ms nominal; prescribed %.0f ms (%s); %zu message(s)\n",
+                command.name, Cameras, notified ? "finished" : "DID NOT FINISH", wallMs / 1000, nominalMs,
+                command.prescribedMs, command.parts, lab.port.recordedPrompts.messages.size());
+    if (!notified)
+        return false;
+    std::string what = std::string("  ") + command.name + " time / prescribed waits";
+    vx::bench::ReportFigure(what.c_str(), nominalMs / command.prescribedMs, "", vx::bench::Goal::AtMost, RatioGoal);
+    what = std::string("  ") + command.name + " tool CPU per camera";
+    vx::bench::ReportFigure(what.c_str(), cpu * 1000 / Cameras, " ms", vx::bench::Goal::AtMost, CpuPerCameraGoalMs);
+    lab.port.recordedPrompts.messages.clear();
+    return true;
+}
+
+bool Run(double scale)
+{
+    const std::string fleet = WriteFleet();
+    vx::camsim::DaemonProcess daemon({"--fleet", fleet, "--duration", "900"});
+    std::remove(fleet.c_str());
+    const std::string address = daemon.address();
+    if (address.empty()) {
+        std::printf("camsim did not start\n");
+        daemon.stop();
+        return false;
+    }
+    setenv("VEXMUND_LAB", address.c_str(), 1);
+    bool ran = false;
+    {
+        vx::bench::BatchBenchCore lab("vexmund-maintenance-bench");
+        if (!lab.start()) {
+            std::printf("SDK did not start\n");
+        } else if (!lab.fillTable(Cameras, scale)) {
+            std::printf("the search found %d of %d cameras\n", lab.core->table().RowCount(), Cameras);
+        } else {
+            const double logins = Cameras * static_cast<double>(vx::access::LoginQueueSpacingMs);
+            const Command commands[] = {
+                {"time synchronisation", MsgTimeSyncFinished, [](BatchEngine& b) { b.SyncTime(); },
+                 logins + TimeSyncFirstPauseMs + TimeSyncLastPauseMs, "250 logins x 300 + 2000 + 2000"},
+                {"simple restore", MsgRestoreFinished, [](BatchEngine& b) { b.SimpleRestore(); },
+                 AnswerPollMs + SimpleRestoreRestartMs, "one 1000 ms poll + 20000"},
+                {"reboot", MsgRebootFinished, [](BatchEngine& b) { b.RebootDevices(); }, RebootLastPauseMs, "2000"},
+                {"full restore", MsgRestoreFinished, [](BatchEngine& b) { b.FullRestore(); },
+                 FullRestoreFirstPauseMs + FullRestoreSearchSettleMs + FullRestoreSearchPassMs + FullRestoreLastPauseMs,
+                 "10000 + 1000 + one 1500 ms search pass + 1500"},
+            };
+            ran = true;
+            for (const Command& command : commands) {
+                if (!SessionsBack(lab.core->table(), scale)) {
+                    std::printf("the sessions did not come back before the %s\n", command.name);
+                    ran = false;
+                    break;
+                }
+                if (!RunCommand(lab, command, scale)) {
+                    ran = false;
+                    break;
+                }
+            }
+        }
+    }
+    unsetenv("VEXMUND_LAB");
+    daemon.stop();
+    return ran;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    vx::platform::SetNetGuardLoopbackOnly(true);
+    setenv("VEXMUND_NET_GUARD", "loopback", 1);
+    const char* scaleText = std::getenv("VEXMUND_BENCH_SCALE");
+    const double scale = scaleText ? std::atof(scaleText) : 0.25;
+    if (!(scale > 0 && scale <= 1)) {
+        std::fprintf(stderr, "VEXMUND_BENCH_SCALE must be in (0, 1]\n");
+        return 2;
+    }
+    const std::string scaleEnv = std::to_string(scale);
+    setenv("VEXMUND_TIME_SCALE", scaleEnv.c_str(), 1);
+    vx::platform::SetTimeScale(scale);
+    QCoreApplication app(argc, argv);
+    return Run(scale) ? 0 : 1;
+}
