@@ -29,6 +29,8 @@ ALLOWED = {
     "batch": ["platform", "resources", "sdk/netsdk", "device", "access", "discovery", "settings", "config"],
     "video": ["platform", "resources", "sdk/netsdk", "sdk/player", "device", "access", "discovery"],
     "remote": ["platform", "resources", "sdk/netsdk", "sdk/remotecfg", "device", "access", "discovery"],
+    "cli": ["platform", "resources", "sdk/netsdk", "settings", "device", "access", "discovery", "config", "batch",
+            "video", "app"],
     "app": ["platform", "resources", "sdk/netsdk", "sdk/player", "sdk/remotecfg", "firmware", "labels",
             "settings", "device", "access", "discovery", "config", "batch", "video", "remote"],
 }

@@ -1,0 +1,77 @@
+#include "cli/ConsolePort.h"
+
+#include "access/RowUpdatePoster.h"
+#include "resources/StringIds.h"
+#include "resources/StringTables.h"
+
+#include <QDateTime>
+
+namespace vx::cli {
+
+ConsolePort::ConsolePort(bool waitOnTimeout, bool selectAllWhenNone, std::FILE* out)
+    : m_waitOnTimeout(waitOnTimeout), m_selectAllWhenNone(selectAllWhenNone), m_out(out)
+{
+}
+
+QString ConsolePort::adapterChoiceText(int index)
+{
+    return index >= 0 && index < m_adapters.size() ? m_adapters.at(index) : QString();
+}
+
+bool ConsolePort::chooseAdapter(const QString& address)
+{
+    for (int i = 1; i < m_adapters.size(); ++i)
+        if (m_adapters.at(i).mid(2).section(QLatin1Char(' '), 0, 0) == address) {
+            m_adapter = i;
+            return true;
+        }
+    return false;
+}
+
+void ConsolePort::setCommandControlsEnabled(bool enabled)
+{
+    if (enabled)
+        emit controlsEnabled();
+}
+
+void ConsolePort::showMessage(const QString& text, const QString&)
+{
+    m_messages.push_back(text);
+    std::fprintf(m_out, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(m_out);
+}
+
+bool ConsolePort::askYesNo(const QString& text, const QString&)
+{
+    const bool selectAll = text == vx::res::LoadText(ids::SelectAllQuestion);
+    const bool yes = selectAll ? m_selectAllWhenNone : m_waitOnTimeout;
+    std::fprintf(m_out, "%s %s\n", text.toLocal8Bit().constData(), yes ? "yes" : "no");
+    std::fflush(m_out);
+    return yes;
+}
+
+bool ConsolePort::event(QEvent* event)
+{
+    if (event->type() == vx::access::RowUpdatesPendingEvent::type()) {
+        static_cast<vx::access::RowUpdatesPendingEvent*>(event)->poster()->drain([this](const vx::access::RowUpdate& u) {
+            const DevicePtr& device = u.device();
+            std::fprintf(m_out, "%s %s %s %d %s\n",
+                         QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss")).toLatin1().constData(),
+                         RecordText(*device, device->serialNumber).c_str(), RecordText(*device, device->ipAddress).c_str(),
+                         u.column(), u.text().toLocal8Bit().constData());
+            if (applyRowUpdate)
+                applyRowUpdate(u);
+        });
+        std::fflush(m_out);
+        return true;
+    }
+    if (const auto* notification = dynamic_cast<const vx::access::WindowNotification*>(event)) {
+        if (routeNotification)
+            routeNotification(*notification);
+        emit notified(notification->code());
+        return true;
+    }
+    return QObject::event(event);
+}
+
+} // namespace vx::cli

@@ -1,0 +1,67 @@
+#pragma once
+// The window port of the station runner: what the window would show is printed, one line per
+// row update ("time serial address column text"), and the summaries the window would show in
+// a message box; the window's Yes/No questions are answered from the command line's options.
+// Lives on the runner's main thread, which runs the Qt event loop.
+
+#include "access/WindowEvents.h"
+#include "access/WindowPort.h"
+#include "platform/UserPrompts.h"
+
+#include <QObject>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace vx::cli {
+
+class ConsolePort final : public QObject, public vx::access::WindowPort, public vx::platform::UserPrompts {
+    Q_OBJECT
+public:
+    ConsolePort(bool waitOnTimeout, bool selectAllWhenNone, std::FILE* out);
+
+    // Set by the runner once the core exists.
+    std::function<void(const vx::access::RowUpdate&)> applyRowUpdate;
+    std::function<void(const vx::access::WindowNotification&)> routeNotification;
+
+    QObject* eventTarget() override { return this; }
+    void showTotalCount(int) override {}
+    void showSearchStatus(const QString&) override {}
+    void setTickedCount(int) override {}
+    void showCommandCounters(int, int) override {}
+    void setAdapterChoices(const QStringList& items) override { m_adapters = items; }
+    int selectedAdapterIndex() override { return m_adapter; }
+    QString adapterChoiceText(int index) override;
+    void setSearchButtonEnabled(bool) override {}
+    void setCommandControlsEnabled(bool enabled) override;
+    vx::platform::UserPrompts& prompts() override { return *this; }
+
+    void showMessage(const QString& text, const QString& title) override;
+    bool askYesNo(const QString& text, const QString& title) override;
+    QString chooseOpenFile(const QString&, const QString&) override { return {}; }
+    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseFolder(const QString&) override { return {}; }
+
+    // The adapter item whose text starts with "[ address ]"; false when there is none.
+    bool chooseAdapter(const QString& address);
+    const std::vector<QString>& messages() const { return m_messages; }
+    const QStringList& adapterChoices() const { return m_adapters; }
+
+signals:
+    void controlsEnabled();
+    void notified(int code);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    bool m_waitOnTimeout;
+    bool m_selectAllWhenNone;
+    std::FILE* m_out;
+    QStringList m_adapters;
+    int m_adapter = 0;
+    std::vector<QString> m_messages;
+};
+
+} // namespace vx::cli

@@ -1,0 +1,123 @@
+#include "cli/ProductionRecord.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vx::cli {
+namespace {
+
+struct Field {
+    const char* name;
+    const std::string RecordLine::*member;
+};
+
+constexpr Field kFields[] = {
+    {"serial", &RecordLine::serial},          {"mac", &RecordLine::mac},
+    {"type", &RecordLine::type},              {"address_before", &RecordLine::addressBefore},
+    {"address_after", &RecordLine::addressAfter}, {"firmware_before", &RecordLine::firmwareBefore},
+    {"firmware_after", &RecordLine::firmwareAfter}, {"cloud_id", &RecordLine::cloudId},
+    {"command", &RecordLine::command},        {"outcome", &RecordLine::outcome},
+    {"status", &RecordLine::status},          {"start", &RecordLine::start},
+    {"end", &RecordLine::end},
+};
+
+std::string JsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (const unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string CsvField(const std::string& text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string out = "\"";
+    for (const char c : text)
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+bool WriteWhole(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+ProductionRecord::~ProductionRecord()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool ProductionRecord::open(const std::string& path, std::string& error)
+{
+    m_csv = path.size() >= 4 && path.compare(path.size() - 4, 4, ".csv") == 0;
+    m_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    struct stat info {};
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = path + ": " + (m_fd < 0 ? std::strerror(errno) : "not a regular file");
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        return false;
+    }
+    if (m_csv && info.st_size == 0) {
+        std::string header;
+        for (const Field& field : kFields)
+            header += std::string(header.empty() ? "" : ",") + field.name;
+        if (!WriteWhole(m_fd, header + "\n")) {
+            error = path + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string ProductionRecord::JsonLine(const RecordLine& line)
+{
+    std::string out = "{";
+    for (const Field& field : kFields)
+        out += std::string(out.size() > 1 ? "," : "") + JsonString(field.name) + ":" + JsonString(line.*field.member);
+    return out + "}\n";
+}
+
+std::string ProductionRecord::CsvLine(const RecordLine& line)
+{
+    std::string out;
+    for (const Field& field : kFields)
+        out += std::string(&field == kFields ? "" : ",") + CsvField(line.*field.member);
+    return out + "\n";
+}
+
+bool ProductionRecord::append(const RecordLine& line)
+{
+    return m_fd >= 0 && WriteWhole(m_fd, m_csv ? CsvLine(line) : JsonLine(line));
+}
+
+} // namespace vx::cli

@@ -1,0 +1,42 @@
+#pragma once
+// The production record: one line per camera and command, appended whole (one write per line,
+// so an interrupted run leaves every finished unit and no half line). JSON Lines, or CSV when
+// the file name ends in ".csv" (a header line when the file is new).
+
+#include <string>
+
+namespace vx::cli {
+
+struct RecordLine {
+    std::string serial, mac, type;
+    std::string addressBefore, addressAfter;
+    std::string firmwareBefore, firmwareAfter;
+    std::string cloudId;
+    std::string command;
+    std::string outcome; // "success" or "failure"
+    std::string status;  // the row's final status text
+    std::string start, end; // ISO 8601 local time
+};
+
+class ProductionRecord final {
+public:
+    ProductionRecord() = default;
+    ~ProductionRecord();
+    ProductionRecord(const ProductionRecord&) = delete;
+    ProductionRecord& operator=(const ProductionRecord&) = delete;
+
+    // Opens (creates) the file for appending; false with the reason when it cannot be written.
+    // Texts are UTF-8.
+    bool open(const std::string& path, std::string& error);
+    bool append(const RecordLine& line);
+    bool isOpen() const { return m_fd >= 0; }
+
+    static std::string JsonLine(const RecordLine& line);
+    static std::string CsvLine(const RecordLine& line);
+
+private:
+    int m_fd = -1;
+    bool m_csv = false;
+};
+
+} // namespace vx::cli
