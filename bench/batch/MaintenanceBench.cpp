@@ -11,10 +11,11 @@
 // nominal time = wall time / scale. Exit status: 0 when the figures could be taken (goals met
 // or not), 1 when they could not.
 
+#include "bench/BenchReport.h"
+#include "bench/BenchScale.h"
 #include "access/BatchLogin.h"
 #include "batch/BatchEngine.h"
 #include "batch/BatchEvents.h"
-#include "bench/BenchReport.h"
 #include "bench/batch/BatchBenchLab.h"
 #include "camsim/DaemonProcess.h"
 #include "platform/Clock.h"
@@ -171,17 +172,9 @@ bool Run(double scale)
 
 int main(int argc, char** argv)
 {
-    vx::platform::SetNetGuardLoopbackOnly(true);
-    setenv("VEXMUND_NET_GUARD", "loopback", 1);
-    const char* scaleText = std::getenv("VEXMUND_BENCH_SCALE");
-    const double scale = scaleText ? std::atof(scaleText) : 0.25;
-    if (!(scale > 0 && scale <= 1)) {
-        std::fprintf(stderr, "VEXMUND_BENCH_SCALE must be in (0, 1]\n");
+    const double scale = vx::bench::SetUpLabBenchScale(0.25);
+    if (scale < 0)
         return 2;
-    }
-    const std::string scaleEnv = std::to_string(scale);
-    setenv("VEXMUND_TIME_SCALE", scaleEnv.c_str(), 1);
-    vx::platform::SetTimeScale(scale);
     QCoreApplication app(argc, argv);
     return Run(scale) ? 0 : 1;
 }

@@ -11,9 +11,10 @@
 // Time runs scaled (VEXMUND_BENCH_SCALE, default 0.1) in the tool and in the daemon alike;
 // nominal time = wall time / scale.
 
+#include "bench/BenchReport.h"
+#include "bench/BenchScale.h"
 #include "access/HeadlessWindowPort.h"
 #include "access/WindowState.h"
-#include "bench/BenchReport.h"
 #include "camsim/DaemonProcess.h"
 #include "device/DeviceRecord.h"
 #include "app/ToolCore.h"
@@ -172,17 +173,9 @@ bool RunOnce(int cameras, double scale)
 
 int main(int argc, char** argv)
 {
-    vx::platform::SetNetGuardLoopbackOnly(true);
-    setenv("VEXMUND_NET_GUARD", "loopback", 1);
-    const char* scaleText = std::getenv("VEXMUND_BENCH_SCALE");
-    const double scale = scaleText ? std::atof(scaleText) : 0.1;
-    if (!(scale > 0 && scale <= 1)) {
-        std::fprintf(stderr, "VEXMUND_BENCH_SCALE must be in (0, 1]\n");
+    const double scale = vx::bench::SetUpLabBenchScale(0.1);
+    if (scale < 0)
         return 2;
-    }
-    const std::string scaleEnv = std::to_string(scale);
-    setenv("VEXMUND_TIME_SCALE", scaleEnv.c_str(), 1);
-    vx::platform::SetTimeScale(scale);
     QCoreApplication app(argc, argv);
 
     std::printf("core search -> logins -> versions, cloud IDs, titles (search time 5 s)\n");
