@@ -24,7 +24,6 @@
 #include "bench/BenchScale.h"
 #include "bench/batch/BatchBenchLab.h"
 #include "batch/AddressAssignment.h"
-#include "camsim/DaemonProcess.h"
 #include "device/DeviceRecord.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
@@ -161,19 +160,8 @@ void SetMode(vx::settings::AddressAssignSettings& assign, int mode, const char* 
     vx::platform::CopyToField(assign.gateway, gateway);
 }
 
-bool Run(double scale)
+bool RunOnLab(double scale)
 {
-    const std::string fleet = WriteFleet();
-    vx::camsim::DaemonProcess daemon({"--fleet", fleet, "--duration", "900"});
-    std::remove(fleet.c_str());
-    const std::string address = daemon.address();
-    if (address.empty()) {
-        std::printf("camsim did not start\n");
-        daemon.stop();
-        return false;
-    }
-    setenv("VEXMUND_LAB", address.c_str(), 1);
-
     bool ran = false;
     {
         vx::bench::BatchBenchCore lab("vexmund-address-bench");
@@ -219,9 +207,12 @@ bool Run(double scale)
             ran = clean.ended && probed.ended;
         }
     }
-    unsetenv("VEXMUND_LAB");
-    daemon.stop();
     return ran;
+}
+
+bool Run(double scale)
+{
+    return vx::bench::WithFleetDaemon(WriteFleet(), [scale] { return RunOnLab(scale); });
 }
 
 } // namespace

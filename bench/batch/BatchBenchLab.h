@@ -7,6 +7,7 @@
 #include "app/ToolCore.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,11 @@ namespace vx::bench {
 
 // User and system CPU seconds of the whole process.
 double ProcessCpuSeconds();
+
+// Starts the camsim daemon on the fleet file (which it then removes), points the tool's lab at
+// it for the body and stops it afterwards. False when the daemon did not start or the body
+// could not run.
+bool WithFleetDaemon(const std::string& fleetFile, const std::function<bool()>& body);
 
 class BatchBenchCore final {
 public:

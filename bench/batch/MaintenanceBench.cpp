@@ -17,7 +17,6 @@
 #include "batch/BatchEngine.h"
 #include "batch/BatchEvents.h"
 #include "bench/batch/BatchBenchLab.h"
-#include "camsim/DaemonProcess.h"
 #include "platform/Clock.h"
 #include "platform/NetGuard.h"
 #include "sdk/netsdk/NetSdk.h"
@@ -118,18 +117,8 @@ bool RunCommand(vx::bench::BatchBenchCore& lab, const Command& command, double s
     return true;
 }
 
-bool Run(double scale)
+bool RunOnLab(double scale)
 {
-    const std::string fleet = WriteFleet();
-    vx::camsim::DaemonProcess daemon({"--fleet", fleet, "--duration", "900"});
-    std::remove(fleet.c_str());
-    const std::string address = daemon.address();
-    if (address.empty()) {
-        std::printf("camsim did not start\n");
-        daemon.stop();
-        return false;
-    }
-    setenv("VEXMUND_LAB", address.c_str(), 1);
     bool ran = false;
     {
         vx::bench::BatchBenchCore lab("vexmund-maintenance-bench");
@@ -163,9 +152,12 @@ bool Run(double scale)
             }
         }
     }
-    unsetenv("VEXMUND_LAB");
-    daemon.stop();
     return ran;
+}
+
+bool Run(double scale)
+{
+    return vx::bench::WithFleetDaemon(WriteFleet(), [scale] { return RunOnLab(scale); });
 }
 
 } // namespace
