@@ -210,5 +210,6 @@ inline constexpr uint32_t CfgLoginFailed = 6033;        // "登录设备失败"
 inline constexpr uint32_t CfgLoginSucceeded = 6034;     // "登录设备成功"
 inline constexpr uint32_t CfgLoginWaiting = 6035;       // "登录设备。。。"
 inline constexpr uint32_t CfgRestarting = 6036;         // "完成，进程重启。。。"
+inline constexpr uint32_t CfgConflictRefused = 6037;    // "设备IP地址冲突，不能执行该操作！"
 
 } // namespace vx::ids

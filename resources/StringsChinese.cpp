@@ -199,6 +199,7 @@ constexpr VxStringEntry kChinese[] = {
     {CfgLoginSucceeded, "登录设备成功"},
     {CfgLoginWaiting, "登录设备。。。"},
     {CfgRestarting, "完成，进程重启。。。"},
+    {CfgConflictRefused, "设备IP地址冲突，不能执行该操作！"},
 };
 
 } // namespace

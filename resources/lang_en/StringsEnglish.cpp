@@ -200,6 +200,7 @@ constexpr VxStringEntry kEnglish[] = {
     {CfgLoginSucceeded, "Logged in"},
     {CfgLoginWaiting, "Logging in..."},
     {CfgRestarting, " done, restarting..."},
+    {CfgConflictRefused, "Devices have conflicting IP addresses; the operation cannot be carried out!"},
 };
 
 } // namespace
