@@ -84,6 +84,21 @@ std::string CloudIdFromReply(std::string_view id)
     return {};
 }
 
+std::string EncodeHexTitle(std::string_view titleBytes)
+{
+    const std::string_view title = titleBytes.substr(0, titleBytes.find('\0'));
+    const size_t length = vx::platform::AnsiPrefixLength(title, MaxHexTitleBytes);
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(length * 2);
+    for (size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(title[i]);
+        hex.push_back(Digits[byte >> 4]);
+        hex.push_back(Digits[byte & 0x0F]);
+    }
+    return hex;
+}
+
 std::string DecodeHexTitleBytes(std::string_view hex)
 {
     std::string bytes;

@@ -42,6 +42,12 @@ std::optional<std::string> ParseTitleAttribute(const char* text);
 // shorter than 32 characters. An ID that does not fit the 32-byte field gives an empty text.
 std::string CloudIdFromReply(std::string_view id);
 
+// The hexadecimal title encoding: each byte of the title (system code page, up to its first
+// zero) as two lower-case hexadecimal digits. The attribute holds at most 255 characters, so
+// at most the first 127 bytes are encoded, and a double-byte character that would be split
+// there is left out whole.
+inline constexpr size_t MaxHexTitleBytes = 127;
+std::string EncodeHexTitle(std::string_view titleBytes);
 // The hexadecimal title encoding, reversed: two characters per byte; decoding stops at a
 // character that is not a hexadecimal digit, at a zero byte, and drops a lone last digit.
 std::string DecodeHexTitleBytes(std::string_view hex);

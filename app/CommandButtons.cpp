@@ -14,6 +14,7 @@ void WireCommandButtons(const ButtonLookup& button, ToolCore& core, QObject* con
     QObject::connect(button(ctl::FullRestore), &QAbstractButton::clicked, context, [&batch] { batch.FullRestore(); });
     QObject::connect(button(ctl::SimpleRestore), &QAbstractButton::clicked, context, [&batch] { batch.SimpleRestore(); });
     QObject::connect(button(ctl::SyncTime), &QAbstractButton::clicked, context, [&batch] { batch.SyncTime(); });
+    QObject::connect(button(ctl::ExecuteConfig), &QAbstractButton::clicked, context, [&core] { core.executeConfig(); });
 }
 
 } // namespace vx::app

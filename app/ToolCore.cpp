@@ -1,6 +1,9 @@
 #include "app/ToolCore.h"
 
 #include "batch/BatchEvents.h"
+#include "batch/TickedDevices.h"
+#include "resources/StringIds.h"
+#include "resources/StringTables.h"
 
 namespace vx::app {
 namespace {
@@ -36,6 +39,25 @@ int ToolCore::start()
 {
     m_batch.start();
     return m_access.start();
+}
+
+void ToolCore::executeConfig()
+{
+    vx::access::WindowPort& port = m_access.port();
+    const QString title = vx::res::LoadText(vx::ids::AppTitle);
+    if (vx::batch::TickedRowCount(table()) == 0) {
+        port.prompts().showMessage(vx::res::LoadText(vx::ids::SelectDeviceFirst), title);
+        m_access.FinishCommand();
+        return;
+    }
+    const std::vector<DevicePtr> devices =
+        vx::batch::CollectTickedDevices(table(), m_access.working(), m_access.rows());
+    if (devices.empty()) {
+        port.prompts().showMessage(vx::res::LoadText(vx::ids::CfgConflictRefused), title);
+        m_access.FinishCommand();
+        return;
+    }
+    m_configRun.start(devices);
 }
 
 bool ToolCore::handleNotification(const vx::access::WindowNotification& notification)
@@ -82,7 +104,9 @@ void ToolCore::stop()
     m_addressAssignment.stop();
     m_discovery.abandonSearch();
     m_batch.stop();
+    m_configRun.requestStop();
     m_access.shutdown();
+    m_configRun.join();
     // The SDK has closed every session already; this lets the records go and resets the list.
     m_discovery.ClearTable();
     settleFirstSearch();

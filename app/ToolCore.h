@@ -44,6 +44,10 @@ public:
     bool startFirstSearch();
     void stop();
 
+    // "执行修改": sends the ticked sections of the settings block to the ticked devices, one
+    // worker per device; the run ends through RunFinishedEvent (UI thread).
+    void executeConfig();
+
     // A subsystem's notification that reached the window (UI thread); false when none took it.
     bool handleNotification(const vx::access::WindowNotification& notification);
 

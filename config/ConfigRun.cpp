@@ -2,6 +2,7 @@
 
 #include "access/AccessHandlers.h"
 #include "access/DeviceAccess.h"
+#include "config/ConfigWorker.h"
 #include "config/ReplyFlags.h"
 #include "discovery/DeviceTable.h"
 #include "platform/CodePage.h"
@@ -41,6 +42,49 @@ ConfigRun::ConfigRun(vx::access::DeviceAccess& access, vx::discovery::DeviceTabl
         access.statusEvents().add(event, loginOutcome(LoginState::Failed));
     access.addCommandFinishedHook([this] { m_devices.clear(); });
     access.addForgetRecordsHook([this] { m_devices.clear(); });
+}
+
+ConfigRun::~ConfigRun()
+{
+    requestStop();
+    join();
+}
+
+int ConfigRun::start(const std::vector<DevicePtr>& devices)
+{
+    for (const DevicePtr& device : m_workerDevices)
+        if (device->done.load() != 1)
+            return -1;
+    join();
+    m_workerDevices = devices;
+    m_runBlock = std::make_shared<const vx::settings::ConfigSettings>(m_block);
+    m_access.state().addressUpdateCount.store(0);
+    m_devices.clear();
+    for (const DevicePtr& device : devices) {
+        device->done.store(0);
+        m_devices.append(device);
+    }
+    for (const DevicePtr& device : devices) {
+        m_workers.emplace_back([this, device, block = m_runBlock](std::stop_token stop) {
+            const RunContext run{m_access, *block, stop};
+            ApplyConfigToDevice(run, device);
+        });
+    }
+    return static_cast<int>(m_workers.size());
+}
+
+void ConfigRun::requestStop()
+{
+    for (std::jthread& worker : m_workers)
+        worker.request_stop();
+}
+
+void ConfigRun::join()
+{
+    for (std::jthread& worker : m_workers)
+        if (worker.joinable())
+            worker.join();
+    m_workers.clear();
 }
 
 void ConfigRun::workerFinished()

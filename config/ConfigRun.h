@@ -5,11 +5,19 @@
 // back once every device is done and, when the run changed addresses, marks every row that
 // now holds the fixed address of the Ethernet settings (two devices took the same one).
 //
-// Threads: the reply and status callbacks read the run list (under its lock); the list is
-// filled and emptied on the UI thread.
+// A run sends a copy of the settings block taken when it starts, shared by its workers, so an
+// edit or a reload during the run never changes what a worker reads.
+//
+// Threads: one worker thread per device (owned here, joined on stop, never detached); the
+// reply and status callbacks read the run list (under its lock); the list is filled whole on
+// the UI thread before the first worker starts, and emptied there.
 
 #include "access/DeviceList.h"
 #include "access/WindowEvents.h"
+
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace vx::access {
 class DeviceAccess;
@@ -28,13 +36,24 @@ using RunFinishedEvent = vx::access::NotificationEvent<MsgRunFinished>;
 
 class ConfigRun final {
 public:
-    // `block` is the settings block the run sends (the window's, read on the UI thread here).
+    // `block` is the window's settings block: a run copies it when it starts; the end of a run
+    // reads its Ethernet address (UI thread).
     ConfigRun(vx::access::DeviceAccess& access, vx::discovery::DeviceTable& table,
               const vx::settings::ConfigSettings& block);
     ConfigRun(const ConfigRun&) = delete;
     ConfigRun& operator=(const ConfigRun&) = delete;
 
+    ~ConfigRun();
+
     vx::access::DeviceList& devices() { return m_devices; }
+
+    // UI thread: empties the run list, fills it with `devices` and starts one worker per
+    // device with a copy of the block. Returns the number of workers started; -1 (nothing
+    // started) while workers of the previous run are still at work.
+    int start(const std::vector<DevicePtr>& devices);
+    // Closing: asks the workers to stop (their waits end at once), then joins them.
+    void requestStop();
+    void join();
     // UI thread, on RunFinishedEvent.
     void workerFinished();
 
@@ -43,6 +62,9 @@ private:
     vx::discovery::DeviceTable& m_table;
     const vx::settings::ConfigSettings& m_block;
     vx::access::DeviceList m_devices;
+    std::shared_ptr<const vx::settings::ConfigSettings> m_runBlock;
+    std::vector<std::jthread> m_workers;
+    std::vector<DevicePtr> m_workerDevices;
 };
 
 } // namespace vx::config

@@ -47,7 +47,44 @@ std::string convert(const char* to, const char* from, std::string_view input, st
     return out;
 }
 
+bool IsLeadByte(unsigned codePage, unsigned char byte)
+{
+    switch (codePage) {
+    case 932:
+        return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case 936:
+    case 949:
+    case 950:
+        return byte >= 0x81 && byte <= 0xFE;
+    default:
+        return false;
+    }
+}
+
+// Trail bytes of the double-byte code pages lie at 0x40 and above (never 0x7F or 0xFF); a
+// lead byte followed by anything else is a malformed byte of its own.
+bool IsTrailByte(unsigned char byte)
+{
+    return byte >= 0x40 && byte != 0x7F && byte != 0xFF;
+}
+
 } // namespace
+
+size_t AnsiPrefixLength(std::string_view text, size_t maxBytes)
+{
+    const size_t limit = std::min(text.size(), maxBytes);
+    const unsigned codePage = AnsiCodePage();
+    size_t at = 0;
+    while (at < limit) {
+        const bool pair = IsLeadByte(codePage, static_cast<unsigned char>(text[at])) && at + 1 < text.size() &&
+                          IsTrailByte(static_cast<unsigned char>(text[at + 1]));
+        const size_t width = pair ? 2 : 1;
+        if (at + width > limit)
+            break;
+        at += width;
+    }
+    return at;
+}
 
 unsigned AnsiCodePage()
 {

@@ -17,6 +17,12 @@ std::u16string AnsiToWide(std::string_view text);
 std::string Utf8ToAnsi(std::string_view utf8);
 std::string AnsiToUtf8(std::string_view ansi);
 
+// The length of the longest prefix of `text` of at most `maxBytes` bytes that ends on a whole
+// character of the ANSI code page: in a double-byte code page (936, 932, 949, 950) a lead
+// byte whose trail byte lies beyond the limit is left out. (A lead byte followed by a byte
+// that cannot be a trail byte counts as a character of its own.)
+size_t AnsiPrefixLength(std::string_view text, size_t maxBytes);
+
 // Copies a text into a fixed field of `fieldSize` bytes: at most fieldSize - 1 bytes, the
 // rest zero-filled, so the field always ends with a zero.
 void CopyToField(char* field, size_t fieldSize, std::string_view text);

@@ -28,6 +28,7 @@ TEST(NetGuardPrograms, UnknownGuardValueStopsEveryProgramBeforeItStarts)
         {"camsim", "--duration 5"},
         {"fwpack", "version"},
         {"qrgen", "text /dev/null"},
+        {"cfgdoc", "/dev/null --list"},
     };
     for (const char* guard : {"off", "Loopback", "none"}) {
         for (const auto& p : programs) {

@@ -1,0 +1,51 @@
+#pragma once
+// The road of one configuration section to one camera: the login before a run, the send of
+// the section's documents, the wait for the camera's reply flag, and the restart countdown
+// that follows the sections after which the camera restarts. Every step shows its progress in
+// the device's status column (row updates) and every pause ends early when the run stops.
+//
+// Threads: a run's worker thread per device; the reply and status callbacks write the flags
+// and the login state the waits poll.
+
+#include "config/ConfigSections.h"
+#include "device/DeviceRecord.h"
+
+#include <QString>
+
+#include <stop_token>
+
+namespace vx::access {
+class DeviceAccess;
+}
+
+namespace vx::config {
+
+inline constexpr uint32_t ReplyWaitMs = 30000;
+inline constexpr uint32_t ReplyPollMs = 1000;
+inline constexpr uint32_t LabelPauseMs = 1000;
+inline constexpr uint32_t LoginWaitMs = 45000;
+inline constexpr int RestartCountdownSeconds = 20;
+
+struct RunContext {
+    vx::access::DeviceAccess& access;
+    // The run's own copy of the settings block, taken when the run started.
+    const vx::settings::ConfigSettings& block;
+    std::stop_token stop;
+};
+
+// 0 logged in, -1 no device, -2 login refused, failed or not answered within 45 s.
+int ConfigLogin(const RunContext& run, const DevicePtr& device);
+
+// Sends the section's documents and waits for the reply: 0 when the flag ends at accepted,
+// -1 otherwise. The Clock section waits for its reply even when the send was refused; the
+// Volume section sends only the documents its switches enable.
+int SendConfigSection(const RunContext& run, const DevicePtr& device, const ConfigSection& section);
+
+// Polls the flag once a second for at most 30 s, counting the seconds in the row, and ends
+// with the label followed by "成功" or "失败".
+void WaitConfigReply(const RunContext& run, const DevicePtr& device, ReplyFlag flag, const QString& label);
+
+// The 20 s in which the camera restarts, counted in the row.
+void RestartCountdown(const RunContext& run, const DevicePtr& device, const QString& label);
+
+} // namespace vx::config

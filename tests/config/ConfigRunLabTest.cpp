@@ -1,0 +1,185 @@
+// A configuration run end to end: the real core against the in-process simulator, the
+// cameras' received documents telling what the run sent.
+
+#include "FilledSettings.h"
+#include "config/CompactXml.h"
+#include "config/ConfigSections.h"
+#include "resources/StringIds.h"
+#include "resources/StringTables.h"
+#include "support/CoreLab.h"
+
+#include <algorithm>
+
+namespace vx::config {
+namespace {
+
+using vx::test::NumberedLabCamera;
+using vx::test::NumberedLabFleet;
+using vx::test::RunUntil;
+
+QString Text(uint32_t id) { return vx::res::LoadText(id); }
+std::string Serial(int n) { return NumberedLabCamera(n).serial; }
+
+// The filled block with the values a camera accepts, every section but Ethernet ticked (the
+// Ethernet section has its own test).
+vx::settings::ConfigSettings AcceptableSettings()
+{
+    vx::settings::ConfigSettings block = vx::test::FilledSettings();
+    block.capture.DefogValue = 40;
+    vx::platform::CopyToField(block.account.Password, "n3w-pass\"&<");
+    block.lan.apply = 0;
+    return block;
+}
+
+// A section's code or the device time, the lock-defaults request: what a run sends.
+bool RunCode(int code)
+{
+    return code == 1005 || code == 1004 || std::any_of(ConfigSections().begin(), ConfigSections().end(),
+                                                       [code](const ConfigSection& s) { return s.code == code; }) ||
+           code == 522;
+}
+
+class ConfigRunLabTest : public vx::test::CoreLab {
+protected:
+    void startWith(int cameras, const std::function<void(camsim::FleetSpec&)>& adjust = {})
+    {
+        camsim::FleetSpec fleet = NumberedLabFleet(cameras);
+        if (adjust)
+            adjust(fleet);
+        startLab(std::move(fleet));
+        port->notificationHandler = [this](const vx::access::WindowNotification& n) { core->handleNotification(n); };
+        searchAndWait();
+        ASSERT_EQ(core->table().RowCount(), cameras);
+        for (int row = 0; row < cameras; ++row)
+            core->table().SetTicked(row, true);
+    }
+    // Runs "执行修改" with `block` and waits until every worker is done and the controls are back.
+    void runToEnd(const vx::settings::ConfigSettings& block)
+    {
+        core->settingsFile().settings() = block;
+        const int finished = port->commandsFinished;
+        core->executeConfig();
+        ASSERT_TRUE(RunUntil([&] { return port->commandsFinished > finished; }, 120000)) << "the run did not end";
+    }
+    std::vector<camsim::ReceivedDocument> sent(int n)
+    {
+        camsim::CameraSnapshot snap;
+        EXPECT_TRUE(sim->snapshot(static_cast<size_t>(sim->findCamera(Serial(n))), snap));
+        std::vector<camsim::ReceivedDocument> documents;
+        std::copy_if(snap.documents.begin(), snap.documents.end(), std::back_inserter(documents),
+                     [](const camsim::ReceivedDocument& d) { return RunCode(d.code); });
+        return documents;
+    }
+    QString status(int n) { return cell(Serial(n), vx::access::StatusColumn); }
+};
+
+TEST_F(ConfigRunLabTest, EverySectionArrivesAsBuiltInTheFixedOrderThenTheLock)
+{
+    startWith(1);
+    vx::settings::ConfigSettings block = AcceptableSettings();
+    block.lockDefaults = 1;
+    runToEnd(block);
+
+    std::vector<std::pair<int, std::string>> expected;
+    for (const ReplyFlag flag : ApplyOrder()) {
+        const ConfigSection& section = SectionOf(flag);
+        if (!SectionApplied(block, section))
+            continue;
+        for (const SectionDocument& document : BuildSection(block, section))
+            expected.emplace_back(document.code, CutToBuffer(document.text, section.bufferSize));
+    }
+    expected.emplace_back(1004, "");
+    const auto documents = sent(1);
+    ASSERT_EQ(documents.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(documents[i].code, expected[i].first) << i;
+        EXPECT_EQ(documents[i].text, expected[i].second) << i;
+        EXPECT_TRUE(documents[i].accepted) << documents[i].code << " " << documents[i].reason;
+    }
+    EXPECT_EQ(status(1), Text(ids::CfgVideoCapture) + Text(ids::CfgSucceeded));
+    EXPECT_EQ(device(Serial(1))->done.load(), 1);
+}
+
+struct FailingCase {
+    const char* name;
+    std::function<void(vx::settings::ConfigSettings&)> tick; // ticks the one section to send
+    std::function<void(camsim::Faults&)> fault;
+    int sentCode;          // the code each attempt sends; 0: none
+    uint32_t label;
+};
+
+TEST_F(ConfigRunLabTest, AFailingSectionIsTriedTwiceThenShowsItsFailureAndTheDeviceIsDone)
+{
+    const FailingCase cases[] = {
+        {"silentCamera", [](vx::settings::ConfigSettings& b) { b.p2p.apply = 1; },
+         [](camsim::Faults& f) { f.silentCodes = {335}; }, 335, ids::CfgCloudPlatform},
+        {"refusingCameraBit31", [](vx::settings::ConfigSettings& b) { b.motion.apply = 1; },
+         [](camsim::Faults& f) { f.refuseCodes = {822}; }, 822, ids::CfgMotionDetection},
+        {"volumeWithNeitherSwitch",
+         [](vx::settings::ConfigSettings& b) {
+             b.volume.apply = 1;
+             b.volume.captureOn = b.volume.playOn = 0;
+         },
+         {}, 0, ids::CfgVolume},
+    };
+    startWith(static_cast<int>(std::size(cases)), [&](camsim::FleetSpec& fleet) {
+        for (size_t i = 0; i < std::size(cases); ++i)
+            if (cases[i].fault)
+                cases[i].fault(fleet.cameras[i].faults);
+    });
+    // One run, one section per camera: each camera's block is the same, so tick all three and
+    // let the cameras' faults decide; a camera without the fault accepts its sections.
+    vx::settings::ConfigSettings block = AcceptableSettings();
+    for (const ConfigSection& section : ConfigSections())
+        if (section.applyFlag)
+            const_cast<int32_t&>(*section.applyFlag(block)) = 0;
+    for (const FailingCase& c : cases)
+        c.tick(block);
+    runToEnd(block);
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const FailingCase& c = cases[i];
+        const auto documents = sent(static_cast<int>(i) + 1);
+        if (c.sentCode) {
+            EXPECT_EQ(std::count_if(documents.begin(), documents.end(),
+                                    [&](const camsim::ReceivedDocument& d) { return d.code == c.sentCode; }),
+                      2)
+                << c.name;
+        }
+        EXPECT_EQ(std::count_if(documents.begin(), documents.end(),
+                                [](const camsim::ReceivedDocument& d) { return d.code == 527 || d.code == 522; }),
+                  0)
+            << c.name;
+        EXPECT_EQ(device(Serial(static_cast<int>(i) + 1))->done.load(), 1) << c.name;
+    }
+    // The refused camera's motion flag ends rejected, the silent one's without an answer.
+    EXPECT_EQ(device(Serial(1))->replyFlags[static_cast<int>(ReplyFlag::CloudPlatform)].load(), ReplyFlagState::Waiting);
+    EXPECT_EQ(device(Serial(2))->replyFlags[static_cast<int>(ReplyFlag::MotionDetection)].load(),
+              ReplyFlagState::Refused);
+    // Every camera ends on its last ticked section in the run's order: the motion section.
+    EXPECT_EQ(status(2), Text(ids::CfgMotionDetection) + Text(ids::CfgFailed));
+    EXPECT_EQ(status(1), Text(ids::CfgMotionDetection) + Text(ids::CfgSucceeded));
+}
+
+TEST_F(ConfigRunLabTest, LockDefaultsIsRequestedOncePerDeviceAfterTheLastSection)
+{
+    startWith(2);
+    vx::settings::ConfigSettings block{};
+    block.language = {1, 0};
+    block.maintain = {1, 1, 7, {2, 0, 0}};
+    block.lockDefaults = 1;
+    runToEnd(block);
+    for (int n : {1, 2}) {
+        const auto documents = sent(n);
+        ASSERT_EQ(documents.size(), 3u) << n;
+        EXPECT_EQ(documents[0].code, 228);
+        EXPECT_EQ(documents[1].code, 227);
+        EXPECT_EQ(documents[2].code, 1004);
+    }
+    camsim::CameraSnapshot snap;
+    ASSERT_TRUE(sim->snapshot(static_cast<size_t>(sim->findCamera(Serial(1))), snap));
+    EXPECT_EQ(snap.language, "zh_cn");
+}
+
+} // namespace
+} // namespace vx::config
