@@ -24,6 +24,7 @@
 #include "access/WindowState.h"
 #include "app/ToolCore.h"
 #include "batch/AddressAssignment.h"
+#include "bench/ScaledLabBench.h"
 #include "camsim/DaemonProcess.h"
 #include "device/DeviceRecord.h"
 #include "platform/Clock.h"
@@ -192,19 +193,8 @@ void SetMode(vx::settings::AddressAssignSettings& assign, int mode, const char* 
     vx::platform::CopyToField(assign.gateway, gateway);
 }
 
-bool Run(double scale)
+bool MeasureAssignments(double scale)
 {
-    const std::string fleet = WriteFleet();
-    vx::camsim::DaemonProcess daemon({"--fleet", fleet, "--duration", "900"});
-    std::remove(fleet.c_str());
-    const std::string address = daemon.address();
-    if (address.empty()) {
-        std::printf("camsim did not start\n");
-        daemon.stop();
-        return false;
-    }
-    setenv("VEXMUND_LAB", address.c_str(), 1);
-
     bool ran = false;
     {
         vx::access::HeadlessWindowPort port;
@@ -257,8 +247,6 @@ bool Run(double scale)
         core.stop();
         std::filesystem::remove_all(settingsDir);
     }
-    unsetenv("VEXMUND_LAB");
-    daemon.stop();
     return ran;
 }
 
@@ -266,17 +254,7 @@ bool Run(double scale)
 
 int main(int argc, char** argv)
 {
-    vx::platform::SetNetGuardLoopbackOnly(true);
-    setenv("VEXMUND_NET_GUARD", "loopback", 1);
-    const char* scaleText = std::getenv("VEXMUND_BENCH_SCALE");
-    const double scale = scaleText ? std::atof(scaleText) : 0.25;
-    if (!(scale > 0 && scale <= 1)) {
-        std::fprintf(stderr, "VEXMUND_BENCH_SCALE must be in (0, 1]\n");
-        return 2;
-    }
-    const std::string scaleEnv = std::to_string(scale);
-    setenv("VEXMUND_TIME_SCALE", scaleEnv.c_str(), 1);
-    vx::platform::SetTimeScale(scale);
-    QCoreApplication app(argc, argv);
-    return Run(scale) ? 0 : 1;
+    return vx::bench::ScaledBenchMain(argc, argv, 0.25, [](double scale) {
+        return vx::bench::WithLabDaemon(WriteFleet(), 900, [scale] { return MeasureAssignments(scale); });
+    });
 }

@@ -14,6 +14,7 @@
 #include "access/HeadlessWindowPort.h"
 #include "access/WindowState.h"
 #include "bench/BenchReport.h"
+#include "bench/ScaledLabBench.h"
 #include "camsim/DaemonProcess.h"
 #include "device/DeviceRecord.h"
 #include "app/ToolCore.h"
@@ -172,22 +173,11 @@ bool RunOnce(int cameras, double scale)
 
 int main(int argc, char** argv)
 {
-    vx::platform::SetNetGuardLoopbackOnly(true);
-    setenv("VEXMUND_NET_GUARD", "loopback", 1);
-    const char* scaleText = std::getenv("VEXMUND_BENCH_SCALE");
-    const double scale = scaleText ? std::atof(scaleText) : 0.1;
-    if (!(scale > 0 && scale <= 1)) {
-        std::fprintf(stderr, "VEXMUND_BENCH_SCALE must be in (0, 1]\n");
-        return 2;
-    }
-    const std::string scaleEnv = std::to_string(scale);
-    setenv("VEXMUND_TIME_SCALE", scaleEnv.c_str(), 1);
-    vx::platform::SetTimeScale(scale);
-    QCoreApplication app(argc, argv);
-
-    std::printf("core search -> logins -> versions, cloud IDs, titles (search time 5 s)\n");
-    bool ran = true;
-    for (int cameras : {250, 1000})
-        ran = RunOnce(cameras, scale) && ran;
-    return ran ? 0 : 1;
+    return vx::bench::ScaledBenchMain(argc, argv, 0.1, [](double scale) {
+        std::printf("core search -> logins -> versions, cloud IDs, titles (search time 5 s)\n");
+        bool ran = true;
+        for (int cameras : {250, 1000})
+            ran = RunOnce(cameras, scale) && ran;
+        return ran;
+    });
 }
