@@ -20,10 +20,13 @@
 // Exit status: 0 when the figures could be taken (goals met or not), 1 when they could not (no
 // daemon, no SDK, cameras missing from the search, a command that never ended).
 
-#include "bench/BenchReport.h"
-#include "bench/BenchScale.h"
-#include "bench/batch/BatchBenchLab.h"
+#include "access/HeadlessWindowPort.h"
+#include "access/WindowState.h"
+#include "app/ToolCore.h"
 #include "batch/AddressAssignment.h"
+#include "bench/ScaledLabBench.h"
+#include "bench/batch/BatchBenchLab.h"
+#include "camsim/DaemonProcess.h"
 #include "device/DeviceRecord.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
@@ -71,96 +74,15 @@ std::string WriteFleet()
     return path;
 }
 
-int Succeeded(vx::discovery::DeviceTable& table)
+double CpuSeconds()
 {
-    const QString success = vx::res::LoadText(vx::ids::AddressChangeSucceeded);
-    int n = 0;
-    for (int row = 0; row < table.RowCount(); ++row)
-        n += table.GetCellText(row, 3) == success ? 1 : 0;
-    return n;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-double ThreadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-const char* Verdict(bool met) { return met ? "met" : "missed"; }
-
-struct Measure {
-    bool ended = false;
-    int succeeded = 0;
-    double wallMs = 0;
-    double processCpu = 0;
-    double uiCpu = 0;
-    double longestGapMs = 0;
-    double gapAtWallMs = 0;
-};
-
-double PrescribedMs()
-{
-    return Cameras * AddressAssignment::ModifyGapMs + AddressAssignment::SearchDelayMs + AddressAssignment::PassMs +
-           AddressAssignment::FinishDelayMs;
-}
-
-// One "执行修改" over every row, to the controls coming back. With `probe` a 1 ms timer notes
-// the longest time between two of its firings.
-Measure RunCommand(vx::app::ToolCore& core, vx::access::HeadlessWindowPort& port, double scale, bool withProbe)
-{
-    Measure m;
-    QEventLoop loop;
-    port.commandFinishedHandler = [&loop, &m] {
-        m.ended = true;
-        loop.quit();
-    };
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    auto last = Clock::now();
-    auto longestAt = last;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const auto now = Clock::now();
-        const double gap = std::chrono::duration<double, std::milli>(now - last).count();
-        if (gap > m.longestGapMs) {
-            m.longestGapMs = gap;
-            longestAt = last;
-        }
-        last = now;
-    });
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    limit.start(static_cast<int>(PrescribedMs() * scale * 3 + 30000));
-
-    const double cpuStart = vx::bench::ProcessCpuSeconds();
-    const double uiCpuStart = ThreadCpuSeconds();
-    const auto start = Clock::now();
-    last = start;
-    if (withProbe)
-        probe.start(1);
-    core.addressAssignment().ChangeAddresses();
-    loop.exec();
-    probe.stop();
-    m.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    m.processCpu = vx::bench::ProcessCpuSeconds() - cpuStart;
-    m.uiCpu = ThreadCpuSeconds() - uiCpuStart;
-    m.gapAtWallMs = std::chrono::duration<double, std::milli>(longestAt - start).count();
-    m.succeeded = Succeeded(core.table());
-    port.commandFinishedHandler = nullptr;
-    return m;
-}
-
-void SetMode(vx::settings::AddressAssignSettings& assign, int mode, const char* start, const char* mask,
-             const char* gateway)
-{
-    assign.mode = mode;
-    vx::platform::CopyToField(assign.startAddress, start);
-    vx::platform::CopyToField(assign.subnetMask, mask);
-    vx::platform::CopyToField(assign.gateway, gateway);
-}
-
-bool RunOnLab(double scale)
+bool MeasureAssignments(double scale)
 {
     bool ran = false;
     {
@@ -210,18 +132,11 @@ bool RunOnLab(double scale)
     return ran;
 }
 
-bool Run(double scale)
-{
-    return vx::bench::WithFleetDaemon(WriteFleet(), [scale] { return RunOnLab(scale); });
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const double scale = vx::bench::SetUpLabBenchScale(0.25);
-    if (scale < 0)
-        return 2;
-    QCoreApplication app(argc, argv);
-    return Run(scale) ? 0 : 1;
+    return vx::bench::ScaledBenchMain(argc, argv, 0.25, [](double scale) {
+        return vx::bench::WithLabDaemon(WriteFleet(), 900, [scale] { return MeasureAssignments(scale); });
+    });
 }

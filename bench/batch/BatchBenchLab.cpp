@@ -1,6 +1,5 @@
 #include "bench/batch/BatchBenchLab.h"
 
-#include "camsim/DaemonProcess.h"
 #include "sdk/netsdk/NetSdk.h"
 
 #include <cstdio>
@@ -12,31 +11,6 @@
 #include <unistd.h>
 
 namespace vx::bench {
-
-double ProcessCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-bool WithFleetDaemon(const std::string& fleetFile, const std::function<bool()>& body)
-{
-    vx::camsim::DaemonProcess daemon({"--fleet", fleetFile, "--duration", "900"});
-    std::remove(fleetFile.c_str());
-    const std::string address = daemon.address();
-    if (address.empty()) {
-        std::printf("camsim did not start\n");
-        daemon.stop();
-        return false;
-    }
-    setenv("VEXMUND_LAB", address.c_str(), 1);
-    const bool ran = body();
-    unsetenv("VEXMUND_LAB");
-    daemon.stop();
-    return ran;
-}
 
 BatchBenchCore::BatchBenchCore(const std::string& name)
     : settingsDir(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid())))

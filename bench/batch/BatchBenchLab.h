@@ -1,6 +1,6 @@
 #pragma once
-// What the batch benchmarks share: the tool's core on a headless port against the camsim
-// daemon of a fleet file, its rows filled from one SDK search, and the process's CPU time.
+// What the batch benchmarks share: the tool's core on a headless port (against the lab of
+// bench/ScaledLabBench.h), its rows filled from one SDK search.
 
 #include "access/HeadlessWindowPort.h"
 #include "access/WindowState.h"
@@ -12,14 +12,6 @@
 #include <string>
 
 namespace vx::bench {
-
-// User and system CPU seconds of the whole process.
-double ProcessCpuSeconds();
-
-// Starts the camsim daemon on the fleet file (which it then removes), points the tool's lab at
-// it for the body and stops it afterwards. False when the daemon did not start or the body
-// could not run.
-bool WithFleetDaemon(const std::string& fleetFile, const std::function<bool()>& body);
 
 class BatchBenchCore final {
 public:

@@ -12,7 +12,7 @@
 // or not), 1 when they could not.
 
 #include "bench/BenchReport.h"
-#include "bench/BenchScale.h"
+#include "bench/ScaledLabBench.h"
 #include "access/BatchLogin.h"
 #include "batch/BatchEngine.h"
 #include "batch/BatchEvents.h"
@@ -155,18 +155,11 @@ bool RunOnLab(double scale)
     return ran;
 }
 
-bool Run(double scale)
-{
-    return vx::bench::WithFleetDaemon(WriteFleet(), [scale] { return RunOnLab(scale); });
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const double scale = vx::bench::SetUpLabBenchScale(0.25);
-    if (scale < 0)
-        return 2;
-    QCoreApplication app(argc, argv);
-    return Run(scale) ? 0 : 1;
+    return vx::bench::ScaledBenchMain(argc, argv, 0.25, [](double scale) {
+        return vx::bench::WithLabDaemon(WriteFleet(), 900, [scale] { return RunOnLab(scale); });
+    });
 }

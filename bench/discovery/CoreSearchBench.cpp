@@ -11,10 +11,10 @@
 // Time runs scaled (VEXMUND_BENCH_SCALE, default 0.1) in the tool and in the daemon alike;
 // nominal time = wall time / scale.
 
-#include "bench/BenchReport.h"
-#include "bench/BenchScale.h"
 #include "access/HeadlessWindowPort.h"
 #include "access/WindowState.h"
+#include "bench/BenchReport.h"
+#include "bench/ScaledLabBench.h"
 #include "camsim/DaemonProcess.h"
 #include "device/DeviceRecord.h"
 #include "app/ToolCore.h"
@@ -173,14 +173,11 @@ bool RunOnce(int cameras, double scale)
 
 int main(int argc, char** argv)
 {
-    const double scale = vx::bench::SetUpLabBenchScale(0.1);
-    if (scale < 0)
-        return 2;
-    QCoreApplication app(argc, argv);
-
-    std::printf("core search -> logins -> versions, cloud IDs, titles (search time 5 s)\n");
-    bool ran = true;
-    for (int cameras : {250, 1000})
-        ran = RunOnce(cameras, scale) && ran;
-    return ran ? 0 : 1;
+    return vx::bench::ScaledBenchMain(argc, argv, 0.1, [](double scale) {
+        std::printf("core search -> logins -> versions, cloud IDs, titles (search time 5 s)\n");
+        bool ran = true;
+        for (int cameras : {250, 1000})
+            ran = RunOnce(cameras, scale) && ran;
+        return ran;
+    });
 }

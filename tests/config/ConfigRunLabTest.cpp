@@ -20,17 +20,6 @@ using vx::test::RunUntil;
 QString Text(uint32_t id) { return vx::res::LoadText(id); }
 std::string Serial(int n) { return NumberedLabCamera(n).serial; }
 
-// The filled block with the values a camera accepts, every section but Ethernet ticked (the
-// Ethernet section has its own test).
-vx::settings::ConfigSettings AcceptableSettings()
-{
-    vx::settings::ConfigSettings block = vx::test::FilledSettings();
-    block.capture.DefogValue = 40;
-    vx::platform::CopyToField(block.account.Password, "n3w-pass\"&<");
-    block.lan.apply = 0;
-    return block;
-}
-
 // A section's code or the device time, the lock-defaults request: what a run sends.
 bool RunCode(int code)
 {
@@ -76,7 +65,7 @@ protected:
 TEST_F(ConfigRunLabTest, EverySectionArrivesAsBuiltInTheFixedOrderThenTheLock)
 {
     startWith(1);
-    vx::settings::ConfigSettings block = AcceptableSettings();
+    vx::settings::ConfigSettings block = vx::test::AcceptableSettings();
     block.lockDefaults = 1;
     runToEnd(block);
 
@@ -129,7 +118,7 @@ TEST_F(ConfigRunLabTest, AFailingSectionIsTriedTwiceThenShowsItsFailureAndTheDev
     });
     // One run, one section per camera: each camera's block is the same, so tick all three and
     // let the cameras' faults decide; a camera without the fault accepts its sections.
-    vx::settings::ConfigSettings block = AcceptableSettings();
+    vx::settings::ConfigSettings block = vx::test::AcceptableSettings();
     for (const ConfigSection& section : ConfigSections())
         if (section.applyFlag)
             const_cast<int32_t&>(*section.applyFlag(block)) = 0;

@@ -223,4 +223,15 @@ inline vx::settings::ConfigSettings FilledSettings()
     return b;
 }
 
+// The filled block with the values a camera accepts, every section but Ethernet ticked (the
+// Ethernet section reboots the camera onto another address).
+inline vx::settings::ConfigSettings AcceptableSettings()
+{
+    vx::settings::ConfigSettings block = FilledSettings();
+    block.capture.DefogValue = 40;
+    vx::platform::CopyToField(block.account.Password, "n3w-pass\"&<");
+    block.lan.apply = 0;
+    return block;
+}
+
 } // namespace vx::test
