@@ -23,6 +23,7 @@
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 #include "sdk/player/Player.h"
+#include "video/ui/VideoCommands.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -160,6 +161,10 @@ void CVexmundDlg::createDeviceList()
     connect(&m_core->table(), &discovery::DeviceTable::linkStyleRefreshRequested, m_list,
             &discovery::CReportCtrl::RefreshLinkStyle);
     connect(m_list, &discovery::CReportCtrl::rowRightClicked, this, &CVexmundDlg::onRowRightClicked);
+    connect(m_list, &discovery::CReportCtrl::rowDoubleClicked, this, [this](int row) {
+        video::OpenSingleView(*this, m_core->access(), m_core->table().RowDevice(row),
+                              control<QCheckBox>(ctl::MainStreamPlay)->isChecked());
+    });
 
     m_connectMenu = new QMenu(QStringLiteral("connect"), this);
     for (auto [id, text] : {std::pair{MenuOpenBrowser, ids::MenuOpenBrowser}, std::pair{MenuShowQrCode, ids::MenuShowQr},

@@ -2,8 +2,10 @@
 
 #include "app/ToolCore.h"
 #include "resources/MainDialogIds.h"
+#include "video/ui/VideoCommands.h"
 
 #include <QAbstractButton>
+#include <QWidget>
 
 namespace vx::app {
 
@@ -15,6 +17,11 @@ void WireCommandButtons(const ButtonLookup& button, ToolCore& core, QObject* con
     QObject::connect(button(ctl::SimpleRestore), &QAbstractButton::clicked, context, [&batch] { batch.SimpleRestore(); });
     QObject::connect(button(ctl::SyncTime), &QAbstractButton::clicked, context, [&batch] { batch.SyncTime(); });
     QObject::connect(button(ctl::ExecuteConfig), &QAbstractButton::clicked, context, [&core] { core.executeConfig(); });
+    QAbstractButton* mainStream = button(ctl::MainStreamPlay);
+    if (auto* window = qobject_cast<QWidget*>(context))
+        QObject::connect(button(ctl::PlayTicked), &QAbstractButton::clicked, context, [window, mainStream, &core] {
+            vx::video::PlayTickedDevices(*window, core.access(), core.table(), mainStream->isChecked());
+        });
 }
 
 } // namespace vx::app

@@ -82,6 +82,96 @@ double CpuSeconds()
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+
+int Succeeded(vx::discovery::DeviceTable& table)
+{
+    const QString success = vx::res::LoadText(vx::ids::AddressChangeSucceeded);
+    int n = 0;
+    for (int row = 0; row < table.RowCount(); ++row)
+        n += table.GetCellText(row, 3) == success ? 1 : 0;
+    return n;
+}
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+const char* Verdict(bool met) { return met ? "met" : "missed"; }
+
+struct Measure {
+    bool ended = false;
+    int succeeded = 0;
+    double wallMs = 0;
+    double processCpu = 0;
+    double uiCpu = 0;
+    double longestGapMs = 0;
+    double gapAtWallMs = 0;
+};
+
+double PrescribedMs()
+{
+    return Cameras * AddressAssignment::ModifyGapMs + AddressAssignment::SearchDelayMs + AddressAssignment::PassMs +
+           AddressAssignment::FinishDelayMs;
+}
+
+// One "执行修改" over every row, to the controls coming back. With `probe` a 1 ms timer notes
+// the longest time between two of its firings.
+Measure RunCommand(vx::app::ToolCore& core, vx::access::HeadlessWindowPort& port, double scale, bool withProbe)
+{
+    Measure m;
+    QEventLoop loop;
+    port.commandFinishedHandler = [&loop, &m] {
+        m.ended = true;
+        loop.quit();
+    };
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    auto last = Clock::now();
+    auto longestAt = last;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        const double gap = std::chrono::duration<double, std::milli>(now - last).count();
+        if (gap > m.longestGapMs) {
+            m.longestGapMs = gap;
+            longestAt = last;
+        }
+        last = now;
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(static_cast<int>(PrescribedMs() * scale * 3 + 30000));
+
+    const double cpuStart = CpuSeconds();
+    const double uiCpuStart = ThreadCpuSeconds();
+    const auto start = Clock::now();
+    last = start;
+    if (withProbe)
+        probe.start(1);
+    core.addressAssignment().ChangeAddresses();
+    loop.exec();
+    probe.stop();
+    m.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    m.processCpu = CpuSeconds() - cpuStart;
+    m.uiCpu = ThreadCpuSeconds() - uiCpuStart;
+    m.gapAtWallMs = std::chrono::duration<double, std::milli>(longestAt - start).count();
+    m.succeeded = Succeeded(core.table());
+    port.commandFinishedHandler = nullptr;
+    return m;
+}
+
+void SetMode(vx::settings::AddressAssignSettings& assign, int mode, const char* start, const char* mask,
+             const char* gateway)
+{
+    assign.mode = mode;
+    vx::platform::CopyToField(assign.startAddress, start);
+    vx::platform::CopyToField(assign.subnetMask, mask);
+    vx::platform::CopyToField(assign.gateway, gateway);
+}
+
 bool MeasureAssignments(double scale)
 {
     bool ran = false;

@@ -1,14 +1,49 @@
 #pragma once
 // The player library: decodes and renders live streams, one independent instance per port
-// (an integer the caller chooses). C API; every call returns a 32-bit result that callers
-// ignore. This first part holds the library's start; the stream calls (open, play, input of
-// video and audio blocks, sound, stop) come with the live view.
+// (an integer the caller chooses). C API; every call returns a 32-bit result (0 done, negative
+// on an error) that the tool ignores.
+//
+// A port exists from its first IP_ZKW_OpenStream to IP_ZKW_Stop; data for a port that has not
+// been opened is refused. The descriptions are the network SDK's: the 536-byte video
+// description (IP_NET_DVR_VIDEO_DESCRIPTION, codec "H264" or "MJPG") and the 276-byte audio
+// description (IP_NET_DVR_AUDIO_DESCRIPTION, "PCMU" or "PCMA").
+//
+// The window handle given to IP_ZKW_Play is a vx::player::VideoTarget (VideoTarget.h): the
+// widget owns it, and the library hands it the latest decoded picture, scaled to the size the
+// widget asks for. A target that is gone by then is simply not drawn into.
+//
+// Sound: one port at a time is heard, through the system's default audio output: the port that
+// last opened its audio or was named by IP_ZKW_PlaySound. With no audio device (or no Qt
+// application) the library decodes the sound and stays silent.
 
 #include <cstdint>
 
 extern "C" {
 
+#define IP_ZKW_KIND_VIDEO 0
+#define IP_ZKW_KIND_AUDIO 1
+
+#define IP_ZKW_OK 0
+#define IP_ZKW_ERR_PORT (-1)        /* no such port, or a port number below 0 */
+#define IP_ZKW_ERR_ARGUMENT (-2)    /* null data, bad length, unknown kind */
+#define IP_ZKW_ERR_DESCRIPTION (-3) /* a description the library cannot play */
+#define IP_ZKW_ERR_DECODE (-4)      /* the block did not decode */
+#define IP_ZKW_ERR_TARGET (-5)      /* no such video target */
+
 // Once at start-up, right after the network SDK's start.
 int32_t IP_ZKW_Init();
-
+// Opens (or opens again, after a new header) the video or audio of a port; `reserved` is 40.
+int32_t IP_ZKW_OpenStream(int32_t port, const void* description, int32_t size, int32_t kind, int32_t reserved);
+// Renders the port's pictures into the target (a vx::player::VideoTarget*).
+int32_t IP_ZKW_Play(int32_t port, void* window);
+// One video access unit; `field` is the frame information's first field (1: key frame).
+int32_t IP_ZKW_InputVideoData(int32_t port, const void* data, int32_t length, int32_t field, uint32_t timestamp);
+// One audio block.
+int32_t IP_ZKW_InputAudioData(int32_t port, const void* data, int32_t length, uint32_t timestamp);
+// Makes this port the one that is heard.
+int32_t IP_ZKW_PlaySound(int32_t port);
+// Silence until a port opens its audio or is named by IP_ZKW_PlaySound.
+int32_t IP_ZKW_StopSound();
+// Ends the port: returns when no call of the port runs any more.
+int32_t IP_ZKW_Stop(int32_t port);
 }

@@ -1,0 +1,48 @@
+#pragma once
+// One port's video: H.264 (Annex B, with the SPS and PPS of the description) or MJPEG through
+// libavcodec, converted to 32-bit pixels and scaled by libswscale. After a block that does not
+// decode, and at the start, blocks are dropped up to the next key frame, so a damaged or
+// overloaded stream resumes at a whole group of pictures instead of smearing.
+//
+// Not thread-safe: the port calls it under its own lock.
+
+#include "sdk/player/VideoTarget.h"
+
+#include <cstdint>
+#include <memory>
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+namespace vx::player {
+
+class VideoDecoder final {
+public:
+    VideoDecoder() = default;
+    ~VideoDecoder();
+    VideoDecoder(const VideoDecoder&) = delete;
+    VideoDecoder& operator=(const VideoDecoder&) = delete;
+
+    // The 536-byte description; an IP_ZKW_ result.
+    int open(const void* description, int size);
+    bool isOpen() const { return m_context != nullptr; }
+
+    enum class Outcome { Picture, NoPicture, Skipped, Error };
+    // Decodes one block; with a picture, scales it to width × height (0: the stream's own size).
+    Outcome decode(const uint8_t* data, int length, bool keyFrame, int width, int height, Picture& picture);
+
+private:
+    void close();
+    bool convert(int width, int height, Picture& picture);
+
+    AVCodecContext* m_context = nullptr;
+    AVPacket* m_packet = nullptr;
+    AVFrame* m_frame = nullptr;
+    SwsContext* m_scaler = nullptr;
+    bool m_mjpeg = false;
+    bool m_waitKey = true;
+};
+
+} // namespace vx::player

@@ -1,0 +1,60 @@
+#include "video/ImageTestAddressing.h"
+
+#include "batch/NextFreeAddress.h"
+
+#include <cstring>
+
+namespace vx::video {
+
+bool InAddressConflict(const std::vector<DevicePtr>& records, size_t index)
+{
+    const std::string address = RecordText(*records[index], records[index]->ipAddress);
+    for (size_t other = 0; other < records.size(); ++other)
+        if (other != index && RecordText(*records[other], records[other]->ipAddress) == address)
+            return true;
+    return false;
+}
+
+bool OffAdapterSubnets(std::string_view address, const std::vector<std::string>& adapterAddresses)
+{
+    const std::string prefix = vx::batch::AddressPrefix(address);
+    for (const std::string& adapter : adapterAddresses)
+        if (vx::batch::AddressPrefix(adapter) == prefix)
+            return false;
+    return true;
+}
+
+bool AssignImageTestAddress(DeviceRecord& record, vx::settings::AddressAssignSettings& settings,
+                            std::string_view firstAdapterAddress, const std::vector<DevicePtr>& records)
+{
+    settings.mode = 1;
+    if (settings.subnetMask[0] == '\0')
+        std::strncpy(settings.subnetMask, "255.255.255.0", sizeof settings.subnetMask - 1);
+    const std::string prefix = vx::batch::AddressPrefix(firstAdapterAddress);
+    if (prefix.empty())
+        return false;
+    // Without a start address the numbering starts in the adapter's subnet.
+    if (settings.startAddress[0] == '\0')
+        std::strncpy(settings.startAddress, (prefix + "3").c_str(), sizeof settings.startAddress - 1);
+    const auto hostOf = [](std::string_view address) {
+        return std::string(address.substr(vx::batch::AddressPrefix(address).size()));
+    };
+    // The new address is the adapter's prefix and the host number found: that is what is taken.
+    const auto taken = [&](std::string_view candidate) {
+        const std::string address = prefix + hostOf(candidate);
+        for (const DevicePtr& r : records)
+            if (RecordText(*r, r->ipAddress) == address)
+                return true;
+        return false;
+    };
+    std::string found;
+    if (vx::batch::NextFreeAddress(settings, found, firstAdapterAddress, taken) != vx::batch::NextAddressFound)
+        return false;
+    const std::string host = hostOf(found);
+    SetRecordText(record, record.ipAddress, prefix + host);
+    SetRecordText(record, record.subnetMask, std::string(settings.subnetMask, strnlen(settings.subnetMask, sizeof settings.subnetMask)));
+    SetRecordText(record, record.gateway, prefix + "1");
+    return true;
+}
+
+} // namespace vx::video

@@ -1,0 +1,37 @@
+#include "video/ui/VideoCommands.h"
+
+#include "access/DeviceAccess.h"
+#include "batch/TickedDevices.h"
+#include "resources/StringIds.h"
+#include "resources/StringTables.h"
+#include "video/GridDevices.h"
+#include "video/ui/CMULPLay.h"
+#include "video/ui/WatchVideo.h"
+
+namespace vx::video {
+
+void OpenSingleView(QWidget& window, vx::access::DeviceAccess& access, const DevicePtr& device, bool mainStream)
+{
+    if (!device)
+        return;
+    WatchVideo view(access, device, mainStream, &window);
+    view.exec();
+}
+
+void PlayTickedDevices(QWidget& window, vx::access::DeviceAccess& access, vx::discovery::DeviceTable& table,
+                       bool mainStream)
+{
+    if (vx::batch::TickedRowCount(table) == 0) {
+        access.port().prompts().showMessage(vx::res::LoadText(vx::ids::SelectDeviceFirst),
+                                            vx::res::LoadText(vx::ids::AppTitle));
+        access.FinishCommand();
+        return;
+    }
+    const std::vector<DevicePtr> devices = CollectGridDevices(table, access.working(), access.rows());
+    if (devices.empty())
+        return;
+    CMULPLay grid(devices, mainStream, &window);
+    grid.exec();
+}
+
+} // namespace vx::video

@@ -1,0 +1,24 @@
+#pragma once
+// The main window's ways into live video: a double click on a row opens the single view of
+// its device; "播放勾选设备" opens the grid of the ticked devices (or tells that none is
+// ticked). Both play the main stream when "主码流播放" is checked, else the sub stream, and
+// both windows are modal.
+
+#include "device/DeviceRecord.h"
+
+class QWidget;
+
+namespace vx::access {
+class DeviceAccess;
+}
+namespace vx::discovery {
+class DeviceTable;
+}
+
+namespace vx::video {
+
+void OpenSingleView(QWidget& window, vx::access::DeviceAccess& access, const DevicePtr& device, bool mainStream);
+void PlayTickedDevices(QWidget& window, vx::access::DeviceAccess& access, vx::discovery::DeviceTable& table,
+                       bool mainStream);
+
+} // namespace vx::video

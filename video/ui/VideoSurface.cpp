@@ -1,0 +1,57 @@
+#include "video/ui/VideoSurface.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QResizeEvent>
+
+namespace vx::video {
+
+VideoSurface::VideoSurface(QWidget* parent)
+    : QWidget(parent)
+    , m_target(vx::player::VideoTarget::create())
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Called on a decoding thread: only posts; the picture is taken on this widget's thread.
+    m_target->setListener([this] { QMetaObject::invokeMethod(this, [this] { takePicture(); }, Qt::QueuedConnection); });
+}
+
+VideoSurface::~VideoSurface()
+{
+    // After this no decoding thread calls the listener; wake-ups already posted die with the
+    // widget.
+    m_target->setListener(nullptr);
+}
+
+void VideoSurface::takePicture()
+{
+    m_picture = m_target->take();
+    update();
+}
+
+void VideoSurface::resizeEvent(QResizeEvent* event)
+{
+    const qreal ratio = devicePixelRatioF();
+    m_target->setSize(static_cast<int>(event->size().width() * ratio), static_cast<int>(event->size().height() * ratio));
+    QWidget::resizeEvent(event);
+}
+
+void VideoSurface::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (m_picture) {
+        const QImage image(m_picture->pixels.data(), m_picture->width, m_picture->height, m_picture->stride,
+                           QImage::Format_RGB32);
+        // Pictures come at the widget's size; one from before a resize is stretched once.
+        painter.drawImage(rect(), image);
+        if (m_picture->sequence != m_lastSequence) {
+            m_lastSequence = m_picture->sequence;
+            ++m_painted;
+        }
+    }
+    paintOverlay(painter);
+}
+
+void VideoSurface::paintOverlay(QPainter&) {}
+
+} // namespace vx::video

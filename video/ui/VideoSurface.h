@@ -1,0 +1,40 @@
+#pragma once
+// A widget that shows a player port's pictures: it owns the player's target (its handle for
+// IP_ZKW_Play), tells it the size it paints at, and paints the latest picture over black. The
+// player wakes it with one queued call per new picture at most; it never decodes or scales.
+
+#include "sdk/player/VideoTarget.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+namespace vx::video {
+
+class VideoSurface : public QWidget {
+public:
+    explicit VideoSurface(QWidget* parent = nullptr);
+    ~VideoSurface() override;
+
+    std::weak_ptr<vx::player::VideoTarget> target() const { return m_target; }
+    // Pictures painted so far (each distinct picture counted once).
+    uint64_t paintedPictures() const { return m_painted; }
+    bool hasPicture() const { return m_picture != nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // Drawn over the picture (the grid's frames).
+    virtual void paintOverlay(class QPainter& painter);
+
+private:
+    void takePicture();
+
+    std::shared_ptr<vx::player::VideoTarget> m_target;
+    std::shared_ptr<const vx::player::Picture> m_picture;
+    uint64_t m_painted = 0;
+    uint64_t m_lastSequence = 0;
+};
+
+} // namespace vx::video

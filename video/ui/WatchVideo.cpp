@@ -1,0 +1,96 @@
+#include "video/ui/WatchVideo.h"
+
+#include "access/DeviceAccess.h"
+#include "video/PortNumbers.h"
+#include "video/ui/VideoSurface.h"
+
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <thread>
+
+namespace vx::video {
+
+WatchVideo::WatchVideo(vx::access::DeviceAccess& access, DevicePtr device, bool mainStream, QWidget* parent)
+    : QDialog(parent)
+    , m_access(access)
+    , m_device(std::move(device))
+    , m_kind(mainStream ? StreamKind::Main : StreamKind::Sub)
+{
+    setModal(true);
+    setWindowTitle(QStringLiteral("播放"));
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+    m_surface = new VideoSurface(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_surface);
+    resize(704, 576);
+    m_owner.target = m_surface->target();
+    m_owner.allocatePort = RandomSingleViewPort;
+    m_owner.withSound = true;
+}
+
+WatchVideo::~WatchVideo()
+{
+    stop();
+}
+
+void WatchVideo::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        QMetaObject::invokeMethod(this, [this] { startPlayback(); }, Qt::QueuedConnection);
+    }
+}
+
+void WatchVideo::startPlayback()
+{
+    if (!m_device)
+        return;
+    const auto loggedIn = [this] {
+        return m_device->sessionHandle.load() > 0 || static_cast<int>(m_device->loginState.load()) > 0;
+    };
+    for (int attempt = 0; attempt < 3 && !loggedIn(); ++attempt) {
+        ++m_loginAttempts;
+        if (m_access.SyncLogin(m_device) == 0)
+            break;
+    }
+    if (m_device->sessionHandle.load() <= 0 || static_cast<int>(m_device->loginState.load()) <= 0)
+        return;
+    StartStream(m_owner, *m_device, m_kind);
+}
+
+void WatchVideo::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    m_fullScreen = !m_fullScreen;
+    if (m_fullScreen) {
+        setWindowFlag(Qt::FramelessWindowHint, true);
+        showMaximized();
+    } else {
+        setWindowFlag(Qt::FramelessWindowHint, false);
+        showNormal();
+    }
+    event->accept();
+}
+
+void WatchVideo::done(int result)
+{
+    stop();
+    QDialog::done(result);
+}
+
+void WatchVideo::stop()
+{
+    const bool playing = m_owner.realHandle.load() > 0 || m_owner.port.load() > 0;
+    StopStream(m_owner);
+    // The player's last picture and sound settle before the window goes.
+    if (playing)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+} // namespace vx::video
