@@ -27,6 +27,8 @@ ALLOWED = {
     "discovery": ["platform", "resources", "sdk/netsdk", "device", "access"],
     "config": ["platform", "resources", "sdk/netsdk", "device", "access", "discovery", "settings"],
     "batch": ["platform", "resources", "sdk/netsdk", "device", "access", "discovery", "settings", "config"],
+    "firmware/upgrade": ["platform", "resources", "sdk/netsdk", "device", "access", "discovery", "settings",
+                         "batch", "firmware"],
     "video": ["platform", "resources", "sdk/netsdk", "sdk/player", "device", "access", "discovery"],
     "remote": ["platform", "resources", "sdk/netsdk", "sdk/remotecfg", "device", "access", "discovery"],
     "app": ["platform", "resources", "sdk/netsdk", "sdk/player", "sdk/remotecfg", "firmware", "labels",
