@@ -2,8 +2,11 @@
 
 #include "app/ToolCore.h"
 #include "resources/MainDialogIds.h"
+#include "resources/StringIds.h"
+#include "resources/StringTables.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 
 namespace vx::app {
 
@@ -14,6 +17,28 @@ void WireCommandButtons(const ButtonLookup& button, ToolCore& core, QObject* con
     QObject::connect(button(ctl::FullRestore), &QAbstractButton::clicked, context, [&batch] { batch.FullRestore(); });
     QObject::connect(button(ctl::SimpleRestore), &QAbstractButton::clicked, context, [&batch] { batch.SimpleRestore(); });
     QObject::connect(button(ctl::SyncTime), &QAbstractButton::clicked, context, [&batch] { batch.SyncTime(); });
+}
+
+void WireUpgradeControls(const ButtonLookup& button, const LineEditLookup& field, ToolCore& core, QObject* context)
+{
+    vx::platform::UserPrompts& prompts = core.access().port().prompts();
+    vx::upgrade::UpgradeEngine& upgrade = core.upgrade();
+    QLineEdit* file = field(ctl::UpgradeFile);
+    QLineEdit* folder = field(ctl::UpgradeDirectory);
+    QObject::connect(button(ctl::BrowseUpgradeFile), &QAbstractButton::clicked, context, [&prompts, file] {
+        const QString chosen = prompts.chooseOpenFile(QString(), vx::res::LoadText(ids::FirmwareFileFilter));
+        if (!chosen.isEmpty())
+            file->setText(chosen);
+    });
+    QObject::connect(button(ctl::BrowseUpgradeDirectory), &QAbstractButton::clicked, context, [&prompts, folder] {
+        const QString chosen = prompts.chooseFolder(QString());
+        if (!chosen.isEmpty())
+            folder->setText(chosen);
+    });
+    QObject::connect(button(ctl::UpgradeOneFile), &QAbstractButton::clicked, context,
+                     [&upgrade, file] { upgrade.OneKeyUpgrade(file->text()); });
+    QObject::connect(button(ctl::UpgradeDirectoryButton), &QAbstractButton::clicked, context,
+                     [&upgrade, folder] { upgrade.DirectoryUpgrade(folder->text()); });
 }
 
 } // namespace vx::app

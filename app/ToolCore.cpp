@@ -1,6 +1,7 @@
 #include "app/ToolCore.h"
 
 #include "batch/BatchEvents.h"
+#include "firmware/upgrade/UpgradeEvents.h"
 
 namespace vx::app {
 namespace {
@@ -20,6 +21,7 @@ ToolCore::ToolCore(vx::access::WindowPort& port, vx::access::WindowState& state,
     , m_batch(m_access, m_discovery.table(), m_batchLists, m_configRun.devices())
     , m_imageTest(m_access)
     , m_addressAssignment(m_access, m_discovery, m_settingsFile, m_configRun.devices())
+    , m_upgrade(m_access, m_discovery, m_addressAssignment, m_configRun.devices())
 {
     // The first search is settled when its logins are done (the command controls come back)
     // and the version requests they queued have been answered or given up.
@@ -35,13 +37,19 @@ ToolCore::~ToolCore() { stop(); }
 int ToolCore::start()
 {
     m_batch.start();
-    return m_access.start();
+    const int started = m_access.start();
+    m_upgrade.start();
+    return started;
 }
 
 bool ToolCore::handleNotification(const vx::access::WindowNotification& notification)
 {
     if (notification.code() == vx::config::MsgRunFinished) {
         m_configRun.workerFinished();
+        return true;
+    }
+    if (notification.code() == vx::upgrade::MsgUpgradeFinished) {
+        m_upgrade.upgradeFinished();
         return true;
     }
     if (notification.code() == vx::batch::MsgAddressChangeFinished) {
@@ -82,6 +90,8 @@ void ToolCore::stop()
     m_addressAssignment.stop();
     m_discovery.abandonSearch();
     m_batch.stop();
+    // The upgrade's watchers call the SDK: they are joined before it ends.
+    m_upgrade.stop();
     m_access.shutdown();
     // The SDK has closed every session already; this lets the records go and resets the list.
     m_discovery.ClearTable();

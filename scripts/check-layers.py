@@ -31,7 +31,7 @@ ALLOWED = {
                          "batch", "firmware"],
     "video": ["platform", "resources", "sdk/netsdk", "sdk/player", "device", "access", "discovery"],
     "remote": ["platform", "resources", "sdk/netsdk", "sdk/remotecfg", "device", "access", "discovery"],
-    "app": ["platform", "resources", "sdk/netsdk", "sdk/player", "sdk/remotecfg", "firmware", "labels",
+    "app": ["platform", "resources", "sdk/netsdk", "sdk/player", "sdk/remotecfg", "firmware", "firmware/upgrade", "labels",
             "settings", "device", "access", "discovery", "config", "batch", "video", "remote"],
 }
 FREE = ("tests", "bench", "tools", "build")
