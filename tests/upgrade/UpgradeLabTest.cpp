@@ -111,6 +111,8 @@ TEST_F(UpgradeLabTest, OneKeyUpgradeRunsThePipelineToSuccess)
     startWith(3);
     const std::string file = folder.write("fw.bin", Package("IPC_HI3516EV300_V2.0.0.1_X"));
     port->selectedAdapter = 1; // eth0: every camera is on its subnet
+    // Left over from a batch file upload: the package's transfer events are the upgrade's all the same.
+    device(Serial(2))->uploadKind.store(2);
     runToEnd([&] { engine().OneKeyUpgrade(QString::fromStdString(file)); });
 
     for (int n = 1; n <= 3; ++n) {
@@ -138,23 +140,30 @@ TEST_F(UpgradeLabTest, EachFaultEndsItsRowWithItsText)
         const char* faults;
         const char* identify;
         uint32_t text;
+        uint32_t rebootMs = 3000;
     };
     const Case cases[] = {
         {"none", nullptr, ids::UpgradeSucceeded},
         {"old-version", nullptr, ids::VersionsEqual},
         {"refuse-code:1009", nullptr, ids::FileRefused},
         {"no-progress", nullptr, ids::ProgressFailed},
+        {"stall-upload", nullptr, ids::ProgressFailed},
         {"silent-code:1009", nullptr, ids::VerifyTimeout},
         {"fail-upload", nullptr, ids::UploadFileFailed},
+        {"refuse-upload", nullptr, ids::UploadFileFailed},
         {"none", "XM530", ids::FirmwareMismatch},
         {"refuse-login", nullptr, ids::LoginFailed},
+        // Accepts the package and stays away longer than the login after a restart may wait.
+        {"none", nullptr, ids::LoginFailed, 400000},
     };
     const int cameras = static_cast<int>(std::size(cases));
     startWith(cameras, [&](camsim::FleetSpec& fleet) {
         for (int i = 0; i < cameras; ++i) {
-            ASSERT_TRUE(camsim::ParseFaults(cases[i].faults, fleet.cameras[static_cast<size_t>(i)].faults));
+            camsim::CameraSpec& spec = fleet.cameras[static_cast<size_t>(i)];
+            ASSERT_TRUE(camsim::ParseFaults(cases[i].faults, spec.faults));
             if (cases[i].identify)
-                fleet.cameras[static_cast<size_t>(i)].firmwareIdentify = cases[i].identify;
+                spec.firmwareIdentify = cases[i].identify;
+            spec.rebootMs = cases[i].rebootMs;
         }
     });
     const std::string file = folder.write("fw.bin", Package("IPC_HI3516EV300_V2.0.0.1_X"));
