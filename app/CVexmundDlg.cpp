@@ -31,6 +31,7 @@
 #include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -193,6 +194,8 @@ void CVexmundDlg::connectCommands()
     connect(button(ctl::InvertTicksBox), &QAbstractButton::clicked, this, &CVexmundDlg::invertTicks);
     connect(button(ctl::TickAllBox), &QAbstractButton::clicked, this, [this](bool checked) { tickAll(checked); });
     WireCommandButtons([this](int id) { return control<QAbstractButton>(id); }, *m_core, this);
+    WireUpgradeControls([this](int id) { return control<QAbstractButton>(id); },
+                        [this](int id) { return control<QLineEdit>(id); }, *m_core, this);
     connect(control<QAbstractButton>(ctl::LabelPrint), &QAbstractButton::clicked, this, &CVexmundDlg::printLabel);
     connect(control<QComboBox>(ctl::UploadType), &QComboBox::currentIndexChanged, this,
             [this](int index) { m_state.uploadTypeIndex = index; });

@@ -2,9 +2,12 @@
 
 #include "app/ToolCore.h"
 #include "resources/MainDialogIds.h"
+#include "resources/StringIds.h"
+#include "resources/StringTables.h"
 #include "video/ui/VideoCommands.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace vx::app {
@@ -22,6 +25,28 @@ void WireCommandButtons(const ButtonLookup& button, ToolCore& core, QObject* con
         QObject::connect(button(ctl::PlayTicked), &QAbstractButton::clicked, context, [window, mainStream, &core] {
             vx::video::PlayTickedDevices(*window, core.access(), core.table(), mainStream->isChecked());
         });
+}
+
+void WireUpgradeControls(const ButtonLookup& button, const LineEditLookup& field, ToolCore& core, QObject* context)
+{
+    vx::platform::UserPrompts& prompts = core.access().port().prompts();
+    vx::upgrade::UpgradeEngine& upgrade = core.upgrade();
+    QLineEdit* file = field(ctl::UpgradeFile);
+    QLineEdit* folder = field(ctl::UpgradeDirectory);
+    QObject::connect(button(ctl::BrowseUpgradeFile), &QAbstractButton::clicked, context, [&prompts, file] {
+        const QString chosen = prompts.chooseOpenFile(QString(), vx::res::LoadText(ids::FirmwareFileFilter));
+        if (!chosen.isEmpty())
+            file->setText(chosen);
+    });
+    QObject::connect(button(ctl::BrowseUpgradeDirectory), &QAbstractButton::clicked, context, [&prompts, folder] {
+        const QString chosen = prompts.chooseFolder(QString());
+        if (!chosen.isEmpty())
+            folder->setText(chosen);
+    });
+    QObject::connect(button(ctl::UpgradeOneFile), &QAbstractButton::clicked, context,
+                     [&upgrade, file] { upgrade.OneKeyUpgrade(file->text()); });
+    QObject::connect(button(ctl::UpgradeDirectoryButton), &QAbstractButton::clicked, context,
+                     [&upgrade, folder] { upgrade.DirectoryUpgrade(folder->text()); });
 }
 
 } // namespace vx::app

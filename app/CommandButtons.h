@@ -5,6 +5,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QLineEdit;
 class QObject;
 
 namespace vx::app {
@@ -14,5 +15,10 @@ class ToolCore;
 using ButtonLookup = std::function<QAbstractButton*(int id)>;
 
 void WireCommandButtons(const ButtonLookup& button, ToolCore& core, QObject* context);
+
+using LineEditLookup = std::function<QLineEdit*(int id)>;
+// The firmware upgrade group: the two "浏览" buttons fill the file and folder fields, the two
+// upgrade buttons start an upgrade with the field's text.
+void WireUpgradeControls(const ButtonLookup& button, const LineEditLookup& field, ToolCore& core, QObject* context);
 
 } // namespace vx::app

@@ -2,6 +2,7 @@
 
 #include "batch/BatchEvents.h"
 #include "batch/TickedDevices.h"
+#include "firmware/upgrade/UpgradeEvents.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 
@@ -23,6 +24,7 @@ ToolCore::ToolCore(vx::access::WindowPort& port, vx::access::WindowState& state,
     , m_batch(m_access, m_discovery.table(), m_batchLists, m_configRun.devices())
     , m_imageTest(m_access)
     , m_addressAssignment(m_access, m_discovery, m_settingsFile, m_configRun.devices())
+    , m_upgrade(m_access, m_discovery, m_addressAssignment, m_configRun.devices())
 {
     // The first search is settled when its logins are done (the command controls come back)
     // and the version requests they queued have been answered or given up.
@@ -38,7 +40,9 @@ ToolCore::~ToolCore() { stop(); }
 int ToolCore::start()
 {
     m_batch.start();
-    return m_access.start();
+    const int started = m_access.start();
+    m_upgrade.start();
+    return started;
 }
 
 void ToolCore::executeConfig()
@@ -64,6 +68,10 @@ bool ToolCore::handleNotification(const vx::access::WindowNotification& notifica
 {
     if (notification.code() == vx::config::MsgRunFinished) {
         m_configRun.workerFinished();
+        return true;
+    }
+    if (notification.code() == vx::upgrade::MsgUpgradeFinished) {
+        m_upgrade.upgradeFinished();
         return true;
     }
     if (notification.code() == vx::batch::MsgAddressChangeFinished) {
@@ -105,6 +113,8 @@ void ToolCore::stop()
     m_discovery.abandonSearch();
     m_batch.stop();
     m_configRun.requestStop();
+    // The upgrade's watchers call the SDK: they are joined before it ends.
+    m_upgrade.stop();
     m_access.shutdown();
     m_configRun.join();
     // The SDK has closed every session already; this lets the records go and resets the list.

@@ -21,6 +21,7 @@
 #include "batch/BatchWaitLists.h"
 #include "config/ConfigRun.h"
 #include "discovery/DiscoveryCore.h"
+#include "firmware/upgrade/UpgradeEngine.h"
 #include "settings/SettingsFile.h"
 #include "video/ImageTestDevices.h"
 
@@ -60,6 +61,7 @@ public:
     vx::config::ConfigRun& configRun() { return m_configRun; }
     vx::video::ImageTestDevices& imageTest() { return m_imageTest; }
     vx::batch::AddressAssignment& addressAssignment() { return m_addressAssignment; }
+    vx::upgrade::UpgradeEngine& upgrade() { return m_upgrade; }
 
 signals:
     // The first search and the logins that follow it are done (or no search could start).
@@ -76,6 +78,7 @@ private:
     vx::batch::BatchEngine m_batch;
     vx::video::ImageTestDevices m_imageTest;
     vx::batch::AddressAssignment m_addressAssignment;
+    vx::upgrade::UpgradeEngine m_upgrade;
     QTimer m_firstSearchWatch;
     bool m_firstSearchSettled = false;
     bool m_stopped = false;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace vx::bench {
 
@@ -18,6 +20,18 @@ bool ReportFigure(const char* what, double value, const char* unit, Goal goal, d
                 target, unit, met ? "met" : "missed");
     std::fflush(stdout);
     return met;
+}
+
+bool ReadBenchScale(double fallback, double& scale)
+{
+    const char* text = std::getenv("VEXMUND_BENCH_SCALE");
+    scale = text ? std::atof(text) : fallback;
+    if (!(scale > 0 && scale <= 1)) {
+        std::fprintf(stderr, "VEXMUND_BENCH_SCALE must be in (0, 1]\n");
+        return false;
+    }
+    setenv("VEXMUND_TIME_SCALE", std::to_string(scale).c_str(), 1);
+    return true;
 }
 
 bool ReportCheck(const char* what, bool met, const char* goal)

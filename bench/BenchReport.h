@@ -12,6 +12,11 @@ enum class Goal { AtMost, AtLeast };
 // whether the goal was met.
 bool ReportFigure(const char* what, double value, const char* unit, Goal goal, double target);
 
+// The time scale of a benchmark: VEXMUND_BENCH_SCALE, or `fallback` without it. Also sets
+// VEXMUND_TIME_SCALE, so a simulator daemon started afterwards runs on the same scale. False
+// (with the reason on the standard error) for a value outside (0, 1].
+bool ReadBenchScale(double fallback, double& scale);
+
 // A goal without a number ("no block lost", "every camera found").
 bool ReportCheck(const char* what, bool met, const char* goal);
 

@@ -40,6 +40,10 @@ enum class CommandResult : int32_t { Pending = 0, Success = 1, Failure = 2 };
 // Outcome of a clock setting or of a restore or reboot.
 enum class WaitOutcome : int32_t { Pending = 0, Done = 1, Failed = 2, NotLoggedIn = 3 };
 enum class ReplyFlagState : int32_t { Waiting = 0, Accepted = 1, Refused = -1 };
+// A firmware upgrade: which package source the device's upgrade uses, and the camera's verdict
+// on the package it received.
+enum class UpgradeMode : int32_t { None = 0, File = 1, Directory = 2 };
+enum class VerifyState : int32_t { Waiting = 0, Accepted = 1, Refused = 2, TimedOut = 3 };
 
 // An atomic 32-bit field holding one of the enums above.
 template <typename E>
@@ -83,6 +87,10 @@ struct DeviceRecord final : SearchRecord {
     std::atomic<int32_t> done{0};            // 1 when the device's part of a run has finished
     AtomicState<ReplyFlagState> replyFlags[ReplyFlagCount];
     std::atomic<int32_t> ipConflict{0};
+    AtomicState<UpgradeMode> upgradeMode;
+    AtomicState<VerifyState> upgradeSubstate;
+    std::atomic<uint32_t> upgradeTick{0};          // tick when the package upload completed
+    std::atomic<bool> upgradeErrorReported{false}; // the package check already wrote its row text
 
     // Not part of the per-device state: guards the texts above and in the SearchRecord.
     mutable std::mutex textLock;

@@ -26,8 +26,8 @@ bool IsCamera(const SearchRecord& record)
     return true;
 }
 
-// The address inside a combo box item "[ address ] [ description ]": drop the first two
-// characters, cut at the first blank.
+} // namespace
+
 std::string AddressOfChoice(const QString& item)
 {
     QString rest = item.mid(2);
@@ -36,8 +36,6 @@ std::string AddressOfChoice(const QString& item)
         rest.truncate(blank);
     return vx::access::ToAnsi(rest);
 }
-
-} // namespace
 
 DeviceSearch::DeviceSearch(DeviceTable& table, AdapterList& adapters, vx::access::DeviceAccess& access,
                            std::function<void()> clearTable, QObject* parent)

@@ -26,6 +26,10 @@ namespace vx::discovery {
 class AdapterList;
 class DeviceTable;
 
+// The address inside an adapter combo box item "[ address ] [ description ]": the first two
+// characters dropped, cut at the first blank.
+std::string AddressOfChoice(const QString& item);
+
 struct SearchState {
     std::string searchAddress;  // local address the next period is bound to
     int adapterChoice = 0;      // 0 all adapters, k > 0 the k-th adapter of the combo box

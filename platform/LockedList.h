@@ -25,6 +25,9 @@ public:
         std::lock_guard guard(m_lock);
         m_items.push_back(std::move(item));
     }
+    // Caller holds lock().
+    void appendLocked(T item) { m_items.push_back(std::move(item)); }
+    const std::vector<T>& itemsLocked() const { return m_items; }
     // Removes the first occurrence; false when the item is not in the list.
     bool remove(const T& item)
     {

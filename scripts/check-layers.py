@@ -27,12 +27,14 @@ ALLOWED = {
     "discovery": ["platform", "resources", "sdk/netsdk", "device", "access"],
     "config": ["platform", "resources", "sdk/netsdk", "device", "access", "discovery", "settings"],
     "batch": ["platform", "resources", "sdk/netsdk", "device", "access", "discovery", "settings", "config"],
+    "firmware/upgrade": ["platform", "resources", "sdk/netsdk", "device", "access", "discovery", "settings",
+                         "batch", "firmware"],
     "video": ["platform", "resources", "sdk/netsdk", "sdk/player", "device", "access", "discovery", "settings",
               "config", "batch"],
     "remote": ["platform", "resources", "sdk/netsdk", "sdk/remotecfg", "device", "access", "discovery"],
     "cli": ["platform", "resources", "sdk/netsdk", "settings", "device", "access", "discovery", "config", "batch",
-            "video", "app"],
-    "app": ["platform", "resources", "sdk/netsdk", "sdk/player", "sdk/remotecfg", "firmware", "labels",
+            "firmware/upgrade", "video", "app"],
+    "app": ["platform", "resources", "sdk/netsdk", "sdk/player", "sdk/remotecfg", "firmware", "firmware/upgrade", "labels",
             "settings", "device", "access", "discovery", "config", "batch", "video", "remote"],
 }
 FREE = ("tests", "bench", "tools", "build")

@@ -1,0 +1,228 @@
+// The one-key firmware upgrade of many cameras of the camsim daemon (a separate process, so
+// that the memory measured is the tool's own), on the headless core, all the way to "升级成功".
+//
+// Two runs in one daemon: first one camera alone, then every camera at once. The first gives
+// the single-upload rate (package size over the time from the click to the row's "上传完成")
+// and the whole single-camera time, which holds every prescribed wait once (the watcher
+// periods, the camera's check and restart, the 15 s before the login after the restart).
+// The prescribed time of the second run is that single time plus the transfer of the other
+// cameras' packages at the single rate; the figure is the measured time over it.
+//
+// Also reported: the tool's peak resident memory above the idle tool (goal: under 64 MiB, not
+// growing with package size times cameras) and how often the package file was read.
+//
+// Settings (environment): VEXMUND_BENCH_SCALE (default 0.25), VEXMUND_BENCH_CAMERAS (100),
+// VEXMUND_BENCH_PACKAGE_MIB (64). Exit status 0 when the figures could be taken.
+
+#include "access/HeadlessWindowPort.h"
+#include "access/WindowState.h"
+#include "app/ToolCore.h"
+#include "bench/BenchReport.h"
+#include "camsim/DaemonProcess.h"
+#include "firmware/FmwPackageWriter.h"
+#include "firmware/upgrade/UpgradeEngine.h"
+#include "platform/Clock.h"
+#include "platform/NetGuard.h"
+#include "resources/StringIds.h"
+#include "resources/StringTables.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double RatioGoal = 1.15;
+constexpr double MemoryGoalMiB = 64;
+
+int EnvInt(const char* name, int fallback)
+{
+    const char* text = std::getenv(name);
+    return text ? std::atoi(text) : fallback;
+}
+
+// "VmRSS" (now) or "VmHWM" (peak since the last reset) of this process.
+double StatusMiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::atof(line.c_str() + key.size()) / 1024;
+    return 0;
+}
+
+// Starts the peak anew from the current size (the package built earlier stays out of it).
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+std::string WriteFleet(int cameras)
+{
+    const std::string path = "/tmp/vexmund-upgrade-bench-" + std::to_string(getpid()) + ".fleet";
+    std::ofstream out(path);
+    out << "localhost = 10.30.0.3\n[adapter eth0]\ndescription = Bench adapter\naddress = 10.30.0.3 255.255.0.0\n";
+    for (int i = 0; i < cameras; ++i)
+        out << "[camera]\nserial = UPG" << i << "\nmac = 02:00:00:03:" << (i >> 8) << ":" << (i & 255)
+            << "\nip = 10.30.1." << (10 + i) << "\ngateway = 10.30.0.1\n";
+    return path;
+}
+
+struct Run {
+    bool ended = false;
+    int succeeded = 0;
+    double wallMs = 0;
+    double firstUploadDoneMs = 0; // from the click to the first "上传完成"
+    QString firstFailure;         // the row text of the first camera that did not succeed
+};
+
+// Upgrades the rows [first, last).
+Run Upgrade(vx::app::ToolCore& core, vx::access::HeadlessWindowPort& port, const std::string& file, int first,
+            int last, double limitMs)
+{
+    vx::discovery::DeviceTable& table = core.table();
+    for (int row = 0; row < table.RowCount(); ++row)
+        table.SetTicked(row, row >= first && row < last);
+    Run run;
+    QEventLoop loop;
+    const auto start = Clock::now();
+    const QString uploaded = vx::res::LoadText(vx::ids::UploadCompleteVerifying);
+    auto apply = port.rowUpdateHandler;
+    port.rowUpdateHandler = [&, apply](const vx::access::RowUpdate& u) {
+        if (run.firstUploadDoneMs == 0 && u.text().startsWith(uploaded))
+            run.firstUploadDoneMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        apply(u);
+    };
+    port.commandFinishedHandler = [&] {
+        run.ended = true;
+        loop.quit();
+    };
+    QTimer::singleShot(static_cast<int>(limitMs), &loop, &QEventLoop::quit);
+    core.upgrade().OneKeyUpgrade(QString::fromStdString(file));
+    if (!run.ended)
+        loop.exec();
+    run.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    for (int row = first; row < last; ++row) {
+        // The record's result: the address restore after the upgrade may write its own row text.
+        const DevicePtr device = table.RowDevice(row);
+        const bool succeeded = device && device->result.load() == CommandResult::Success;
+        run.succeeded += succeeded ? 1 : 0;
+        if (!succeeded && run.firstFailure.isEmpty())
+            run.firstFailure = table.GetCellText(row, vx::access::StatusColumn);
+    }
+    port.rowUpdateHandler = apply;
+    port.commandFinishedHandler = nullptr;
+    return run;
+}
+
+bool RunBench(double scale, int cameras, int packageMiB)
+{
+    // One camera more than the run of all: the single run upgrades it first.
+    const std::string fleet = WriteFleet(cameras + 1);
+    vx::camsim::DaemonProcess daemon({"--fleet", fleet, "--duration", "3600"});
+    std::remove(fleet.c_str());
+    if (daemon.address().empty()) {
+        std::printf("camsim did not start\n");
+        return false;
+    }
+    setenv("VEXMUND_LAB", daemon.address().c_str(), 1);
+    const std::filesystem::path work =
+        std::filesystem::temp_directory_path() / ("vexmund-upgrade-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(work);
+    bool ran = false;
+    {
+        const std::string file = (work / "fw.bin").string();
+        {
+            vx::firmware::FmwPackageWriter writer;
+            writer.setType(3);
+            writer.addText(4, "IPC_HI3516EV300_V9.0.0.1_X");
+            writer.addImage(0x10, std::vector<uint8_t>(static_cast<size_t>(packageMiB) << 20, 0x5A));
+            std::string error;
+            if (!writer.writeFile(file, error)) {
+                std::printf("package not written: %s\n", error.c_str());
+                return false;
+            }
+        }
+        vx::access::HeadlessWindowPort port;
+        vx::access::WindowState state;
+        vx::app::ToolCore core(port, state, work);
+        port.rowUpdateHandler = [&core](const vx::access::RowUpdate& u) { core.discovery().ApplyRowUpdate(u); };
+        port.notificationHandler = [&core](const vx::access::WindowNotification& n) { core.handleNotification(n); };
+        QEventLoop settle;
+        QObject::connect(&core, &vx::app::ToolCore::firstSearchSettled, &settle, &QEventLoop::quit);
+        if (core.start() != 0 || !core.startFirstSearch()) {
+            std::printf("SDK or search did not start\n");
+        } else {
+            QTimer::singleShot(static_cast<int>(120000 * scale + 30000), &settle, &QEventLoop::quit);
+            settle.exec();
+            if (core.table().RowCount() != cameras + 1) {
+                std::printf("the search found %d of %d cameras\n", core.table().RowCount(), cameras + 1);
+            } else {
+                const double idleMiB = StatusMiB("VmRSS");
+                ResetPeak();
+                const double limitMs = 3600000 * scale;
+                const Run single = Upgrade(core, port, file, 0, 1, limitMs);
+                const uint64_t singleReads = core.upgrade().packageReads();
+                const Run all = Upgrade(core, port, file, 1, cameras + 1, limitMs);
+                const double peakAbove = StatusMiB("VmHWM") - idleMiB;
+                const double singleNominal = single.wallMs / scale;
+                const double uploadNominal = single.firstUploadDoneMs / scale;
+                const double prescribed = singleNominal + (cameras - 1) * uploadNominal;
+                std::printf("one-key upgrade of %d cameras with a %d MiB package (scale %.2f)\n", cameras, packageMiB,
+                            scale);
+                std::printf("  single camera: %s, %.0f ms nominal, upload done after %.0f ms nominal (%.1f MiB/s "
+                            "nominal), package read %llu time(s)\n",
+                            single.ended && single.succeeded == 1 ? "succeeded" : "FAILED", singleNominal,
+                            uploadNominal, packageMiB / (uploadNominal / 1000),
+                            static_cast<unsigned long long>(singleReads));
+                std::printf("  all cameras: %s, %d of %d succeeded, %.0f ms nominal; prescribed %.0f ms\n",
+                            all.ended ? "ended" : "DID NOT END", all.succeeded, cameras, all.wallMs / scale, prescribed);
+                vx::bench::ReportFigure("time over the prescribed waits", all.wallMs / scale / prescribed, "",
+                                        vx::bench::Goal::AtMost, RatioGoal);
+                vx::bench::ReportFigure("peak resident memory above the idle tool", peakAbove, " MiB",
+                                        vx::bench::Goal::AtMost, MemoryGoalMiB);
+                vx::bench::ReportFigure("package reads in the run of all cameras",
+                                        static_cast<double>(core.upgrade().packageReads()), "",
+                                        vx::bench::Goal::AtMost, 1);
+                if (!all.firstFailure.isEmpty() || !single.firstFailure.isEmpty())
+                    std::printf("  first failure shown: %s\n",
+                                (single.firstFailure.isEmpty() ? all.firstFailure : single.firstFailure).toUtf8().constData());
+                ran = single.ended && all.ended;
+            }
+        }
+        core.stop();
+    }
+    daemon.stop();
+    unsetenv("VEXMUND_LAB");
+    // The package and the settings go with the folder.
+    std::filesystem::remove_all(work);
+    return ran;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    double scale = 0;
+    if (!vx::bench::ReadBenchScale(0.25, scale))
+        return 2;
+    setenv("VEXMUND_NET_GUARD", "loopback", 1);
+    vx::platform::SetNetGuardLoopbackOnly(true);
+    vx::platform::SetTimeScale(scale);
+    QCoreApplication app(argc, argv);
+    const bool ran = RunBench(scale, EnvInt("VEXMUND_BENCH_CAMERAS", 100), EnvInt("VEXMUND_BENCH_PACKAGE_MIB", 64));
+    return ran ? 0 : 1;
+}

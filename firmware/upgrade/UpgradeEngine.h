@@ -1,0 +1,151 @@
+#pragma once
+// The firmware upgrade of the ticked cameras: "文件一键升级" (one chosen package, with the
+// temporary re-addressing of cameras outside the chosen adapter's subnet) and "目录升级" (the
+// best package out of a folder per camera). Each device runs the pipeline
+//
+//   start (2127) -> login (stage 2) -> version read (kind 2) -> submit queue (up to 11 attempts,
+//   2030) -> upload progress -> upload complete (2034) -> verify wait (reply 1009: 2036/2037)
+//   -> logout, stage 3 -> login after the restart -> version read (kind 3) -> versions compared
+//
+// and its row shows each step. When every device has a result the window is notified (2129),
+// the addresses are restored and the command ends.
+//
+// Threads: the UI thread starts an upgrade and ends it; the event thread runs the message
+// handlers; three watchers of this class work off the submit queue (500 ms), the progress
+// queue (1000 ms, 300 ms while empty) and the verify-wait list (1000 ms, 300 ms while empty).
+// Every queue has its own lock and holds its records shared. stop() joins the watchers.
+
+#include "access/DeviceList.h"
+#include "firmware/upgrade/FirmwareDirectory.h"
+#include "firmware/upgrade/PackageChecks.h"
+#include "firmware/upgrade/UpgradeRequests.h"
+#include "firmware/upgrade/UpgradeSelection.h"
+#include "platform/LockedList.h"
+#include "platform/PollingThread.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace vx::access {
+class DeviceAccess;
+}
+namespace vx::discovery {
+class DiscoveryCore;
+}
+namespace vx::batch {
+class AddressAssignment;
+}
+namespace vx::platform {
+struct ThreadMessage;
+}
+
+namespace vx::upgrade {
+
+class UpgradeEngine final {
+public:
+    static constexpr uint32_t SubmitPeriodMs = 500;
+    static constexpr uint32_t WatchPeriodMs = 1000;
+    static constexpr uint32_t IdlePeriodMs = 300;
+    static constexpr uint32_t VerifyLimitMs = 120000;
+    static constexpr uint32_t LogoutDelayMs = 500; // after the camera accepted the package
+    static constexpr uint32_t CompareDelayMs = 50;
+
+    // `runList` is the configuration run list, emptied when an upgrade starts.
+    UpgradeEngine(vx::access::DeviceAccess& access, vx::discovery::DiscoveryCore& discovery,
+                  vx::batch::AddressAssignment& addresses, vx::access::DeviceList& runList);
+    ~UpgradeEngine();
+    UpgradeEngine(const UpgradeEngine&) = delete;
+    UpgradeEngine& operator=(const UpgradeEngine&) = delete;
+
+    // The three watchers (after the access layer started); stop() joins them (before the SDK ends).
+    void start();
+    void stop();
+
+    // UI thread. "文件一键升级" with the upgrade-file field's text.
+    void OneKeyUpgrade(const QString& file);
+    // UI thread. "目录升级" with the upgrade-directory field's text.
+    void DirectoryUpgrade(const QString& folder);
+    // UI thread: every ticked device enters the pipeline.
+    void StartUpgrade(UpgradeMode mode);
+    // UI thread, on the upgrade-finished notification: addresses back, then the command ends.
+    void upgradeFinished();
+
+    bool IsUpgradeComplete() const;
+    // Submit watcher: 0 the upload started, -1 the device ends, -2/-3 try again.
+    int UpgradeOne(const DevicePtr& device);
+
+    // One pass of each watcher (tests drive them directly); each returns the pause after it.
+    uint32_t submitPass();
+    uint32_t progressPass();
+    uint32_t verifyPass();
+
+    const std::vector<FirmwareFile>& directoryFiles() const { return m_directoryFiles; }
+    // Package files read since the upgrade started.
+    uint64_t packageReads() const { return m_checks.inspections(); }
+    vx::access::DeviceList& transferList() { return m_transfer; }
+
+private:
+    struct AcceptedDevice {
+        DevicePtr device;
+        uint32_t tick = 0;
+    };
+
+    void registerHandlers();
+    // Event-thread handlers.
+    void onStartDevice(const DevicePtr& device);
+    bool onLoginFinished(const vx::platform::ThreadMessage& message);
+    bool onVersionDone(const vx::platform::ThreadMessage& message, std::stop_token stop);
+    void onSubmitFinished(const SubmitRequestPtr& request);
+    void onUploadComplete(int handle);
+    void onUploadFailed(int handle);
+    void onFileAccepted(int handle);
+    void onFileRefused(int handle);
+    // SDK callback threads.
+    bool onTransferEvent(int handle, uint32_t message);
+    bool onUpgradeReply(int handle, bool refused);
+
+    // The package for the device (its row text and error-shown flag set when it gets none).
+    UpgradeChoice choosePackage(const DevicePtr& device);
+    int sendPackage(const DevicePtr& device, const UpgradeChoice& choice);
+    void queueSubmit(const DevicePtr& device);
+    void endDevice(const DevicePtr& device, uint32_t textId);
+    void report(const DevicePtr& device, const QString& text);
+    void checkCompletion();
+    ProgressRequestPtr progressOf(int handle) const;
+    void restartLogin(const DevicePtr& device);
+
+    vx::access::DeviceAccess& m_access;
+    vx::discovery::DiscoveryCore& m_discovery;
+    vx::batch::AddressAssignment& m_addresses;
+    vx::access::DeviceList& m_runList;
+
+    vx::access::DeviceList m_transfer;
+    vx::platform::LockedList<SubmitRequestPtr> m_submitQueue;
+    vx::platform::LockedList<ProgressRequestPtr> m_progressQueue;
+    vx::access::DeviceList m_verifyWait;
+    std::mutex m_acceptedLock;
+    std::vector<AcceptedDevice> m_accepted;
+
+    // Held while a package goes out and its submission is announced, and by the transfer
+    // events: the end of a fast upload never overtakes the message that starts its watch.
+    std::mutex m_submitLock;
+
+    // The package source of the running upgrade, set on the UI thread before any device starts.
+    std::mutex m_sourceLock;
+    std::string m_file;
+    std::vector<FirmwareFile> m_directoryFiles;
+    PackageChecks m_checks;
+    std::atomic<bool> m_finishPosted{false};
+
+    vx::platform::PollingThread m_submitWatcher;
+    vx::platform::PollingThread m_progressWatcher;
+    vx::platform::PollingThread m_verifyWatcher;
+};
+
+} // namespace vx::upgrade
