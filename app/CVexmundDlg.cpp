@@ -31,6 +31,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -188,6 +189,7 @@ void CVexmundDlg::connectCommands()
     connect(button(ctl::InvertTicksBox), &QAbstractButton::clicked, this, &CVexmundDlg::invertTicks);
     connect(button(ctl::TickAllBox), &QAbstractButton::clicked, this, [this](bool checked) { tickAll(checked); });
     WireCommandButtons([this](int id) { return control<QAbstractButton>(id); }, *m_core, this);
+    WireUploadRow([this](int id) { return control<QAbstractButton>(id); }, control<QLineEdit>(ctl::UploadFile), *m_core, this);
     connect(control<QAbstractButton>(ctl::LabelPrint), &QAbstractButton::clicked, this, &CVexmundDlg::printLabel);
     connect(control<QComboBox>(ctl::UploadType), &QComboBox::currentIndexChanged, this,
             [this](int index) { m_state.uploadTypeIndex = index; });

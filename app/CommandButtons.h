@@ -5,6 +5,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QLineEdit;
 class QObject;
 
 namespace vx::app {
@@ -14,5 +15,7 @@ class ToolCore;
 using ButtonLookup = std::function<QAbstractButton*(int id)>;
 
 void WireCommandButtons(const ButtonLookup& button, ToolCore& core, QObject* context);
+// The upload row: "浏览" writes the chosen file into `pathEdit`, "开始上传" uploads what it holds.
+void WireUploadRow(const ButtonLookup& button, QLineEdit* pathEdit, ToolCore& core, QObject* context);
 
 } // namespace vx::app

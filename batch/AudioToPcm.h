@@ -24,6 +24,9 @@ inline constexpr int PcmRate = 8000;
 // disk (512 MiB is over an hour of 44.1 kHz stereo 32-bit samples).
 inline constexpr uint64_t PcmOutputLimitBytes = uint64_t{512} << 20;
 
+// The failure that means the output's folder takes no new file (the upload says so in words).
+inline constexpr const char* PcmCreateFailedMessage = "Error creating the output file";
+
 // `channels` 1 gives mono, any other value stereo; `bits` 32 gives 32-bit signed samples, any
 // other value 16-bit; `rate` is the output's samples per second (1..768000). Paths are UTF-8.
 // Returns 0 on success, 1 on failure.
