@@ -134,6 +134,8 @@ private:
         if (!codec)
             return NoDecoder;
         m_decoder = avcodec_alloc_context3(codec);
+        if (m_decoder)
+            m_decoder->pkt_timebase = m_input->streams[m_stream]->time_base; // for the padding trims
         if (!m_decoder || avcodec_parameters_to_context(m_decoder, parameters) < 0 ||
             avcodec_open2(m_decoder, codec, nullptr) < 0)
             return DecoderOpenFailed;

@@ -23,6 +23,7 @@
 #include "access/HeadlessWindowPort.h"
 #include "access/WindowState.h"
 #include "app/ToolCore.h"
+#include "bench/batch/BenchLabTable.h"
 #include "batch/AddressAssignment.h"
 #include "camsim/DaemonProcess.h"
 #include "device/DeviceRecord.h"
@@ -31,7 +32,6 @@
 #include "platform/NetGuard.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
-#include "sdk/netsdk/NetSdk.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -78,29 +78,6 @@ double CpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// One search of the SDK, every result a row, every row ticked. False when not all were found.
-bool FillTable(vx::app::ToolCore& core, double scale)
-{
-    IP_NET_DVR_StartSearchIPC();
-    const auto limit = Clock::now() + std::chrono::duration<double>(30 * scale + 10);
-    while (IP_NET_DVR_GetSearchIPCCount() < Cameras && Clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const int count = IP_NET_DVR_GetSearchIPCCount();
-    vx::access::DeviceList& working = core.access().working();
-    working.clear();
-    for (int i = 0; i < count; ++i) {
-        SearchRecord found{};
-        if (IP_NET_DVR_GetIPCInfoEx(i, &found, static_cast<int>(sizeof found)) == 0)
-            if (DevicePtr device = core.table().CreateRecord(found))
-                working.append(device);
-    }
-    IP_NET_DVR_StopSearchIPC();
-    core.table().InsertFoundDevices(working, core.access().rows());
-    for (int row = 0; row < core.table().RowCount(); ++row)
-        core.table().SetTicked(row, true);
-    return core.table().RowCount() == Cameras;
 }
 
 int Succeeded(vx::discovery::DeviceTable& table)
@@ -217,7 +194,7 @@ bool Run(double scale)
         port.notificationHandler = [&core](const vx::access::WindowNotification& n) { core.handleNotification(n); };
         if (core.start() != 0) {
             std::printf("SDK did not start\n");
-        } else if (!FillTable(core, scale)) {
+        } else if (!vx::bench::FillTickedTable(core, Cameras, scale)) {
             std::printf("the search found %d of %d cameras\n", core.table().RowCount(), Cameras);
         } else {
             vx::settings::AddressAssignSettings& assign = core.settingsFile().settings().assign;
