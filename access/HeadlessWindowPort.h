@@ -22,13 +22,18 @@ public:
         messages.push_back(text);
         return answerYes;
     }
-    QString chooseOpenFile(const QString&, const QString&) override { return fileAnswer; }
+    QString chooseOpenFile(const QString&, const QString& filter) override
+    {
+        openFilters.push_back(filter);
+        return fileAnswer;
+    }
     QString chooseSaveFile(const QString&, const QString&, const QString&) override { return fileAnswer; }
     QString chooseFolder(const QString&) override { return fileAnswer; }
 
     std::vector<QString> messages;
     bool answerYes = true;
     QString fileAnswer;
+    std::vector<QString> openFilters; // the filter of each open dialog asked for
 };
 
 class HeadlessWindowPort final : public QObject, public WindowPort {

@@ -33,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -196,6 +197,7 @@ void CVexmundDlg::connectCommands()
     WireCommandButtons([this](int id) { return control<QAbstractButton>(id); }, *m_core, this);
     WireUpgradeControls([this](int id) { return control<QAbstractButton>(id); },
                         [this](int id) { return control<QLineEdit>(id); }, *m_core, this);
+    WireUploadRow([this](int id) { return control<QAbstractButton>(id); }, control<QLineEdit>(ctl::UploadFile), *m_core, this);
     connect(control<QAbstractButton>(ctl::LabelPrint), &QAbstractButton::clicked, this, &CVexmundDlg::printLabel);
     connect(control<QComboBox>(ctl::UploadType), &QComboBox::currentIndexChanged, this,
             [this](int index) { m_state.uploadTypeIndex = index; });

@@ -1,6 +1,7 @@
 #include "app/CommandButtons.h"
 
 #include "app/ToolCore.h"
+#include "batch/FileUpload.h"
 #include "resources/MainDialogIds.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
@@ -47,6 +48,19 @@ void WireUpgradeControls(const ButtonLookup& button, const LineEditLookup& field
                      [&upgrade, file] { upgrade.OneKeyUpgrade(file->text()); });
     QObject::connect(button(ctl::UpgradeDirectoryButton), &QAbstractButton::clicked, context,
                      [&upgrade, folder] { upgrade.DirectoryUpgrade(folder->text()); });
+}
+
+void WireUploadRow(const ButtonLookup& button, QLineEdit* pathEdit, ToolCore& core, QObject* context)
+{
+    vx::batch::BatchEngine& batch = core.batch();
+    pathEdit->setMaxLength(vx::batch::UploadPathMaxLength);
+    QObject::connect(button(ctl::BrowseUploadFile), &QAbstractButton::clicked, context, [&batch, pathEdit] {
+        const QString chosen = batch.ChooseUploadFile();
+        if (!chosen.isEmpty())
+            pathEdit->setText(chosen);
+    });
+    QObject::connect(button(ctl::StartUpload), &QAbstractButton::clicked, context,
+                     [&batch, pathEdit] { batch.StartUpload(pathEdit->text()); });
 }
 
 } // namespace vx::app

@@ -15,6 +15,8 @@ class ToolCore;
 using ButtonLookup = std::function<QAbstractButton*(int id)>;
 
 void WireCommandButtons(const ButtonLookup& button, ToolCore& core, QObject* context);
+// The upload row: "浏览" writes the chosen file into `pathEdit`, "开始上传" uploads what it holds.
+void WireUploadRow(const ButtonLookup& button, QLineEdit* pathEdit, ToolCore& core, QObject* context);
 
 using LineEditLookup = std::function<QLineEdit*(int id)>;
 // The firmware upgrade group: the two "浏览" buttons fill the file and folder fields, the two

@@ -3,9 +3,12 @@
 #include "access/DeviceAccess.h"
 #include "batch/BatchEvents.h"
 #include "batch/BatchSummary.h"
+#include "batch/FileUpload.h"
 #include "batch/BatchWaitLists.h"
 #include "batch/TickedDevices.h"
 #include "discovery/DeviceTable.h"
+#include "platform/Clock.h"
+#include "platform/UserPrompts.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 
@@ -16,6 +19,7 @@ namespace vx::batch {
 struct BatchEngine::Command {
     std::vector<DevicePtr> devices;
     int rowCount = 0;
+    std::shared_ptr<UploadRun> upload; // command 1031
 };
 
 namespace {
@@ -38,15 +42,21 @@ BatchEngine::BatchEngine(vx::access::DeviceAccess& access, vx::discovery::Device
     , m_worker("command worker",
                [this](const vx::platform::ThreadMessage& message, std::stop_token stop) { run(message, stop); })
 {
+    m_uploadTimer.setSingleShot(true);
+    QObject::connect(&m_uploadTimer, &QTimer::timeout, &m_uploadTimer, [this] { uploadTimerEnded(); });
 }
 
 BatchEngine::~BatchEngine() { stop(); }
 
 void BatchEngine::start() { m_worker.start(); }
 
-void BatchEngine::stop() { m_worker.stop(); }
+void BatchEngine::stop()
+{
+    m_uploadTimer.stop();
+    m_worker.stop();
+}
 
-bool BatchEngine::post(uint32_t code, bool locksControls)
+bool BatchEngine::post(uint32_t code, bool locksControls, const std::string& uploadPath, bool uploadAudio)
 {
     vx::access::WindowPort& port = m_access.port();
     if (locksControls) {
@@ -67,6 +77,8 @@ bool BatchEngine::post(uint32_t code, bool locksControls)
             m_access.FinishCommand();
         return false;
     }
+    if (code == CmdUpload)
+        command->upload = std::make_shared<UploadRun>(command->devices, uploadPath, uploadAudio);
     if (code == CmdSimpleRestore) {
         // The rows show the restore at once; a device without a session is marked failed now
         // and gets no request.
@@ -78,6 +90,7 @@ bool BatchEngine::post(uint32_t code, bool locksControls)
                 m_access.rows().reportStatus(device, vx::res::LoadText(ids::RestoreFailed));
             }
     }
+    const std::shared_ptr<UploadRun> upload = command->upload;
     if (!m_worker.post(code, 0, 0, std::shared_ptr<const Command>(std::move(command)))) {
         if (locksControls)
             m_access.FinishCommand();
@@ -85,6 +98,10 @@ bool BatchEngine::post(uint32_t code, bool locksControls)
     }
     if (locksControls)
         ++m_lockingCommands;
+    if (code == CmdUpload) {
+        m_upload = upload;
+        m_uploadTimer.start(vx::platform::ScaledIntervalMs(UploadTimerMs));
+    }
     return true;
 }
 
@@ -92,6 +109,32 @@ void BatchEngine::RebootDevices() { post(CmdReboot, true); }
 void BatchEngine::FullRestore() { post(CmdFullRestore, true); }
 void BatchEngine::SyncTime() { post(CmdTimeSync, false); }
 void BatchEngine::SimpleRestore() { post(CmdSimpleRestore, true); }
+
+QString BatchEngine::ChooseUploadFile()
+{
+    const bool audio = m_access.state().uploadTypeIndex.load() == vx::access::UploadTypeAudio;
+    return m_access.port().prompts().chooseOpenFile(QString(), UploadFileFilter(audio));
+}
+
+void BatchEngine::StartUpload(const QString& path)
+{
+    const bool audio = m_access.state().uploadTypeIndex.load() == vx::access::UploadTypeAudio;
+    const std::optional<std::string> send = PrepareUploadFile(path, audio, m_access.port().prompts());
+    if (send)
+        post(CmdUpload, true, *send, audio);
+}
+
+// 20 s after the start: the rows still waiting show the failure; transfers still running are
+// not waited for (a later event still updates its row).
+void BatchEngine::uploadTimerEnded()
+{
+    const std::shared_ptr<UploadRun> upload = std::move(m_upload);
+    if (upload)
+        MarkUnconfirmedUploads(m_access, *upload);
+    if (m_lockingCommands > 0)
+        --m_lockingCommands;
+    m_access.FinishCommand();
+}
 
 void BatchEngine::run(const vx::platform::ThreadMessage& message, std::stop_token stop)
 {
@@ -120,6 +163,11 @@ void BatchEngine::run(const vx::platform::ThreadMessage& message, std::stop_toke
         counts = RunFullRestore(context, command->devices, command->rowCount);
         if (!stop.stop_requested())
             PostCounts<RestoreFinishedEvent>(m_access, counts);
+        break;
+    case CmdUpload:
+        // The outcomes arrive through the transfer events; the upload timer ends the command.
+        if (command->upload)
+            RunUpload(context, *command->upload);
         break;
     default:
         break;

@@ -14,7 +14,11 @@
 #include "batch/MaintenanceCommands.h"
 #include "platform/MessageThread.h"
 
+#include <QString>
+#include <QTimer>
+
 #include <cstdint>
+#include <memory>
 
 namespace vx::access {
 class DeviceAccess;
@@ -27,6 +31,7 @@ class DeviceTable;
 namespace vx::batch {
 
 class BatchWaitLists;
+struct UploadRun;
 
 class BatchEngine final {
 public:
@@ -46,6 +51,12 @@ public:
     void FullRestore();
     void SyncTime();
     void SimpleRestore();
+    // "浏览" of the upload row: the open dialog for the selected upload type; the chosen path,
+    // or empty when the user cancelled.
+    QString ChooseUploadFile();
+    // "开始上传" with the path of the upload edit: the file checks, then command 1031 and the
+    // upload timer, which gives the controls back.
+    void StartUpload(const QString& path);
 
     // A completion notification (2130-2132) reached the window. True when it was one.
     bool commandFinished(int code, int successes, int failures);
@@ -55,8 +66,10 @@ public:
 
 private:
     struct Command;
-    // Collects the ticked devices and posts the command; false when nothing was posted.
-    bool post(uint32_t code, bool locksControls);
+    // Collects the ticked devices and posts the command; false when nothing was posted. An
+    // upload's path and type come with `upload`.
+    bool post(uint32_t code, bool locksControls, const std::string& uploadPath = {}, bool uploadAudio = false);
+    void uploadTimerEnded();
     void run(const vx::platform::ThreadMessage& message, std::stop_token stop);
 
     vx::access::DeviceAccess& m_access;
@@ -64,6 +77,9 @@ private:
     BatchWaitLists& m_lists;
     vx::access::DeviceList& m_runList;
     int m_lockingCommands = 0;
+    // The upload whose timer runs (UI thread).
+    std::shared_ptr<UploadRun> m_upload;
+    QTimer m_uploadTimer;
     vx::platform::MessageThread m_worker;
 };
 

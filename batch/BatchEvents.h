@@ -12,6 +12,7 @@ namespace vx::batch {
 inline constexpr uint32_t CmdReboot = 1025;
 inline constexpr uint32_t CmdFullRestore = 1026;
 inline constexpr uint32_t CmdTimeSync = 1027;
+inline constexpr uint32_t CmdUpload = 1031;
 inline constexpr uint32_t CmdSimpleRestore = 2136;
 
 // Notifications to the window.

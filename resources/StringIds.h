@@ -146,6 +146,14 @@ inline constexpr uint32_t IpField = 4033;               // "IP"
 inline constexpr uint32_t AdapterField = 4034;          // "网卡"
 inline constexpr uint32_t MaskField = 4035;             // "子网掩码"
 inline constexpr uint32_t GatewayField = 4036;          // "网关"
+// Batch operations: file uploads (%1 the file, %2 the reason).
+inline constexpr uint32_t SelectUploadFileFirst = 4050; // "请先选择上传文件"
+inline constexpr uint32_t ChooseMp3OrPcm = 4051;        // "请选择mp3或pcm格式文件"
+inline constexpr uint32_t UploadInProgress = 4052;      // "正在上传文件"
+inline constexpr uint32_t AudioConvertFailed = 4053;    // the MP3 could not be converted (%1, %2)
+inline constexpr uint32_t PcmFolderNotWritable = 4054;  // no PCM file can be written beside the MP3 (%1)
+inline constexpr uint32_t UploadFileMissing = 4055;     // the file to send does not exist (%1)
+inline constexpr uint32_t UploadPathNotAnsi = 4056;     // the path has characters the code page lacks (%1)
 
 // Firmware upgrade: row texts, prompts and the package chooser.
 inline constexpr uint32_t UpgradeLoggingIn = 5001;       // "正在登录..."

@@ -29,12 +29,14 @@
 #include <QPushButton>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace vx;
 using vx::camsim::NumberedLabFleet;
@@ -325,5 +327,35 @@ TEST_F(MainWindowTest, AddressButtonsShowTheDialogAndRunTheChangeToItsEnd)
         ASSERT_TRUE(sim->snapshot(static_cast<size_t>(row), snap));
         EXPECT_EQ(snap.state.ip, expected[row]);
     }
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+// The upload row: "浏览" asks with the selected type's filter and fills the edit; "开始上传"
+// sends what the edit holds, and the upload timer gives the controls back.
+TEST_F(MainWindowTest, UploadRowBrowsesAndSendsTheEditsFile)
+{
+    startLab(NumberedLabFleet(1));
+    openAndSettle();
+    const std::filesystem::path xml = root / "camera settings.xml";
+    {
+        std::ofstream out(xml);
+        out << "<CONFIG/>\n";
+    }
+    window->control<QComboBox>(ctl::UploadType)->setCurrentIndex(0); // "上传配置文件"
+    prompts.fileAnswer = QString::fromStdString(xml.string());
+    click(ctl::BrowseUploadFile);
+    ASSERT_EQ(prompts.openFilters.size(), 1u);
+    EXPECT_EQ(prompts.openFilters[0], "INI Files (*.xml);;All Files (*.*)");
+    EXPECT_EQ(window->control<QLineEdit>(ctl::UploadFile)->text(), prompts.fileAnswer);
+
+    click(ctl::TickAllButton);
+    click(ctl::StartUpload);
+    EXPECT_FALSE(window->control<QWidget>(ctl::StartUpload)->isEnabled());
+    ASSERT_TRUE(RunUntil([&] { return window->control<QWidget>(ctl::StartUpload)->isEnabled(); }, 60000));
+    EXPECT_EQ(table().GetCellText(0, 3), res::LoadText(ids::UploadConfigSucceeded));
+    camsim::CameraSnapshot snap;
+    ASSERT_TRUE(sim->snapshot(0, snap));
+    ASSERT_TRUE(snap.configFile.has_value());
+    EXPECT_EQ(std::string(snap.configFile->bytes.begin(), snap.configFile->bytes.end()), "<CONFIG/>\n");
     EXPECT_TRUE(prompts.messages.empty());
 }

@@ -1,0 +1,143 @@
+#include "batch/FileUpload.h"
+
+#include "access/BatchLogin.h"
+#include "access/DeviceAccess.h"
+#include "access/RowUpdatePoster.h"
+#include "batch/AudioToPcm.h"
+#include "batch/BatchWaitLists.h"
+#include "platform/CodePage.h"
+#include "platform/UserPrompts.h"
+#include "resources/StringIds.h"
+#include "resources/StringTables.h"
+#include "sdk/netsdk/NetSdk.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vx::batch {
+namespace {
+
+using vx::res::LoadText;
+
+void Tell(vx::platform::UserPrompts& prompts, const QString& text)
+{
+    prompts.showMessage(text, LoadText(ids::AppTitle));
+}
+
+uint32_t FailureText(bool audio) { return audio ? ids::UploadAudioFailed : ids::UploadConfigFailed; }
+
+// The MP3's PCM file: made here unless it exists. False after telling the user.
+bool EnsurePcmBeside(const QString& mp3, const QString& pcm, vx::platform::UserPrompts& prompts)
+{
+    if (QFileInfo::exists(pcm))
+        return true;
+    const QString folder = QDir::toNativeSeparators(QFileInfo(pcm).absolutePath());
+    if (!QFileInfo(QFileInfo(pcm).absolutePath()).isWritable()) {
+        Tell(prompts, LoadText(ids::PcmFolderNotWritable).arg(folder));
+        return false;
+    }
+    std::string reason;
+    if (ConvertAudioToPcm(mp3.toStdString(), pcm.toStdString(), PcmChannels, PcmBits, PcmRate, reason) == 0)
+        return true;
+    if (reason == PcmCreateFailedMessage)
+        Tell(prompts, LoadText(ids::PcmFolderNotWritable).arg(folder));
+    else
+        Tell(prompts, LoadText(ids::AudioConvertFailed).arg(QDir::toNativeSeparators(mp3), QString::fromStdString(reason)));
+    return false;
+}
+
+} // namespace
+
+QString UploadFileFilter(bool audio)
+{
+    return audio ? QStringLiteral("MP3 Files (*.mp3);;PCM Files (*.pcm);;All Files (*.*)")
+                 : QStringLiteral("INI Files (*.xml);;All Files (*.*)");
+}
+
+std::optional<std::string> PrepareUploadFile(const QString& path, bool audio, vx::platform::UserPrompts& prompts)
+{
+    if (path.isEmpty()) {
+        Tell(prompts, LoadText(ids::SelectUploadFileFirst));
+        return std::nullopt;
+    }
+    QString send = path;
+    if (audio) {
+        const QString ending = path.right(4);
+        const bool mp3 = ending == QLatin1String(".mp3") || ending == QLatin1String(".MP3");
+        if (!mp3 && ending != QLatin1String(".pcm") && ending != QLatin1String(".PCM")) {
+            Tell(prompts, LoadText(ids::ChooseMp3OrPcm));
+            return std::nullopt;
+        }
+        if (mp3) {
+            send = path.left(path.size() - 4) + QLatin1String(".pcm");
+            if (!EnsurePcmBeside(path, send, prompts))
+                return std::nullopt;
+        }
+    }
+    if (!QFileInfo(send).isFile()) {
+        Tell(prompts, LoadText(ids::UploadFileMissing).arg(QDir::toNativeSeparators(send)));
+        return std::nullopt;
+    }
+    const std::u16string wide = send.toStdU16String();
+    std::string ansi = vx::platform::WideToAnsi(wide);
+    if (vx::platform::AnsiToWide(ansi) != wide) {
+        Tell(prompts, LoadText(ids::UploadPathNotAnsi).arg(QDir::toNativeSeparators(send)));
+        return std::nullopt;
+    }
+    return ansi;
+}
+
+UploadRun::UploadRun(std::vector<DevicePtr> devicesIn, std::string pathIn, bool audioIn)
+    : devices(std::move(devicesIn))
+    , path(std::move(pathIn))
+    , audio(audioIn)
+    , sends(std::make_unique<std::atomic<UploadSend>[]>(devices.size()))
+{
+}
+
+void RunUpload(const MaintenanceContext& context, UploadRun& run)
+{
+    vx::access::EnsureLoggedIn(context.access, run.devices, context.stop);
+    vx::access::DeviceList& transfer = context.lists.transfer;
+    transfer.clear();
+    for (size_t i = 0; i < run.devices.size(); ++i) {
+        if (context.stop.stop_requested())
+            return;
+        const DevicePtr& device = run.devices[i];
+        const int handle = device->sessionHandle.load();
+        if (handle <= 0 || device->loginState.load() != LoginState::LoggedIn) {
+            run.sends[i].store(UploadSend::NotLoggedIn);
+            continue;
+        }
+        // The row and the transfer list are ready before the SDK starts the transfer: a camera
+        // that confirms at once must find the device waiting and must not have its success
+        // text overwritten by "正在上传文件".
+        device->uploadKind.store(UploadKindBatch);
+        transfer.append(device);
+        context.access.rows().reportStatus(device, LoadText(ids::UploadInProgress));
+        const int started = run.audio ? IP_NET_DVR_SetAudioFile(handle, run.path.c_str())
+                                      : IP_NET_DVR_SetConfigFile(handle, run.path.c_str());
+        if (started == 0) {
+            run.sends[i].store(UploadSend::Started);
+            continue;
+        }
+        transfer.remove(device);
+        run.sends[i].store(UploadSend::Refused);
+        context.access.rows().reportStatus(device, LoadText(FailureText(run.audio)));
+    }
+}
+
+int MarkUnconfirmedUploads(vx::access::DeviceAccess& access, const UploadRun& run)
+{
+    int marked = 0;
+    for (size_t i = 0; i < run.devices.size(); ++i) {
+        const DevicePtr& device = run.devices[i];
+        if (device->uploadOk.load() != 0 || run.sends[i].load() == UploadSend::NotLoggedIn)
+            continue;
+        access.rows().reportStatus(device, LoadText(FailureText(run.audio)));
+        ++marked;
+    }
+    return marked;
+}
+
+} // namespace vx::batch

@@ -1,0 +1,267 @@
+// The file upload against the in-process simulator: the start checks with their messages, the
+// MP3 converted beside itself (or an existing PCM sent unchanged), what each camera stored, the
+// row texts of refused, failing, stalled and late transfers, and the controls coming back with
+// the upload timer.
+#include "batch/AudioToPcm.h"
+#include "batch/BatchEngine.h"
+#include "batch/BatchWaitLists.h"
+#include "batch/FileUpload.h"
+#include "resources/StringIds.h"
+#include "resources/StringTables.h"
+#include "support/CoreLab.h"
+#include "support/TestMedia.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <map>
+#include <vector>
+
+namespace vx::batch {
+namespace {
+
+using vx::test::CoreLab;
+using vx::test::NumberedLabFleet;
+using vx::test::RunUntil;
+
+QString Text(uint32_t id) { return vx::res::LoadText(id); }
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class UploadLabTest : public CoreLab {
+protected:
+    void startUploadLab(camsim::FleetSpec fleet)
+    {
+        startLab(std::move(fleet));
+        searchAndWait();
+        // Every status text a row shows, in order.
+        port->rowUpdateHandler = [this](const vx::access::RowUpdate& update) {
+            core->discovery().ApplyRowUpdate(update);
+            if (update.column() == 3)
+                history[RecordText(*update.device(), update.device()->serialNumber)].push_back(update.text());
+        };
+    }
+    void tickAll()
+    {
+        for (int row = 0; row < core->table().RowCount(); ++row)
+            core->table().SetTicked(row, true);
+    }
+    camsim::CameraSnapshot camera(const std::string& serial)
+    {
+        camsim::CameraSnapshot snapshot;
+        EXPECT_TRUE(sim->snapshot(static_cast<size_t>(sim->findCamera(serial)), snapshot)) << serial;
+        return snapshot;
+    }
+    QString file(const QString& name) const { return dir.filePath(name); }
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile out(file(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return file(name);
+    }
+    QString writeMp3(const QString& name, double seconds = 1.0)
+    {
+        vx::test::TestMediaSpec spec;
+        spec.seconds = seconds;
+        std::string error;
+        EXPECT_TRUE(vx::test::WriteTestMedia(file(name).toStdString(), spec, error)) << error;
+        return file(name);
+    }
+    // Starts the upload and runs the event loop until its timer gave the controls back.
+    void uploadAndWait(const QString& path, bool audio)
+    {
+        state.uploadTypeIndex = audio ? 1 : 0;
+        const int finished = port->commandsFinished;
+        core->batch().StartUpload(path);
+        ASSERT_FALSE(port->commandControlsEnabled) << "the upload started";
+        ASSERT_TRUE(RunUntil([&] { return port->commandsFinished > finished && port->commandControlsEnabled; }));
+        EXPECT_EQ(core->batch().lockingCommands(), 0);
+    }
+    std::vector<QString>& messages() { return port->recordedPrompts.messages; }
+
+    QTemporaryDir dir;
+    std::map<std::string, std::vector<QString>> history;
+};
+
+// Every check that stops an upload before a device is looked at: its message, no file sent,
+// no PCM file left behind, the controls untouched.
+TEST_F(UploadLabTest, StartChecksRefuseWithTheirMessageAndSendNothing)
+{
+    startUploadLab(NumberedLabFleet(1));
+    tickAll();
+    writeMp3("prompt.Mp3");
+    writeFile("notes.mp3", "these are notes, not a sound\n");
+    writeMp3("locked.mp3");
+    QDir().mkpath(file("locked.pcm.part")); // the PCM file cannot be created beside the MP3
+    struct Case {
+        QString path;
+        bool audio;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {QString(), true, Text(ids::SelectUploadFileFirst)},
+        {QString(), false, Text(ids::SelectUploadFileFirst)},
+        {file("prompt.Mp3"), true, Text(ids::ChooseMp3OrPcm)},
+        {file("prompt.wav"), true, Text(ids::ChooseMp3OrPcm)},
+        {file("prompt.pcM"), true, Text(ids::ChooseMp3OrPcm)},
+        {file("notes.mp3"), true, Text(ids::AudioConvertFailed).arg(file("notes.mp3"), "Error opening the file")},
+        {file("locked.mp3"), true, Text(ids::PcmFolderNotWritable).arg(dir.path())},
+        {file("absent.pcm"), true, Text(ids::UploadFileMissing).arg(file("absent.pcm"))},
+        {file("absent.xml"), false, Text(ids::UploadFileMissing).arg(file("absent.xml"))},
+    };
+    for (const Case& c : cases) {
+        messages().clear();
+        state.uploadTypeIndex = c.audio ? 1 : 0;
+        core->batch().StartUpload(c.path);
+        ASSERT_EQ(messages().size(), 1u) << c.path.toStdString();
+        EXPECT_EQ(messages().front(), c.message);
+        EXPECT_TRUE(port->commandControlsEnabled) << c.path.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(file("notes.pcm")));
+    EXPECT_FALSE(QFile::exists(file("locked.pcm")));
+    EXPECT_FALSE(QFile::exists(file("prompt.pcm")));
+    RunUntil([] { return false; }, 300);
+    const camsim::CameraSnapshot cam = camera("SN0001");
+    EXPECT_FALSE(cam.audioFile.has_value());
+    EXPECT_FALSE(cam.configFile.has_value());
+}
+
+// No ticked row after the file checks passed: the selection message, nothing sent.
+TEST_F(UploadLabTest, NoTickedRowAsksForASelection)
+{
+    startUploadLab(NumberedLabFleet(1));
+    core->batch().StartUpload(writeFile("a.pcm", "pcm"));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages().front(), Text(ids::SelectDeviceFirst));
+    EXPECT_TRUE(RunUntil([&] { return port->commandControlsEnabled; }, 5000));
+}
+
+// An MP3 (a Chinese name with blanks) is converted beside itself and every camera stores the
+// PCM file byte for byte; the rows show the audio success.
+TEST_F(UploadLabTest, Mp3IsConvertedAndEveryCameraStoresThePcmBytes)
+{
+    startUploadLab(NumberedLabFleet(2));
+    tickAll();
+    const QString mp3 = writeMp3(QStringLiteral("门口 提示音.mp3"));
+    uploadAndWait(mp3, true);
+    const QByteArray pcm = ReadFile(file(QStringLiteral("门口 提示音.pcm")));
+    EXPECT_EQ(pcm.size(), 16000);
+    EXPECT_TRUE(messages().empty());
+    for (const char* serial : {"SN0001", "SN0002"}) {
+        const camsim::CameraSnapshot cam = camera(serial);
+        ASSERT_TRUE(cam.audioFile.has_value()) << serial;
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(cam.audioFile->bytes.data()),
+                             static_cast<qsizetype>(cam.audioFile->bytes.size())),
+                  pcm)
+            << serial;
+        EXPECT_FALSE(cam.configFile.has_value());
+        EXPECT_EQ(cell(serial, 3), Text(ids::UploadAudioSucceeded)) << serial;
+        EXPECT_EQ(history[serial].front(), Text(ids::UploadInProgress)) << serial;
+        EXPECT_EQ(device(serial)->uploadKind.load(), UploadKindBatch);
+    }
+}
+
+// A PCM file beside the MP3 is sent as it is, not converted again.
+TEST_F(UploadLabTest, ExistingPcmBesideTheMp3IsSentUnchanged)
+{
+    startUploadLab(NumberedLabFleet(1));
+    tickAll();
+    const QByteArray existing("an earlier prompt, kept as it is");
+    writeFile("prompt.pcm", existing);
+    uploadAndWait(writeMp3("prompt.mp3"), true);
+    EXPECT_EQ(ReadFile(file("prompt.pcm")), existing);
+    const camsim::CameraSnapshot cam = camera("SN0001");
+    ASSERT_TRUE(cam.audioFile.has_value());
+    EXPECT_EQ(std::string(cam.audioFile->bytes.begin(), cam.audioFile->bytes.end()), existing.toStdString());
+}
+
+// Configuration uploads to cameras that take it, refuse it, break it off, stall it, take it
+// silently, or cannot be logged in: each row ends with its text; only the first camera stores
+// the file.
+TEST_F(UploadLabTest, ConfigurationUploadFaultsEndWithTheirTexts)
+{
+    camsim::FleetSpec fleet = NumberedLabFleet(6);
+    fleet.cameras[1].faults.refuseUpload = true;
+    fleet.cameras[2].faults.failUpload = true;
+    fleet.cameras[3].faults.stallUpload = true;
+    fleet.cameras[4].faults.noProgress = true;
+    fleet.cameras[5].faults.refuseLogin = true;
+    startUploadLab(fleet);
+    tickAll();
+    const QByteArray xml("<CONFIG><Item Name=\"x\" Value=\"1\"/></CONFIG>\n");
+    uploadAndWait(writeFile("settings.xml", xml), false);
+
+    const camsim::CameraSnapshot good = camera("SN0001");
+    ASSERT_TRUE(good.configFile.has_value());
+    EXPECT_EQ(std::string(good.configFile->bytes.begin(), good.configFile->bytes.end()), xml.toStdString());
+    EXPECT_EQ(cell("SN0001", 3), Text(ids::UploadConfigSucceeded));
+    for (const char* serial : {"SN0002", "SN0003", "SN0004", "SN0005"}) {
+        EXPECT_EQ(cell(serial, 3), Text(ids::UploadConfigFailed)) << serial;
+        EXPECT_FALSE(camera(serial).configFile.has_value()) << serial;
+    }
+    EXPECT_EQ(cell("SN0006", 3), Text(ids::LoginFailed));
+    EXPECT_TRUE(messages().empty());
+}
+
+// A camera that confirms only after 25 s: the row shows the failure when the timer ends at
+// 20 s, and the success when the confirmation arrives.
+TEST_F(UploadLabTest, LateConfirmationFollowsTheTimersFailure)
+{
+    startUploadLab(NumberedLabFleet(1));
+    camsim::Faults slow;
+    slow.delayMs = 25000;
+    sim->setFaults(0, slow);
+    tickAll();
+    uploadAndWait(writeFile("late.xml", "<CONFIG/>\n"), false);
+    EXPECT_EQ(cell("SN0001", 3), Text(ids::UploadConfigFailed));
+    ASSERT_TRUE(RunUntil([&] { return cell("SN0001", 3) == Text(ids::UploadConfigSucceeded); }, 30000));
+    const std::vector<QString> expected = {Text(ids::UploadInProgress), Text(ids::UploadConfigFailed),
+                                           Text(ids::UploadConfigSucceeded)};
+    EXPECT_EQ(history["SN0001"], expected);
+    EXPECT_TRUE(camera("SN0001").configFile.has_value());
+}
+
+// The file disappears after the checks, while the worker is still busy with an earlier
+// command: the SDK cannot open it and the row shows the failure.
+TEST_F(UploadLabTest, FileRemovedBeforeTheWorkerSendsItFails)
+{
+    startUploadLab(NumberedLabFleet(1));
+    tickAll();
+    const QString path = writeFile("gone.xml", "<CONFIG/>\n");
+    // The camera leaves the clock request unanswered, so the time synchronisation keeps the
+    // worker busy for its whole answer wait (8 s nominal) while the file goes.
+    camsim::Faults silentClock;
+    silentClock.silentCodes = {CommandClockSet};
+    sim->setFaults(0, silentClock);
+    core->batch().SyncTime();
+    state.uploadTypeIndex = 0;
+    core->batch().StartUpload(path);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(RunUntil([&] { return port->commandControlsEnabled && history["SN0001"].size() >= 2; }, 30000));
+    EXPECT_EQ(cell("SN0001", 3), Text(ids::UploadConfigFailed));
+    EXPECT_FALSE(camera("SN0001").configFile.has_value());
+}
+
+// "浏览" asks with the filter of the selected type and hands back the choice.
+TEST_F(UploadLabTest, BrowseUsesTheFilterOfTheUploadType)
+{
+    startUploadLab(NumberedLabFleet(1));
+    port->recordedPrompts.fileAnswer = file("x.mp3");
+    state.uploadTypeIndex = 1;
+    EXPECT_EQ(core->batch().ChooseUploadFile(), file("x.mp3"));
+    state.uploadTypeIndex = 0;
+    port->recordedPrompts.fileAnswer.clear();
+    EXPECT_TRUE(core->batch().ChooseUploadFile().isEmpty());
+    const std::vector<QString> expected = {"MP3 Files (*.mp3);;PCM Files (*.pcm);;All Files (*.*)",
+                                           "INI Files (*.xml);;All Files (*.*)"};
+    EXPECT_EQ(port->recordedPrompts.openFilters, expected);
+}
+
+} // namespace
+} // namespace vx::batch
