@@ -38,14 +38,12 @@ void EventDispatcher::stop()
         }
         shard->wake.notify_all();
     }
-    for (auto& shard : m_shards) {
-        if (!shard->thread.joinable())
-            continue;
-        if (shard->thread.get_id() != std::this_thread::get_id())
+    // A thread is never left to run on its own: each is joined here. A stop asked from one of
+    // the dispatcher's own threads (IP_NET_DVR_Cleanup refuses that) only requests it; the
+    // thread ends when its callback returns and the owner's stop joins it.
+    for (auto& shard : m_shards)
+        if (shard->thread.joinable() && shard->thread.get_id() != std::this_thread::get_id())
             shard->thread.join();
-        else
-            shard->thread.detach(); // stopped from its own callback: it ends when that returns
-    }
 }
 
 void EventDispatcher::setStatusCallback(IP_NET_DVR_StatusEventCallBack callback, void* user)

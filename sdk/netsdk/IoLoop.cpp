@@ -53,10 +53,11 @@ void IoLoop::stop()
     m_stopRequested = true;
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t n = write(m_wake, &one, sizeof one);
-    if (m_thread.get_id() != std::this_thread::get_id())
-        m_thread.join();
-    else
-        m_thread.detach();
+    // Asked from the loop's own thread (a task), the stop is only requested: the loop ends after
+    // that task and the owner's stop from outside joins it. The thread is never detached.
+    if (m_thread.get_id() == std::this_thread::get_id())
+        return;
+    m_thread.join();
     m_running = false;
     m_handlers.clear();
     std::lock_guard guard(m_taskLock);

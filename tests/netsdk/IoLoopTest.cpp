@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace vx::netsdk {
@@ -36,6 +37,28 @@ TEST(IoLoop, AnIdleLoopWakesAboutOncePerTick)
         std::this_thread::sleep_for(milliseconds(5));
     loop.stop();
     EXPECT_LE(loop.wakeUps(), 3 * loop.ticks() + 3) << loop.ticks() << " ticks";
+}
+
+// A stop asked by a task on the loop's own thread ends the loop after that task; the owner's
+// stop from outside joins the thread, which was never left to run on its own.
+TEST(IoLoop, AStopFromItsOwnTaskEndsTheLoopAndTheOwnerJoinsIt)
+{
+    IoLoop loop;
+    ASSERT_TRUE(loop.start([] {}, 5));
+    std::atomic<bool> asked{false};
+    ASSERT_TRUE(loop.post([&] {
+        loop.stop();
+        asked = true;
+    }));
+    while (!asked)
+        std::this_thread::sleep_for(milliseconds(1));
+    const uint64_t ticks = loop.ticks();
+    std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_LE(loop.ticks(), ticks + 1); // the loop has ended (at most the tick of that pass)
+    EXPECT_FALSE(loop.post([] {}));      // and takes no more work
+    loop.stop();                         // joins
+    EXPECT_TRUE(loop.start([] {}, 5)); // and it can run again
+    loop.stop();
 }
 
 } // namespace
