@@ -14,6 +14,7 @@
 #include "platform/ExecutableDirectory.h"
 #include "platform/NetGuard.h"
 #include "resources/MainDialogIds.h"
+#include "tests/screens/ScreenWalk.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 #include "sdk/netsdk/NetSdk.h"
@@ -32,30 +33,10 @@
 
 using namespace vx;
 
+using screens::RunUntil;
+using screens::Save;
+
 namespace {
-
-bool RunUntil(const std::function<bool()>& condition, int wallMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > wallMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-bool Save(QWidget* widget, const QString& directory, const char* name)
-{
-    const QString path = directory + QLatin1Char('/') + QLatin1String(name);
-    if (!widget->grab().save(path)) {
-        std::fprintf(stderr, "main_window_screens: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
-}
 
 void Click(app::CVexmundDlg& window, int id) { QTest::mouseClick(window.control<QAbstractButton>(id), Qt::LeftButton); }
 

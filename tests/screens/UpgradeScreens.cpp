@@ -12,6 +12,7 @@
 #include "platform/ExecutableDirectory.h"
 #include "platform/NetGuard.h"
 #include "resources/MainDialogIds.h"
+#include "tests/screens/ScreenWalk.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 
@@ -30,32 +31,9 @@
 
 using namespace vx;
 
-namespace {
+using screens::RunUntil;
+using screens::Save;
 
-bool RunUntil(const std::function<bool()>& condition, int wallMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > wallMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-bool Save(QWidget* widget, const QString& directory, const char* name)
-{
-    const QString path = directory + QLatin1Char('/') + QLatin1String(name);
-    if (!widget->grab().save(path)) {
-        std::fprintf(stderr, "upgrade_screens: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
