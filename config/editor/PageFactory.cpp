@@ -1,6 +1,13 @@
 #include "config/editor/PageFactory.h"
 
 #include "config/editor/CHardwareLightInputDlg.h"
+#include "config/editor/CMediaAudioCapture.h"
+#include "config/editor/CMediaAudioCodeDlg.h"
+#include "config/editor/CMediaCaptureDlg.h"
+#include "config/editor/CMediaPrivacyCoverDlg.h"
+#include "config/editor/CMediaScreenShotDlg.h"
+#include "config/editor/CMediaTimetitleDlg.h"
+#include "config/editor/CMediaVideoCodeDlg.h"
 #include "config/editor/CPlaceholderPage.h"
 #include "config/editor/CSystemAccountDlg.h"
 #include "config/editor/CSystemLanguageDlg.h"
@@ -33,13 +40,13 @@ constexpr PageFactoryLine kFactory[kPageCount] = {
     {5, &Placeholder},
     {6, &Placeholder},
     {7, &Placeholder},
-    {8, &Placeholder},
-    {9, &Placeholder},
-    {10, &Placeholder},
-    {11, &Placeholder},
-    {12, &Placeholder},
-    {13, &Placeholder},
-    {14, &Placeholder},
+    {8, &Make<CMediaCaptureDlg>},
+    {9, &Make<CMediaTimetitleDlg>},
+    {10, &Make<CMediaVideoCodeDlg>},
+    {11, &Make<CMediaAudioCodeDlg>},
+    {12, &Make<CMediaScreenShotDlg>},
+    {13, &Make<CMediaAudioCapture>},
+    {14, &Make<CMediaPrivacyCoverDlg>},
     {15, &Make<CWarningMotionDlg>},
     {16, &Make<CSystemAccountDlg>},
     {17, &Make<CSystemTimesetDlg>},

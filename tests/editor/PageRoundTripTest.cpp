@@ -5,6 +5,13 @@
 #include "EditorFixture.h"
 
 #include "config/editor/CHardwareLightInputDlg.h"
+#include "config/editor/CMediaAudioCapture.h"
+#include "config/editor/CMediaAudioCodeDlg.h"
+#include "config/editor/CMediaCaptureDlg.h"
+#include "config/editor/CMediaPrivacyCoverDlg.h"
+#include "config/editor/CMediaScreenShotDlg.h"
+#include "config/editor/CMediaTimetitleDlg.h"
+#include "config/editor/CMediaVideoCodeDlg.h"
 #include "config/editor/CSystemAccountDlg.h"
 #include "config/editor/CSystemLanguageDlg.h"
 #include "config/editor/CSystemMaintainDlg.h"
@@ -36,6 +43,10 @@ struct Edit {
 using M = CWarningMotionDlg;
 using C = CSystemTimesetDlg;
 using H = CHardwareLightInputDlg;
+using V = CMediaCaptureDlg;
+using T = CMediaTimetitleDlg;
+using E = CMediaVideoCodeDlg;
+using P = CMediaPrivacyCoverDlg;
 constexpr int Apply = CConfigPage::kApplyBoxId;
 
 const Edit kEdits[] = {
@@ -103,6 +114,108 @@ const Edit kEdits[] = {
     {20, H::LightMode, 4},
     {20, H::LightValOn, true},
     {20, H::LightVal, QStringLiteral("80")},
+    // Video capture: the work modes that open the dependent rows first, then every row.
+    {8, Apply, true},
+    {8, V::Mode, 2},
+    {8, V::Luma, QStringLiteral("35")},
+    {8, V::Delay, 7},
+    {8, V::Mode, 5},
+    {8, V::SoftLuma, 2},
+    {8, V::SoftSensitivity, 1},
+    {8, V::KeepColor, 1},
+    {8, V::Sensitivity, QStringLiteral("60")},
+    {8, V::NightStart, QTime(19, 1, 2)},
+    {8, V::NightEnd, QTime(6, 3, 4)},
+    {8, V::Brightness, QStringLiteral("101")},
+    {8, V::Saturation, QStringLiteral("102")},
+    {8, V::Sharpness, QStringLiteral("103")},
+    {8, V::Contrast, QStringLiteral("104")},
+    {8, V::BackLight, QStringLiteral("105")},
+    {8, V::TvSystem, 1},
+    {8, V::DayNight, 1},
+    {8, V::WhiteBalance, 6},
+    {8, V::Switch2A, 1},
+    {8, V::Binning, 1},
+    {8, V::Corridor, 1},
+    {8, V::HFlip, 1},
+    {8, V::VFlip, 1},
+    {8, V::Overexposure, 1},
+    {8, V::AeStep, QStringLiteral("40")},
+    {8, V::AeTolerance, QStringLiteral("45")},
+    {8, V::ExposureMode, 1},
+    {8, V::Shutter, 9},
+    {8, V::LongestExposure, true},
+    {8, V::DayGain, 70},
+    {8, V::NightGain, 80},
+    {8, V::Ldc, 1},
+    {8, V::LdcX, 11},
+    {8, V::LdcY, 22},
+    {8, V::LdcRatio, 33},
+    {8, V::Starlight, 1},
+    {8, V::Style, 2},
+    {8, V::Denoise, 2},
+    {8, V::DenoiseDay, 9},
+    {8, V::DenoiseNight, 3},
+    {8, V::Wdr, 2},
+    {8, V::WdrStrength, 66},
+    {8, V::WdrStart, QTime(1, 2, 3)},
+    {8, V::WdrEnd, QTime(4, 5, 6)},
+    {8, V::Defog, 1},
+    {8, V::DefogStrength, 200},
+    // Time and title ("启用" first: it enables the rest).
+    {9, Apply, true},
+    {9, T::Enable, 1},
+    {9, T::Extra, 3},
+    {9, T::TimePosition, 2},
+    {9, T::TimeFormat, 5},
+    {9, T::Weekday, false},
+    {9, T::TitlePosition, 4},
+    {9, T::Title, QStringLiteral("前门^Gate 1")},
+    // Video encoding.
+    {10, Apply, true},
+    {10, E::MainFormat, 2},
+    {10, E::SubFormat, 1},
+    {10, E::MainResolution, 6},
+    {10, E::SubResolution, 4},
+    {10, E::MainRate, 2},
+    {10, E::SubRate, 1},
+    {10, E::MainInterval, QStringLiteral("25")},
+    {10, E::SubInterval, QStringLiteral("30")},
+    {10, E::MainBitRate, QStringLiteral("6000")},
+    {10, E::SubBitRate, QStringLiteral("800")},
+    {10, E::MainFrameRate, 29},
+    {10, E::SubFrameRate, 14},
+    {10, E::Profile, 1},
+    {10, E::Wdr, 2},
+    {10, E::WdrStart, QTime(20, 0, 1)},
+    {10, E::WdrEnd, QTime(5, 0, 2)},
+    {10, E::Private, 0},
+    // Audio encoding (its rate lists hold one entry each: nothing to choose).
+    {11, Apply, true},
+    {11, CMediaAudioCodeDlg::Enable, 1},
+    {11, CMediaAudioCodeDlg::Type, 1},
+    // Snapshot.
+    {12, Apply, true},
+    {12, CMediaScreenShotDlg::Enable, 1},
+    {12, CMediaScreenShotDlg::Source, 1},
+    {12, CMediaScreenShotDlg::Quality, QStringLiteral("85")},
+    {12, CMediaScreenShotDlg::Speed, QStringLiteral("2")},
+    // Volume.
+    {13, Apply, true},
+    {13, CMediaAudioCapture::CaptureOn, true},
+    {13, CMediaAudioCapture::CaptureVolume, QStringLiteral("70")},
+    {13, CMediaAudioCapture::PlayOn, true},
+    {13, CMediaAudioCapture::PlayVolume, QStringLiteral("60")},
+    // Privacy mask.
+    {14, Apply, true},
+    {14, P::FieldOf(0, 0), QStringLiteral("1")},  {14, P::FieldOf(0, 1), QStringLiteral("2")},
+    {14, P::FieldOf(0, 2), QStringLiteral("3")},  {14, P::FieldOf(0, 3), QStringLiteral("4")},
+    {14, P::FieldOf(1, 0), QStringLiteral("5")},  {14, P::FieldOf(1, 1), QStringLiteral("6")},
+    {14, P::FieldOf(1, 2), QStringLiteral("7")},  {14, P::FieldOf(1, 3), QStringLiteral("8")},
+    {14, P::FieldOf(2, 0), QStringLiteral("9")},  {14, P::FieldOf(2, 1), QStringLiteral("10")},
+    {14, P::FieldOf(2, 2), QStringLiteral("11")}, {14, P::FieldOf(2, 3), QStringLiteral("12")},
+    {14, P::FieldOf(3, 0), QStringLiteral("13")}, {14, P::FieldOf(3, 1), QStringLiteral("14")},
+    {14, P::FieldOf(3, 2), QStringLiteral("15")}, {14, P::FieldOf(3, 3), QStringLiteral("16")},
 };
 
 std::vector<int> PagesInTable()
