@@ -20,12 +20,14 @@ using V = CMediaCaptureDlg;
 
 namespace {
 
-// Both columns are dense (up to 21 and 22 rows): rows 12 units apart, controls 11 high.
-constexpr int kFirstRowY = 28;
+// Both columns are dense (up to 21 and 22 rows): rows 12 units apart, controls 11 high, the
+// apply box higher than on the other pages.
+constexpr int kApplyY = 6;
+constexpr int kFirstRowY = 20;
 constexpr int kStep = 12;
 constexpr int kControlHeight = 11;
 constexpr int kLeftCaptionX = 12, kLeftCaptionWidth = 76, kLeftFieldX = 90, kLeftFieldWidth = 70;
-constexpr int kGroupX = 166, kGroupY = 16, kGroupWidth = 246;
+constexpr int kGroupX = 166, kGroupY = 8, kGroupWidth = 246;
 constexpr int kRightCaptionX = 172, kRightCaptionWidth = 86, kRightFieldX = 260, kRightFieldWidth = 90;
 constexpr int kSliderWidth = 116, kBoxX = kRightFieldX + kSliderWidth + 4, kBoxWidth = 26;
 constexpr int kButtonY = 282;
@@ -129,7 +131,7 @@ constexpr std::array<PageControl, kLineCount> MakeTable()
 {
     std::array<PageControl, kLineCount> t = {{
         {V::Frame, K::Group, 0, nullptr, layout::kFrameX, layout::kFrameY, layout::kFrameWidth, 296},
-        {CConfigPage::kApplyBoxId, K::Check, ids::MediaCaptureTitle, nullptr, layout::kApplyX, layout::kApplyY, 140, 10},
+        {CConfigPage::kApplyBoxId, K::Check, ids::MediaCaptureTitle, nullptr, layout::kApplyX, kApplyY, 140, 10},
         {V::Advanced, K::Group, ids::CaptureAdvanced, nullptr, kGroupX, kGroupY, kGroupWidth, 280},
         {V::Defaults, K::Button, ids::MediaDefaults, nullptr, kLeftCaptionX, kButtonY, 56, layout::kButtonHeight},
         {CConfigPage::kSaveButtonId, K::Button, ids::Save, nullptr, kLeftCaptionX + 60, kButtonY, layout::kButtonWidth,

@@ -1,5 +1,5 @@
 // editor_screens DIR: pictures of the configuration editor "其它设置" for the screenshot set:
-// every page in turn in Chinese, then three pages in English, on a settings block with
+// every page in turn in Chinese, then five pages in English, on a settings block with
 // values in it (offscreen).
 
 #include "config/editor/CMutiTreeCtrl.h"
@@ -7,6 +7,7 @@
 #include "config/editor/EditorPages.h"
 #include "platform/CodePage.h"
 #include "platform/UserPrompts.h"
+#include "settings/ConfigDefaults.h"
 #include "resources/StringTables.h"
 #include "settings/SettingsFile.h"
 #include "tests/screens/ScreenWalk.h"
@@ -62,6 +63,35 @@ void FillBlock(settings::ConfigSettings& b)
     b.hardware.LightMode = 1;
     b.hardware.lightValOn = 1;
     b.hardware.LightVal = 80;
+    // Media pages: every dependent row of the capture page open (its fullest state), the
+    // encoding page's WDR period, sound, snapshots and one mask area.
+    settings::ApplyDefaultButtonValues(b.capture);
+    b.capture.ExposureMode = 1;
+    b.capture.ldcEnable = 1;
+    b.capture.DenoiseMode = 2;
+    b.capture.Mode = 2;
+    b.capture.DefogMode = 1;
+    b.capture.DefogValue = 120;
+    b.capture.Rotation = 90;
+    b.overlay.Enable = 1;
+    b.overlay.timePosition = 1;
+    b.overlay.titlePosition = 3;
+    platform::CopyToField(b.overlay.Title, platform::WideToAnsi(u"南门^Gate 2"));
+    b.encode.WDRMode = 2;
+    b.encode.WDRStartTime = {20, 0, 0};
+    b.encode.WDREndTime = {6, 0, 0};
+    b.encode.mainInitquant = 50;
+    b.encode.mainBitRate = 4096;
+    b.encode.subInitquant = 50;
+    b.encode.subBitRate = 512;
+    b.audioEncode.Enable = 1;
+    b.audioEncode.encodeType = 1;
+    b.jpeg.Enable = 1;
+    b.jpeg.Quality = 80;
+    b.jpeg.Framerate = 1;
+    b.volume.captureOn = 1;
+    b.volume.captureVolume = 70;
+    b.mask.areas[0] = {10, 20, 160, 90};
 }
 
 bool ShootPages(COtherSetDlg& editor, const QString& out, std::initializer_list<int> pages, const char* language)
@@ -110,6 +140,6 @@ int main(int argc, char** argv)
     editor->ReloadPages();
     editor->OpenEditor();
     editor->RefreshTreeChecks();
-    ok = ShootPages(*editor, out, {15, 17, 20}, "en") && ok;
+    ok = ShootPages(*editor, out, {8, 10, 15, 17, 20}, "en") && ok;
     return ok ? 0 : 1;
 }
