@@ -6,10 +6,10 @@
 #include "config/editor/COtherSetDlg.h"
 #include "config/editor/EditorPages.h"
 #include "platform/CodePage.h"
-#include "platform/UserPrompts.h"
-#include "settings/ConfigDefaults.h"
 #include "resources/StringTables.h"
+#include "settings/ConfigDefaults.h"
 #include "settings/SettingsFile.h"
+#include "tests/support/RecordedPrompts.h"
 #include "tests/screens/ScreenWalk.h"
 
 #include <QApplication>
@@ -22,15 +22,6 @@ using namespace vx;
 using config::editor::COtherSetDlg;
 
 namespace {
-
-class SilentPrompts final : public platform::UserPrompts {
-public:
-    void showMessage(const QString&, const QString&) override {}
-    bool askYesNo(const QString&, const QString&) override { return true; }
-    QString chooseOpenFile(const QString&, const QString&) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&) override { return {}; }
-};
 
 // A block a user has worked on: some sections ticked, values on the system pages, a marked
 // motion area.
@@ -122,7 +113,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     settings::SettingsFile file(home.path().toStdString());
     FillBlock(file.settings());
-    SilentPrompts prompts;
+    test::RecordedPrompts prompts;
 
     auto editor = std::make_unique<COtherSetDlg>(file, prompts);
     editor->ReloadPages();
