@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -126,6 +127,23 @@ TEST_F(DeviceSettingDialogsTest, CustomVersionRefusesTheEleventhCharacterAndSave
         EXPECT_EQ(reopened.edit()->text(), c.kept);
     }
     EXPECT_TRUE(prompts.messages.empty());
+}
+
+// A settings file that cannot be written is told with its reason; the value typed stays in
+// the block and the dialog closes as after a save.
+TEST_F(DeviceSettingDialogsTest, AFailedSaveIsToldAndTheValueStaysInTheBlock)
+{
+    QTemporaryDir blocked;
+    ASSERT_TRUE(QDir(blocked.path()).mkdir(QStringLiteral("config.dat"))); // a folder takes the file's name
+    vx::settings::SettingsFile unwritable(blocked.path().toStdString());
+    CCustomVersionDlg dialog(unwritable, prompts);
+    typeInto(dialog.edit(), QStringLiteral("V9"));
+    QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(Field(unwritable.settings().productName), "V9");
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages.front(),
+              LoadText(ids::SettingsNotSaved).arg(QString::fromStdString(unwritable.lastSaveError())));
+    EXPECT_FALSE(unwritable.lastSaveError().empty());
 }
 
 // The OSD dialog's lists in order, its controls set from the block on opening, each control

@@ -187,6 +187,25 @@ TEST_F(DeviceSettingConflictTest, APairBesideAGoodCameraIsSkippedSilently)
     EXPECT_TRUE(port->recordedPrompts.messages.empty());
 }
 
+// A device skipped for its address conflict keeps its done flag, so the next configuration
+// run, which waits for the devices of the last one to be done, still starts.
+TEST_F(DeviceSettingLabTest, ASkippedDeviceDoesNotHoldUpTheNextConfigurationRun)
+{
+    startSettingLab(NumberedLabFleet(2));
+    tick("SN0001");
+    tick("SN0002");
+    vx::platform::CopyToField(block().productName, "VX-2000");
+    const int finished = port->commandsFinished;
+    ASSERT_EQ(core->configRun().start({device("SN0001"), device("SN0002")}), 2); // nothing ticked to send
+    ASSERT_TRUE(RunUntil([&] { return port->commandsFinished > finished; }, 120000));
+    core->table().SetCell(rowOf("SN0002"), vx::access::StatusColumn, Text(ids::IpConflict));
+    applyAndWait(DeviceSetting::ProductName);
+    EXPECT_EQ(settingDocuments("SN0001").size(), 1u);
+    EXPECT_TRUE(settingDocuments("SN0002").empty());
+    EXPECT_EQ(device("SN0002")->done.load(), 1);
+    EXPECT_EQ(core->configRun().start({device("SN0001")}), 1);
+}
+
 // Nothing ticked: the selection message, nothing sent, the controls come back.
 TEST_F(DeviceSettingLabTest, NoTickedRowAsksForASelection)
 {
