@@ -2,6 +2,7 @@
 
 #include "app/ToolCore.h"
 #include "batch/FileUpload.h"
+#include "batch/ui/DeviceSettingButtons.h"
 #include "resources/MainDialogIds.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
@@ -26,6 +27,8 @@ void WireCommandButtons(const ButtonLookup& button, ToolCore& core, QObject* con
         QObject::connect(button(ctl::PlayTicked), &QAbstractButton::clicked, context, [window, mainStream, &core] {
             vx::video::PlayTickedDevices(*window, core.access(), core.table(), mainStream->isChecked());
         });
+    if (auto* window = qobject_cast<QWidget*>(context))
+        vx::batch::WireDeviceSettingButtons(*window, batch, core.settingsFile(), core.access().port().prompts(), button);
 }
 
 void WireUpgradeControls(const ButtonLookup& button, const LineEditLookup& field, ToolCore& core, QObject* context)
