@@ -26,6 +26,11 @@ void WireCommandButtons(const ButtonLookup& button, ToolCore& core, QObject* con
         QObject::connect(button(ctl::PlayTicked), &QAbstractButton::clicked, context, [window, mainStream, &core] {
             vx::video::PlayTickedDevices(*window, core.access(), core.table(), mainStream->isChecked());
         });
+    if (auto* window = qobject_cast<QWidget*>(context))
+        QObject::connect(button(ctl::ImageTest), &QAbstractButton::clicked, context, [window, &core] {
+            vx::video::StartImageTest(*window, core.access(), core.discovery(), core.imageTest(),
+                                      core.settingsFile().settings().assign);
+        });
 }
 
 void WireUpgradeControls(const ButtonLookup& button, const LineEditLookup& field, ToolCore& core, QObject* context)
