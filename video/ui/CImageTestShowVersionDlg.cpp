@@ -29,8 +29,13 @@ void CImageTestShowVersionDlg::placeOverParent()
 void CImageTestShowVersionDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    const QRect box(10, 5, width() - 10, height() - 5);
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+    // A dark shadow keeps the white text readable over light pictures.
+    painter.setPen(QColor(0, 0, 0, 200));
+    painter.drawText(box.translated(2, 2), flags, m_text);
     painter.setPen(Qt::white);
-    painter.drawText(QRect(10, 5, width() - 10, height() - 5), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_text);
+    painter.drawText(box, flags, m_text);
 }
 
 } // namespace vx::video

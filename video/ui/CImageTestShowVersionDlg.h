@@ -1,7 +1,7 @@
 #pragma once
 // The image test's version bar: the bottom 50 pixels of the test window at its full width,
 // without a background of its own, so the video shows through. It shows one text (at most 255
-// characters) in "宋体" 30 pt, white, at (10, 5); setting the text repaints it.
+// characters) in "宋体" 30 pt, white with a dark shadow, at (10, 5); setting the text repaints it.
 
 #include <QWidget>
 
