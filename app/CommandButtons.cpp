@@ -29,6 +29,10 @@ void WireCommandButtons(const ButtonLookup& button, ToolCore& core, QObject* con
         });
     if (auto* window = qobject_cast<QWidget*>(context))
         vx::batch::WireDeviceSettingButtons(*window, batch, core.settingsFile(), core.access().port().prompts(), button);
+        QObject::connect(button(ctl::ImageTest), &QAbstractButton::clicked, context, [window, &core] {
+            vx::video::StartImageTest(*window, core.access(), core.discovery(), core.imageTest(),
+                                      core.settingsFile().settings().assign);
+        });
 }
 
 void WireUpgradeControls(const ButtonLookup& button, const LineEditLookup& field, ToolCore& core, QObject* context)
