@@ -10,6 +10,7 @@
 // The control interface (these methods, or text commands over the port, see ControlCommands.h)
 // reads what the cameras received and changes their behaviour while they run.
 
+#include "camsim/CameraWebServer.h"
 #include "camsim/Fleet.h"
 #include "camsim/StreamLibrary.h"
 #include "camsim/VirtualCamera.h"
@@ -36,6 +37,7 @@ struct SimulatorOptions {
     uint16_t listenPort = 0;        // 0: any free port
     uint16_t discoveryPort = 0;     // direct mode; 0: the default discovery port
     size_t answersPerTick = 64;     // discovery answers sent per loop tick, so a burst is paced
+    bool webPages = true;           // serve the cameras' web pages (CameraWebServer) on listenIp
 };
 
 constexpr size_t MaxConnections = 4096;
@@ -60,6 +62,9 @@ public:
     uint16_t port() const { return m_port; }
     // "127.0.0.1:port", the value of VEXMUND_LAB for this simulator.
     std::string labAddress() const;
+    // "127.0.0.1:port" of the cameras' web pages (a camera's page: CameraPagePath of its
+    // address); empty when they are not served.
+    std::string webAddress() const;
     const FleetSpec& fleet() const { return m_fleet; }
 
     // Control interface. Camera indices follow the fleet order.
@@ -110,6 +115,7 @@ private:
     void bindCameraListener(size_t index);
     int routeHello(const netsdk::wire::Hello& hello, int listenerCamera) const;
     std::string labInfoText() const;
+    std::vector<CameraPageState> pageStates() const;
 
     FleetSpec m_fleet;
     const SimulatorOptions m_options;
@@ -141,6 +147,8 @@ private:
     std::deque<PendingDatagram> m_udpOut;
     std::function<void()> m_shutdownHandler;
     bool m_started = false;
+    // Last member: destroyed first, so its threads end before the cameras they read go.
+    CameraWebServer m_web{[this] { return pageStates(); }};
 };
 
 } // namespace vx::camsim

@@ -116,6 +116,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "camsim: %s\n", error.c_str());
         return 1;
     }
+    // The web pages first: whoever waits for "ready" finds both lines.
+    std::printf("web %s\n", simulator.webAddress().c_str());
     std::printf("ready %s\n", simulator.labAddress().c_str());
     std::fflush(stdout);
 
