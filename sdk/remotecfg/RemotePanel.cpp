@@ -124,7 +124,8 @@ void RemotePanel::onReply(int code, bool accepted, const std::string& reply)
         if (view.page->getCode == code && accepted && ReadPageValues(*view.page, reply, values)) {
             view.document = reply;
             showValues(view, values);
-            if (!m_saving)
+            // A read after a save leaves the save's outcome on the status line.
+            if (m_shown == Text::Reading)
                 showStatus(Text::Connected);
         } else if (view.page->setCode == code && m_saving) {
             m_saving = false;
@@ -191,6 +192,7 @@ std::vector<std::string> RemotePanel::editedValues(const PageView& view) const
 
 void RemotePanel::showStatus(Text id, const QString& detail)
 {
+    m_shown = id;
     m_status->setText(detail.isEmpty() ? text(id) : text(id) + QStringLiteral(": ") + detail);
 }
 

@@ -59,6 +59,7 @@ private:
     RemoteLink* m_link = nullptr;
     LinkState m_state = LinkState::Connecting;
     bool m_saving = false;
+    Text m_shown = Text::Connecting; // the status line's text
     QTabWidget* m_tabs;
     QLabel* m_status;
     QPushButton* m_refresh;
