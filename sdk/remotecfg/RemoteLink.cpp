@@ -96,9 +96,12 @@ void RemoteLink::onStatus(int event)
         report(LinkState::Online);
         break;
     case IP_NET_DVR_EVENT_LOGIN_BAD_PASSWORD:
+        m_online = false;
+        report(LinkState::BadCredentials);
+        break;
     case IP_NET_DVR_EVENT_LOGIN_DENIED:
         m_online = false;
-        report(LinkState::Refused);
+        report(LinkState::Denied);
         break;
     case IP_NET_DVR_EVENT_LOGIN_UNREACHABLE:
         m_online = false;

@@ -26,7 +26,8 @@ namespace vx::remotecfg {
 enum class LinkState {
     Connecting,
     Online,      // logged in (also after an automatic reconnection)
-    Refused,     // bad user name or password, or the camera denies logins: final
+    BadCredentials, // wrong user name or password: final
+    Denied,         // the camera refuses logins: final
     Unreachable, // no camera answered, or the login broke off: final
     Lost,        // the session lost its connection; the engine logs in again by itself
 };

@@ -110,7 +110,8 @@ void RemotePanel::onState(LinkState state)
     switch (state) {
     case LinkState::Connecting: showStatus(Text::Connecting); break;
     case LinkState::Online: readAll(); break;
-    case LinkState::Refused: showStatus(Text::LoginRefused); break;
+    case LinkState::BadCredentials: showStatus(Text::BadCredentials); break;
+    case LinkState::Denied: showStatus(Text::LoginDenied); break;
     case LinkState::Unreachable: showStatus(Text::Unreachable); break;
     case LinkState::Lost: showStatus(Text::ConnectionLost); break;
     }

@@ -81,9 +81,9 @@ TEST(RemoteCommands, RecordersAreRefusedAndOthersOpenTheirPage)
             opened << url;
             return false; // a browser that cannot start changes nothing
         });
-        EXPECT_EQ(prompts.messages.size(), c.refused ? 1u : 0u) << c.what;
-        if (c.refused)
-            EXPECT_EQ(prompts.messages.front(), QStringLiteral("设备为NVR，不支持该功能！")) << c.what;
+        const std::vector<QString> told =
+            c.refused ? std::vector<QString>{QStringLiteral("设备为NVR，不支持该功能！")} : std::vector<QString>{};
+        EXPECT_EQ(prompts.messages, told) << c.what;
         EXPECT_EQ(opened, c.opened ? QStringList{QString::fromLatin1(c.opened)} : QStringList{}) << c.what;
     }
 }

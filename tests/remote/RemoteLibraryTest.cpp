@@ -9,6 +9,7 @@
 #include "platform/NetGuard.h"
 #include "sdk/remotecfg/RemoteCfg.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -90,6 +91,7 @@ TEST_F(RemoteLibraryTest, PagesShowTheCamerasStateAndAChangedTitleReachesIt)
     EXPECT_EQ(field("SerialNumber"), "SN0001");
     EXPECT_EQ(field("IPAddress"), "192.168.1.11");
     EXPECT_EQ(field("FileSystemVersion"), "V1.0.1");
+    EXPECT_EQ(panel()->findChild<QComboBox*>(QStringLiteral("Language"))->currentData(), QStringLiteral("zh_cn"));
 
     // The overlay page, a new title (GBK and markup characters), "保存".
     auto* tabs = panel()->findChild<QTabWidget*>();
@@ -123,8 +125,8 @@ TEST_F(RemoteLibraryTest, RefusedOrMissingLoginsAreShownAndNothingCanBeSaved)
         const char* shown;
     };
     const Case cases[] = {
-        {"wrong password", "wrong", "192.168.1.11", "none", "设备拒绝登录（用户名或密码错误）"},
-        {"camera denies logins", "739105", "192.168.1.11", "refuse-login", "设备拒绝登录（用户名或密码错误）"},
+        {"wrong password", "wrong", "192.168.1.11", "none", "用户名或密码错误"},
+        {"camera denies logins", "739105", "192.168.1.11", "refuse-login", "设备拒绝登录"},
         {"no camera there", "739105", "192.168.1.99", "none", "无法连接设备"},
         {"login never answered", "739105", "192.168.1.11", "silent-login", "无法连接设备"},
     };

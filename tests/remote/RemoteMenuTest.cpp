@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QUrl>
 
 #include <httplib.h>
@@ -136,6 +137,12 @@ TEST_F(RemoteMenuTest, RemoteConfigurationWindowsOpenSideBySideAndReleaseTheirSe
     EXPECT_TRUE(RunUntil([&] { return first.isNull(); })) << "the window deletes itself";
     EXPECT_EQ(remoteWindows().size(), 1);
     EXPECT_TRUE(RunUntil([&] { return sim->sessionCount(0) == toolSessions + 1; }));
+
+    // Esc closes the other one the same way.
+    QPointer<remote::CRemoteCfgDlg> second = remoteWindows().front();
+    QTest::keyClick(second, Qt::Key_Escape);
+    EXPECT_TRUE(RunUntil([&] { return second.isNull(); }));
+    EXPECT_TRUE(RunUntil([&] { return sim->sessionCount(0) == toolSessions; }));
 }
 
 TEST_F(RemoteMenuTest, RecordersAreRefusedByBothCommands)
