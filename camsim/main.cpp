@@ -1,7 +1,8 @@
 // camsim: the camera simulator daemon.
 //   camsim [--fleet FILE] [--listen HOST:PORT] [--duration SECONDS]
 //   camsim --control HOST:PORT COMMAND...
-// Serves a fleet on a loopback address (lab mode) and prints "ready HOST:PORT" once it does;
+// Serves a fleet on a loopback address (lab mode) and prints "web HOST:PORT" (the cameras' web
+// pages) and "ready HOST:PORT" once it does;
 // ends after the duration (wall seconds, default 3600), on SIGINT/SIGTERM or on a "shutdown"
 // command of the control channel.
 
