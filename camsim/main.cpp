@@ -1,8 +1,8 @@
 // camsim: the camera simulator daemon.
 //   camsim [--fleet FILE] [--listen HOST:PORT] [--duration SECONDS]
 //   camsim --control HOST:PORT COMMAND...
-// Serves a fleet on a loopback address (lab mode) and prints "web HOST:PORT" (the cameras' web
-// pages) and "ready HOST:PORT" once it does;
+// Serves a fleet on a loopback address (lab mode) and prints "ready HOST:PORT" and then
+// "web HOST:PORT" (the cameras' web pages) once it does;
 // ends after the duration (wall seconds, default 3600), on SIGINT/SIGTERM or on a "shutdown"
 // command of the control channel.
 
@@ -117,9 +117,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "camsim: %s\n", error.c_str());
         return 1;
     }
-    // The web pages first: whoever waits for "ready" finds both lines.
-    std::printf("web %s\n", simulator.webAddress().c_str());
-    std::printf("ready %s\n", simulator.labAddress().c_str());
+    // "ready" stays the first line (DaemonProcess reads it); the web line leaves in the same
+    // write, so whoever has seen "ready" finds it too.
+    std::printf("ready %s\nweb %s\n", simulator.labAddress().c_str(), simulator.webAddress().c_str());
     std::fflush(stdout);
 
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(duration);
