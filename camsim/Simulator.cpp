@@ -172,9 +172,36 @@ bool Simulator::start(std::string& error)
         }
         return true;
     });
-    if (!ok)
+    if (!ok) {
         error = "cannot open the discovery socket";
-    return ok;
+        return false;
+    }
+    if (m_options.webPages && !m_web.start(m_options.listenIp)) {
+        error = "cannot serve the web pages";
+        return false;
+    }
+    return true;
+}
+
+std::string Simulator::webAddress() const
+{
+    if (!m_web.port())
+        return {};
+    char buffer[16];
+    return std::string(vx::platform::FormatIpv4(m_options.listenIp, buffer)) + ":" + std::to_string(m_web.port());
+}
+
+std::vector<CameraPageState> Simulator::pageStates() const
+{
+    std::lock_guard guard(m_lock);
+    const uint32_t now = vx::platform::GetTickCount();
+    std::vector<CameraPageState> pages;
+    for (const auto& host : m_cameras) {
+        const CameraSpec& s = host->camera.state();
+        pages.push_back({s.serial, s.type, s.ip, s.mac, s.firmwareVersion, host->camera.clockText(now), s.title,
+                         host->camera.online()});
+    }
+    return pages;
 }
 
 void Simulator::stop()
@@ -185,6 +212,7 @@ void Simulator::stop()
             return;
         m_started = false;
     }
+    m_web.stop();
     m_worker.stop();
     m_loop.stop();
     std::lock_guard guard(m_lock);

@@ -107,6 +107,8 @@ public:
     bool timerPending() const;
     // Civil seconds of the camera's clock.
     int64_t clockSeconds(uint32_t now) const;
+    // The camera's clock as "YYYYMMDD hh:mm:ss".
+    std::string clockText(uint32_t now) const;
 
     void setFaults(const Faults& faults) { m_state.faults = faults; }
     void setRebootMs(uint32_t ms) { m_state.rebootMs = ms; }
@@ -119,10 +121,13 @@ private:
     };
 
     vx::netsdk::wire::Reply informationReply(int code);
+    // The document with which a GetDVRConfig request of `code` is answered: the camera's
+    // current settings of that kind; none for a code without such a document
+    // (CameraStateDocuments.cpp).
+    std::optional<std::string> stateDocument(int code, uint32_t now) const;
     void applyAccepted(int code, const TiXmlDocument& document, uint32_t now);
     void restoreFactory(bool includingNetwork);
     void setClock(const std::string& time, uint32_t now);
-    std::string clockText(uint32_t now) const;
     void remember(ReceivedDocument document);
 
     const CameraSpec m_factory;
