@@ -182,13 +182,14 @@ bool StationSession::runStep(const Step& step, std::vector<Unit>& units)
         return false;
 
     const QString conflict = LoadText(ids::IpConflict);
+    const std::string end = Now();
     for (Unit& unit : units) {
         if (!unit.success)
             continue;
         const DeviceRecord& device = *unit.device;
         unit.status = table.GetCellText(table.RowOf(&device), vx::access::StatusColumn);
         unit.success = StepSucceeded(step, *m_core, device, unit.status);
-        unit.end = Now();
+        unit.end = end;
         if (unit.status == conflict)
             std::fprintf(m_err, "vexmund-cli: %s left out: its address is in conflict\n", unit.serial.c_str());
     }

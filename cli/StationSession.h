@@ -49,6 +49,7 @@ public:
     bool search();
 
     vx::app::ToolCore& core() { return *m_core; }
+    ConsolePort& port() { return m_port; }
     vx::discovery::DeviceTable& table() { return m_core->table(); }
 
     // A unit for the device with what its row holds now.

@@ -104,10 +104,11 @@ bool TimeReboot(bool asRunner, double& wallMs)
         } else {
             for (int row = 0; row < session.table().RowCount(); ++row)
                 session.table().SetTicked(row, true);
-            vx::access::WindowState& state = session.core().access().state();
+            bool ended = false;
+            QObject::connect(&session.port(), &vx::cli::ConsolePort::controlsEnabled, [&ended] { ended = true; });
             const auto start = Clock::now();
             session.core().batch().RebootDevices();
-            ran = session.runUntil([&] { return state.busy.load() == 0; });
+            ran = session.runUntil([&] { return ended; });
             wallMs = WallMsSince(start);
         }
     }
@@ -168,6 +169,7 @@ bool StationFigures(double scale)
         std::FILE* quiet = std::fopen("/dev/null", "w");
         bool ran = record.open(recordPath, error);
         std::vector<double> perCamera;
+        std::vector<double> toAddressChange; // the chain's first request reached the camera
         {
             vx::cli::StationSession session(options, folder, quiet, quiet);
             ran = ran && session.open() == vx::cli::ExitSuccess;
@@ -179,6 +181,10 @@ bool StationFigures(double scale)
             QTimer driver;
             QObject::connect(&driver, &QTimer::timeout, [&] {
                 const size_t shown = static_cast<size_t>(next);
+                if (next > 0 && toAddressChange.size() < shown &&
+                    ControlCommand("state STA" + std::to_string(next - 1)).find("address-changes=1\n") !=
+                        std::string::npos)
+                    toAddressChange.push_back(WallMsSince(appeared) / scale);
                 if (next > 0 && LineCount(recordPath) == shown && perCamera.size() < shown)
                     perCamera.push_back(WallMsSince(appeared) / scale);
                 if (perCamera.size() == shown && next < StationCameras) {
@@ -197,14 +203,18 @@ bool StationFigures(double scale)
             std::printf("the station mode recorded %zu of %d cameras\n", perCamera.size(), StationCameras);
             return false;
         }
-        double sum = 0;
-        for (const double ms : perCamera)
-            sum += ms;
-        const double mean = sum / StationCameras;
-        std::printf("station mode set-ip,apply: appearance to record line %.0f ms nominal on average over %d cameras;\n"
+        const auto mean = [](const std::vector<double>& values) {
+            double sum = 0;
+            for (const double ms : values)
+                sum += ms;
+            return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
+        };
+        const double average = mean(perCamera);
+        std::printf("station mode set-ip,apply: appearance to record line %.0f ms nominal on average over %d cameras\n"
+                    "  (of which %.0f ms to its address change: the search that finds it and its login);\n"
                     "  prescribed %.0f ms (search %d s + 400 + 3000 + 4000 + 1500 + section 1000 + 1000 + 1000)\n",
-                    mean, StationCameras, StationPrescribedMs(), vx::app::DefaultSearchTime);
-        vx::bench::ReportFigure("  appearance to record line / prescribed waits", mean / StationPrescribedMs(), "",
+                    average, StationCameras, mean(toAddressChange), StationPrescribedMs(), vx::app::DefaultSearchTime);
+        vx::bench::ReportFigure("  appearance to record line / prescribed waits", average / StationPrescribedMs(), "",
                                 vx::bench::Goal::AtMost, StationRatioGoal);
         return true;
     });
