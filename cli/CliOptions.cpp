@@ -272,7 +272,8 @@ bool ParseCliOptions(int argc, char** argv, CliOptions& options, std::string& er
         error = "--watch runs on every new camera and takes no selection";
         return false;
     }
-    if (options.command == "qr" && (options.out.empty() || options.cloudId.empty() == options.serials.empty())) {
+    if (options.command == "qr" &&
+        (options.out.empty() || options.cloudId.empty() == options.serials.empty() || options.serials.size() > 1)) {
         error = "qr needs a cloud ID or one --serial, and --out IMAGE";
         return false;
     }

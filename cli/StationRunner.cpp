@@ -40,7 +40,10 @@ private:
 
 bool Selected(const CliOptions& options, const DeviceRecord& device)
 {
-    if (options.all)
+    // The address change asks whether to take every row when none is ticked; with the answer
+    // yes given beforehand the rows are all the runner's units.
+    const bool noSelection = options.serials.empty() && options.addresses.empty();
+    if (options.all || (noSelection && options.selectAllWhenNone && options.chain.front().command == "set-ip"))
         return true;
     const std::string serial = RecordText(device, device.serialNumber);
     const std::string address = RecordText(device, device.ipAddress);

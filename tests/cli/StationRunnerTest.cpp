@@ -143,6 +143,14 @@ TEST_F(StationRunnerTest, SetIpMovesTheSelectedCamerasAndRecordsBothAddresses)
     EXPECT_EQ(record.find("ST2"), std::string::npos);
     // The simulator holds the new addresses.
     EXPECT_NE(cli("scan").out.find("10.40.0.4\t"), std::string::npos);
+
+    // No selection, and yes to "select all devices?": every row moves and is recorded.
+    const CommandRun everyRow = cli("set-ip --select-all-when-none --record " + path("all.jsonl"));
+    EXPECT_EQ(everyRow.status, 0) << everyRow.out;
+    EXPECT_EQ(lines(path("all.jsonl")).size(), 3u);
+    EXPECT_NE(read(path("all.jsonl")).find("\"serial\":\"ST2\",\"mac\":\"02:00:00:03:00:02\",\"type\":\"IPC\","
+                                           "\"address_before\":\"10.40.0.102\""),
+              std::string::npos);
 }
 
 TEST_F(StationRunnerTest, BadLinesAndASecondRunnerAreRefusedBeforeAnyCamera)
