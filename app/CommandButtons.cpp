@@ -2,6 +2,7 @@
 
 #include "app/ToolCore.h"
 #include "batch/FileUpload.h"
+#include "batch/ui/DeviceSettingButtons.h"
 #include "resources/MainDialogIds.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
@@ -25,6 +26,12 @@ void WireCommandButtons(const ButtonLookup& button, ToolCore& core, QObject* con
     if (auto* window = qobject_cast<QWidget*>(context))
         QObject::connect(button(ctl::PlayTicked), &QAbstractButton::clicked, context, [window, mainStream, &core] {
             vx::video::PlayTickedDevices(*window, core.access(), core.table(), mainStream->isChecked());
+        });
+    if (auto* window = qobject_cast<QWidget*>(context))
+        vx::batch::WireDeviceSettingButtons(*window, batch, core.settingsFile(), core.access().port().prompts(), button);
+        QObject::connect(button(ctl::ImageTest), &QAbstractButton::clicked, context, [window, &core] {
+            vx::video::StartImageTest(*window, core.access(), core.discovery(), core.imageTest(),
+                                      core.settingsFile().settings().assign);
         });
 }
 

@@ -110,6 +110,8 @@ Simulator::Simulator(FleetSpec fleet, SimulatorOptions options)
     for (const CameraSpec& spec : m_fleet.cameras)
         m_cameras.push_back(std::make_unique<CameraHost>(spec));
     m_cameraTimed.assign(m_cameras.size(), false);
+    for (size_t i = 0; i < m_cameras.size(); ++i)
+        watchTimers(i); // cameras that appear later
 }
 
 Simulator::~Simulator() { stop(); }

@@ -66,6 +66,12 @@ VirtualCamera::VirtualCamera(CameraSpec spec)
     : m_factory(spec), m_state(std::move(spec)), m_clockBase(localCivilNow()),
       m_clockTick(vx::platform::GetTickCount())
 {
+    // A camera that is connected later: off the network until then, like a reboot that is
+    // not counted as one.
+    if (m_state.appearMs > 0) {
+        m_rebooting = true;
+        m_rebootUntil = m_clockTick + m_state.appearMs;
+    }
 }
 
 wire::DeviceDescription VirtualCamera::describe() const
