@@ -876,6 +876,31 @@ bool Simulator::dropConnections(size_t index)
     });
 }
 
+bool Simulator::setOnline(size_t index, bool online)
+{
+    return underLoop(m_loop, [this, index, online] {
+        std::lock_guard guard(m_lock);
+        if (index >= m_cameras.size())
+            return false;
+        CameraHost& host = *m_cameras[index];
+        host.camera.setUnplugged(!online);
+        if (online) {
+            if (m_options.direct)
+                bindCameraListener(index);
+            return true;
+        }
+        // Mark rather than close, as a reboot does: the loop may still hold one of them.
+        for (auto& [fd, c] : m_connections)
+            if (c->kind == Connection::Kind::Camera && c->camera == static_cast<int>(index))
+                c->dead = true;
+        if (host.listener.valid()) {
+            m_loop.remove(host.listener.get());
+            host.listener.reset();
+        }
+        return true;
+    });
+}
+
 int Simulator::streamCount() const
 {
     std::lock_guard guard(m_lock);

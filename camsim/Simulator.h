@@ -77,6 +77,8 @@ public:
     bool setRebootMs(size_t index, uint32_t ms);
     bool reboot(size_t index);
     bool dropConnections(size_t index);
+    // Takes the camera off the network (its sessions close) or brings it back.
+    bool setOnline(size_t index, bool online);
     int sessionCount(size_t index) const;
     // Live streams being sent now, and the blocks sent by all streams so far.
     int streamCount() const;

@@ -389,7 +389,7 @@ CameraSnapshot VirtualCamera::snapshot(uint32_t now) const
 {
     CameraSnapshot s;
     s.state = m_state;
-    s.online = !m_rebooting;
+    s.online = online();
     s.reboots = m_reboots;
     s.simpleRestores = m_simpleRestores;
     s.fullRestores = m_fullRestores;

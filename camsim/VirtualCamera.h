@@ -45,7 +45,7 @@ struct ReceivedDocument {
 // What tests read about a camera.
 struct CameraSnapshot {
     CameraSpec state;             // current identity, network, password, title, faults
-    bool online = true;           // false while rebooting
+    bool online = true;           // false while rebooting or taken off the network
     int reboots = 0;
     int simpleRestores = 0;
     int fullRestores = 0;
@@ -83,7 +83,10 @@ public:
     const CameraSpec& state() const { return m_state; }
     vx::netsdk::wire::DeviceDescription describe() const;
     bool onAdapter(const std::string& adapterName, const std::string& firstAdapterName) const;
-    bool online() const { return !m_rebooting; }
+    bool online() const { return !m_rebooting && !m_unplugged; }
+    // The control channel's offline/online: the camera leaves the network (no answer to a
+    // search, no connection) until it is brought back; a reboot that ends meanwhile keeps it off.
+    void setUnplugged(bool unplugged) { m_unplugged = unplugged; }
     bool matches(uint32_t ip, uint16_t port) const;
 
     vx::netsdk::wire::LoginStatus checkLogin(const vx::netsdk::wire::LoginRequest& request,
@@ -134,6 +137,7 @@ private:
     CameraSpec m_state;
     std::optional<PendingNetwork> m_pendingNetwork;
     bool m_rebooting = false;
+    bool m_unplugged = false;
     uint32_t m_rebootUntil = 0;
     bool m_selfRebootPending = false;
     uint32_t m_selfRebootAt = 0;
