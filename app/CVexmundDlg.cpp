@@ -10,6 +10,7 @@
 #include "app/SettingsNoticeText.h"
 #include "app/ToolCore.h"
 #include "batch/ui/AddressButtons.h"
+#include "config/editor/COtherSetDlg.h"
 #include "device/DeviceRecord.h"
 #include "discovery/ui/CReportCtrl.h"
 #include "labels/ui/CCloudIDDlg.h"
@@ -128,6 +129,7 @@ CVexmundDlg::CVexmundDlg(IniSettings& settings, platform::UserPrompts* prompts, 
     // The child dialogs, created hidden.
     m_qrDialog = new labels::CCloudIDDlg(*m_prompts, this);
     m_sysConfig = new CSettingSysConfigDlg(m_settings, platform::ExecutableDirectory(), *m_prompts, this);
+    m_editor = new config::editor::COtherSetDlg(m_core->settingsFile(), *m_prompts, this);
     // The settings file (written anew when it cannot be loaded).
     openSettingsFile();
     connectCommands();
@@ -198,6 +200,7 @@ void CVexmundDlg::connectCommands()
     WireUpgradeControls([this](int id) { return control<QAbstractButton>(id); },
                         [this](int id) { return control<QLineEdit>(id); }, *m_core, this);
     WireUploadRow([this](int id) { return control<QAbstractButton>(id); }, control<QLineEdit>(ctl::UploadFile), *m_core, this);
+    WireEditorButton(button, *m_editor, this);
     connect(control<QAbstractButton>(ctl::LabelPrint), &QAbstractButton::clicked, this, &CVexmundDlg::printLabel);
     connect(control<QComboBox>(ctl::UploadType), &QComboBox::currentIndexChanged, this,
             [this](int index) { m_state.uploadTypeIndex = index; });
@@ -224,8 +227,10 @@ void CVexmundDlg::openSettingsFile()
     settings::SettingsFile& file = m_core->settingsFile();
     const settings::SettingsStartup startup = file.LoadAtStartup();
     TellSettingsNotice(settings::NoticeAfterStartup(file, startup), *m_prompts);
-    if (startup.loadResult == settings::kSettingsLoaded)
+    if (startup.loadResult == settings::kSettingsLoaded) {
+        m_editor->ReloadPages();
         control<QCheckBox>(ctl::LockDefaults)->setChecked(file.settings().lockDefaults != 0);
+    }
 }
 
 void CVexmundDlg::startFirstSearch()

@@ -3,6 +3,7 @@
 #include "app/ToolCore.h"
 #include "batch/FileUpload.h"
 #include "batch/ui/DeviceSettingButtons.h"
+#include "config/editor/COtherSetDlg.h"
 #include "resources/MainDialogIds.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
@@ -69,6 +70,11 @@ void WireUploadRow(const ButtonLookup& button, QLineEdit* pathEdit, ToolCore& co
     });
     QObject::connect(button(ctl::StartUpload), &QAbstractButton::clicked, context,
                      [&batch, pathEdit] { batch.StartUpload(pathEdit->text()); });
+}
+
+void WireEditorButton(const ButtonLookup& button, vx::config::editor::COtherSetDlg& editor, QObject* context)
+{
+    QObject::connect(button(ctl::ConfigureOther), &QAbstractButton::clicked, context, [&editor] { editor.OpenEditor(); });
 }
 
 } // namespace vx::app

@@ -8,6 +8,10 @@ class QAbstractButton;
 class QLineEdit;
 class QObject;
 
+namespace vx::config::editor {
+class COtherSetDlg;
+}
+
 namespace vx::app {
 
 class ToolCore;
@@ -22,5 +26,8 @@ using LineEditLookup = std::function<QLineEdit*(int id)>;
 // The firmware upgrade group: the two "浏览" buttons fill the file and folder fields, the two
 // upgrade buttons start an upgrade with the field's text.
 void WireUpgradeControls(const ButtonLookup& button, const LineEditLookup& field, ToolCore& core, QObject* context);
+
+// "配置其他参数" opens the configuration editor.
+void WireEditorButton(const ButtonLookup& button, vx::config::editor::COtherSetDlg& editor, QObject* context);
 
 } // namespace vx::app

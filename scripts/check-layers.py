@@ -26,6 +26,7 @@ ALLOWED = {
     "access": ["platform", "resources", "sdk/netsdk", "device"],
     "discovery": ["platform", "resources", "sdk/netsdk", "device", "access"],
     "config": ["platform", "resources", "sdk/netsdk", "device", "access", "discovery", "settings"],
+    "config/editor": ["platform", "resources", "settings"],
     "batch": ["platform", "resources", "sdk/netsdk", "device", "access", "discovery", "settings", "config"],
     "firmware/upgrade": ["platform", "resources", "sdk/netsdk", "device", "access", "discovery", "settings",
                          "batch", "firmware"],
@@ -35,7 +36,8 @@ ALLOWED = {
     "cli": ["platform", "resources", "sdk/netsdk", "settings", "device", "access", "discovery", "config", "batch",
             "firmware/upgrade", "video", "labels", "app"],
     "app": ["platform", "resources", "sdk/netsdk", "sdk/player", "sdk/remotecfg", "firmware", "firmware/upgrade", "labels",
-            "settings", "device", "access", "discovery", "config", "batch", "video", "remote"],
+            "settings", "device", "access", "discovery", "config", "batch", "video", "remote",
+            "config/editor"],
 }
 FREE = ("tests", "bench", "tools", "build")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

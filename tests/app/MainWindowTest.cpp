@@ -3,6 +3,9 @@
 #include "support/QtTestApp.h"
 #include "support/CoreLab.h"
 #include "config/ConfigRun.h"
+#include "config/editor/CMutiTreeCtrl.h"
+#include "config/editor/COtherSetDlg.h"
+#include "config/editor/CSystemLanguageDlg.h"
 #include "resources/MainDialogIds.h"
 
 #include "access/HeadlessWindowPort.h"
@@ -22,6 +25,7 @@
 #include "resources/StringTables.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -358,4 +362,37 @@ TEST_F(MainWindowTest, UploadRowBrowsesAndSendsTheEditsFile)
     ASSERT_TRUE(snap.configFile.has_value());
     EXPECT_EQ(std::string(snap.configFile->bytes.begin(), snap.configFile->bytes.end()), "<CONFIG/>\n");
     EXPECT_TRUE(prompts.messages.empty());
+}
+
+// The configuration editor: created hidden with the window, its pages reloaded from a good
+// "config.dat" together with the lock-defaults box, opened by "配置其他参数".
+TEST_F(MainWindowTest, ConfigureOtherOpensTheEditorWhosePagesHoldTheLoadedFile)
+{
+    startLab(NumberedLabFleet(1));
+    {
+        settings::SettingsFile prepared(root);
+        prepared.settings().language.language = 2;
+        prepared.settings().language.apply = 1;
+        prepared.settings().lockDefaults = 1;
+        ASSERT_EQ(prepared.SaveSettings(), settings::kSettingsSaved);
+    }
+    openAndSettle();
+    config::editor::COtherSetDlg* editor = window->configEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(window->control<QCheckBox>(ctl::LockDefaults)->isChecked());
+    EXPECT_EQ(editor->page(19)->control<QComboBox>(config::editor::CSystemLanguageDlg::Language)->currentIndex(), 2);
+    EXPECT_TRUE(editor->page(19)->applyBox()->isChecked());
+
+    click(ctl::ConfigureOther);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(RunUntil([&] { return config::editor::CMutiTreeCtrl::isTicked(editor->tree()->pageItem(19)); }, 10000));
+
+    // Closing the window stores the lock-defaults box.
+    window->control<QCheckBox>(ctl::LockDefaults)->setChecked(false);
+    window->close();
+    settings::SettingsFile reread(root);
+    ASSERT_EQ(reread.LoadSettings(), settings::kSettingsLoaded);
+    EXPECT_EQ(reread.settings().lockDefaults, 0);
+    EXPECT_EQ(reread.settings().language.language, 2);
 }

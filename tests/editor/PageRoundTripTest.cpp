@@ -1,0 +1,194 @@
+// Every page round-trips: each control is edited as a user edits it, which must store at
+// once and only inside the page's record; "保存" writes the block; a new editor on the file
+// read back shows the same values and holds the same bytes, and saving again rewrites
+// nothing. One row per control; a page joins the test by adding its rows.
+#include "EditorFixture.h"
+
+#include "config/editor/CHardwareLightInputDlg.h"
+#include "config/editor/CSystemAccountDlg.h"
+#include "config/editor/CSystemLanguageDlg.h"
+#include "config/editor/CSystemMaintainDlg.h"
+#include "config/editor/CSystemTimesetDlg.h"
+#include "config/editor/CWarningMotionDlg.h"
+#include "config/editor/EditorPages.h"
+
+#include <QDate>
+#include <QPoint>
+#include <QTime>
+#include <QVariant>
+
+#include <set>
+
+using namespace vx;
+using namespace vx::test;
+using namespace vx::config::editor;
+
+namespace {
+
+// An edit: a list index (int), a text typed or pasted (QString), a tick (bool), a time or a
+// date and time, or a press at a point of a custom control (QPoint).
+struct Edit {
+    int page;
+    int control;
+    QVariant value;
+};
+
+using M = CWarningMotionDlg;
+using C = CSystemTimesetDlg;
+using H = CHardwareLightInputDlg;
+constexpr int Apply = CConfigPage::kApplyBoxId;
+
+const Edit kEdits[] = {
+    // Motion detection.
+    {15, Apply, true},
+    {15, M::Enable, 1},
+    {15, M::Sensitivity, QStringLiteral("55")},
+    {15, M::Threshold, QStringLiteral("66")},
+    {15, M::Grid, 1},
+    {15, M::Block, QPoint(93, 82)},  // cell 5 of 4X4
+    {15, M::Night, 1},
+    {15, M::NightStart, QTime(19, 30, 5)},
+    {15, M::NightEnd, QTime(6, 15, 1)},
+    {15, M::NightSensitivity, QStringLiteral("44")},
+    {15, M::NightThreshold, QStringLiteral("33")},
+    {15, M::ScheduleBox + 0, true},
+    {15, M::ScheduleBox + 2, true},
+    {15, M::ScheduleBox + 5, true},
+    {15, M::ScheduleStart + 0, QTime(1, 0, 1)},  {15, M::ScheduleEnd + 0, QTime(2, 0, 2)},
+    {15, M::ScheduleStart + 1, QTime(3, 0, 3)},  {15, M::ScheduleEnd + 1, QTime(4, 0, 4)},
+    {15, M::ScheduleStart + 2, QTime(5, 0, 5)},  {15, M::ScheduleEnd + 2, QTime(6, 0, 6)},
+    {15, M::ScheduleStart + 3, QTime(7, 0, 7)},  {15, M::ScheduleEnd + 3, QTime(8, 0, 8)},
+    {15, M::ScheduleStart + 4, QTime(9, 0, 9)},  {15, M::ScheduleEnd + 4, QTime(10, 0, 10)},
+    {15, M::ScheduleStart + 5, QTime(11, 0, 11)}, {15, M::ScheduleEnd + 5, QTime(12, 0, 12)},
+    {15, M::ScheduleStart + 6, QTime(13, 0, 13)}, {15, M::ScheduleEnd + 6, QTime(14, 0, 14)},
+    {15, M::ScheduleStart + 7, QTime(15, 0, 15)}, {15, M::ScheduleEnd + 7, QTime(23, 59, 59)},
+    // Account.
+    {16, Apply, true},
+    {16, CSystemAccountDlg::Password, QStringLiteral("s3cret密码")},
+    {16, CSystemAccountDlg::Confirm, QStringLiteral("s3cret密码")},
+    // Clock (manual mode first, so the time row shows).
+    {17, Apply, true},
+    {17, C::Mode, 1},
+    {17, C::Zone, 3},
+    {17, C::DeviceTime, QDateTime(QDate(2026, 5, 17), QTime(8, 9, 10))},
+    {17, C::SetTime, true},
+    {17, C::NtpServer, QStringLiteral("pool.ntp.example")},
+    {17, C::NtpPort, QStringLiteral("123")},
+    {17, C::Refresh, QStringLiteral("3600")},
+    {17, C::Dst, 1},
+    {17, C::StartMonth, 2},
+    {17, C::StartWeek, 4},
+    {17, C::StartWeekday, 6},
+    {17, C::StartTime, QTime(2, 0, 1)},
+    {17, C::EndMonth, 9},
+    {17, C::EndWeek, 1},
+    {17, C::EndWeekday, 3},
+    {17, C::EndTime, QTime(3, 30, 2)},
+    {17, C::Delta, 2},
+    // Maintenance.
+    {18, Apply, true},
+    {18, CSystemMaintainDlg::Enable, 1},
+    {18, CSystemMaintainDlg::Day, 2},
+    {18, CSystemMaintainDlg::Time, QTime(3, 4, 5)},
+    // Device language.
+    {19, Apply, true},
+    {19, CSystemLanguageDlg::Language, 2},
+    // Audio/light board.
+    {20, Apply, true},
+    {20, H::AudioInOn, true},
+    {20, H::AudioIn, 1},
+    {20, H::LightSwitchOn, true},
+    {20, H::LightSwitch, 1},
+    {20, H::LightModeOn, true},
+    {20, H::LightMode, 4},
+    {20, H::LightValOn, true},
+    {20, H::LightVal, QStringLiteral("80")},
+};
+
+std::vector<int> PagesInTable()
+{
+    std::set<int> pages;
+    for (const Edit& edit : kEdits)
+        pages.insert(edit.page);
+    return {pages.begin(), pages.end()};
+}
+
+// Makes the edit the way a user does it on that kind of control.
+void MakeEdit(CConfigPage& page, const Edit& edit)
+{
+    QWidget* widget = page.controlWidget(edit.control);
+    ASSERT_NE(widget, nullptr) << "control " << edit.control;
+    const QVariant& value = edit.value;
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        ASSERT_LT(value.toInt(), combo->count());
+        combo->setCurrentIndex(value.toInt());
+    } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        line->selectAll();
+        line->insert(value.toString());
+    } else if (auto* dateTime = qobject_cast<QDateTimeEdit*>(widget); dateTime && value.typeId() == QMetaType::QTime) {
+        dateTime->setTime(value.toTime());
+    } else if (dateTime) {
+        dateTime->setDateTime(value.toDateTime());
+    } else if (auto* slider = qobject_cast<QSlider*>(widget)) {
+        slider->setValue(value.toInt());
+    } else if (auto* box = qobject_cast<QAbstractButton*>(widget)) {
+        if (box->isChecked() != value.toBool())
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
+    } else if (value.typeId() == QMetaType::QPoint) {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, value.toPoint());
+    } else {
+        FAIL() << "no way to edit control " << edit.control;
+    }
+}
+
+class PageRoundTrip : public EditorTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PageRoundTrip, EveryControlStoresInItsRecordAndTheBlockSurvivesSaveAndReload)
+{
+    const int number = GetParam();
+    const RecordSpan span = PageRecordSpan(number);
+    openEditor();
+    editor->ShowPage(number);
+    settle();
+    CConfigPage& edited = page(number);
+    const std::vector<unsigned char> start = bytesOf(block());
+
+    for (const Edit& edit : kEdits) {
+        if (edit.page != number)
+            continue;
+        SCOPED_TRACE(testing::Message() << "page " << number << ", control " << edit.control);
+        const std::vector<unsigned char> before = bytesOf(block());
+        MakeEdit(edited, edit);
+        settle();
+        const std::vector<unsigned char> after = bytesOf(block());
+        EXPECT_NE(before, after) << "the edit was not stored at once";
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (i < span.offset || i >= span.offset + span.size) {
+                ASSERT_EQ(after[i], start[i]) << "byte " << i << " lies outside the page's record";
+            }
+        }
+    }
+    QTest::mouseClick(edited.saveButton(), Qt::LeftButton);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    const std::vector<unsigned char> saved = bytesOf(block());
+    const QMap<int, QString> shown = ShownValues(edited);
+
+    // "Restart": a new settings file read from disk and a new editor, reloaded.
+    editor.reset();
+    file = std::make_unique<settings::SettingsFile>(root);
+    ASSERT_EQ(file->LoadSettings(), settings::kSettingsLoaded);
+    EXPECT_EQ(bytesOf(block()), saved);
+    openEditor();
+    editor->ReloadPages();
+    EXPECT_EQ(bytesOf(block()), saved) << "reloading wrote into the block";
+    EXPECT_EQ(ShownValues(page(number)), shown);
+
+    const std::vector<unsigned char> onDisk = fileBytes();
+    QTest::mouseClick(page(number).saveButton(), Qt::LeftButton);
+    EXPECT_EQ(fileBytes(), onDisk);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageRoundTrip, ::testing::ValuesIn(PagesInTable()),
+                         [](const ::testing::TestParamInfo<int>& page) { return "Page" + std::to_string(page.param); });
+
+} // namespace

@@ -1,0 +1,106 @@
+// editor_screens DIR: pictures of the configuration editor "其它设置" for the screenshot set:
+// every page in turn in Chinese, then three pages in English, on a settings block with
+// values in it (offscreen).
+
+#include "config/editor/CMutiTreeCtrl.h"
+#include "config/editor/COtherSetDlg.h"
+#include "config/editor/EditorPages.h"
+#include "platform/CodePage.h"
+#include "tests/support/RecordedPrompts.h"
+#include "resources/StringTables.h"
+#include "settings/SettingsFile.h"
+#include "tests/screens/ScreenWalk.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+using namespace vx;
+using config::editor::COtherSetDlg;
+
+namespace {
+
+// A block a user has worked on: some sections ticked, values on the system pages, a marked
+// motion area.
+void FillBlock(settings::ConfigSettings& b)
+{
+    for (int page : {0, 1, 2, 3, 4, 5, 6, 15, 17, 18, 20})
+        config::editor::ApplyFlag(b, page) = 1;
+    b.motion.Enable = 1;
+    b.motion.Sensitivity = 60;
+    b.motion.AlarmThreshold = 30;
+    b.motion.gridSize = 0;
+    for (int row = 4; row < 12; ++row)
+        for (int column = 6; column < 15; ++column)
+            b.motion.cells[row * 22 + column] = 1;
+    b.motion.NightStartTime = {19, 0, 0};
+    b.motion.NightEndTime = {6, 30, 0};
+    b.motion.schedule[7] = {1, {8, 0, 0}, {18, 0, 0}};
+    b.clock.timeMode = 1;
+    b.clock.timeZone = 20;
+    b.clock.deviceTime = {2026, 12, 13, 9, 30, 0};
+    b.clock.setTime = 1;
+    b.clock.dstEnable = 1;
+    b.clock.dstStart = {2, 4, 0, 2, 0, 0};
+    b.clock.dstEnd = {9, 4, 0, 3, 0, 0};
+    b.clock.dstDelta = 1;
+    b.maintain.Enable = 1;
+    b.maintain.Day = 7;
+    b.maintain.Time = {3, 0, 0};
+    b.hardware.lightModeOn = 1;
+    b.hardware.LightMode = 1;
+    b.hardware.lightValOn = 1;
+    b.hardware.LightVal = 80;
+}
+
+bool ShootPages(COtherSetDlg& editor, const QString& out, std::initializer_list<int> pages, const char* language)
+{
+    bool ok = true;
+    for (int page : pages) {
+        editor.tree()->setCurrentItem(editor.tree()->pageItem(page));
+        screens::RunUntil([&] { return editor.page(page)->isVisible(); }, 5000);
+        QCoreApplication::processEvents();
+        char name[64];
+        std::snprintf(name, sizeof name, "editor-page-%02d-%s.png", page, language);
+        ok = screens::Save(&editor, out, name) && ok;
+    }
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: editor_screens DIR\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QTemporaryDir home;
+    settings::SettingsFile file(home.path().toStdString());
+    FillBlock(file.settings());
+    test::RecordedPrompts prompts;
+
+    auto editor = std::make_unique<COtherSetDlg>(file, prompts);
+    editor->ReloadPages();
+    editor->OpenEditor();
+    editor->RefreshTreeChecks();
+    bool ok = ShootPages(*editor, out, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, "zh");
+    editor.reset();
+
+    const std::string module = QCoreApplication::applicationDirPath().toStdString() + "/" + res::EnglishModuleFile;
+    if (!res::LoadEnglishModule(module)) {
+        std::fprintf(stderr, "editor_screens: cannot load %s\n", module.c_str());
+        return 1;
+    }
+    editor = std::make_unique<COtherSetDlg>(file, prompts);
+    editor->ReloadPages();
+    editor->OpenEditor();
+    editor->RefreshTreeChecks();
+    ok = ShootPages(*editor, out, {15, 17, 20}, "en") && ok;
+    return ok ? 0 : 1;
+}
