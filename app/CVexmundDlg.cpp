@@ -18,6 +18,7 @@
 #include "labels/ui/PrinterChooser.h"
 #include "platform/CodePage.h"
 #include "platform/ExecutableDirectory.h"
+#include "remote/ui/RemoteMenuCommands.h"
 #include "resources/AppIcon.h"
 #include "resources/MainDialogIds.h"
 #include "resources/MainDialogTemplate.h"
@@ -175,11 +176,10 @@ void CVexmundDlg::createDeviceList()
                             std::pair{MenuRemoteConfig, ids::MenuRemoteConfig}}) {
         QAction* action = m_connectMenu->addAction(LoadText(text));
         action->setData(id);
-        // The web page and the remote configuration window are not part of the tool yet.
-        action->setEnabled(id == MenuShowQrCode);
         if (id == MenuShowQrCode)
             connect(action, &QAction::triggered, this, &CVexmundDlg::showQrCodeOfMenuRow);
     }
+    connectRemoteMenu();
 }
 
 void CVexmundDlg::connectCommands()
@@ -327,6 +327,26 @@ void CVexmundDlg::showQrCodeOfMenuRow()
 {
     if (const DevicePtr device = m_core->table().RowDevice(m_menuRow))
         m_qrDialog->showForDevice(LabelDeviceOf(*device));
+}
+
+// "打开设备浏览器" and "远程配置" act on the first selected row.
+void CVexmundDlg::connectRemoteMenu()
+{
+    for (QAction* action : m_connectMenu->actions()) {
+        const int id = action->data().toInt();
+        if (id == MenuOpenBrowser)
+            connect(action, &QAction::triggered, this, [this] {
+                const int row = m_list->firstSelectedRow();
+                if (row >= 0)
+                    remote::OpenDeviceBrowser(m_core->table().RowDevice(row), m_core->table().GetCellText(row, 0),
+                                              *m_prompts);
+            });
+        else if (id == MenuRemoteConfig)
+            connect(action, &QAction::triggered, this, [this] {
+                remote::OpenRemoteConfig(*this, m_core->table().RowDevice(m_list->firstSelectedRow()),
+                                         m_state.languageEnglish.load() == 1, *m_prompts);
+            });
+    }
 }
 
 // "标签打印": the label of the selected row's camera.

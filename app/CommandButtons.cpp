@@ -24,12 +24,17 @@ void WireCommandButtons(const ButtonLookup& button, ToolCore& core, QObject* con
     QObject::connect(button(ctl::SyncTime), &QAbstractButton::clicked, context, [&batch] { batch.SyncTime(); });
     QObject::connect(button(ctl::ExecuteConfig), &QAbstractButton::clicked, context, [&core] { core.executeConfig(); });
     QAbstractButton* mainStream = button(ctl::MainStreamPlay);
-    if (auto* window = qobject_cast<QWidget*>(context))
-        QObject::connect(button(ctl::PlayTicked), &QAbstractButton::clicked, context, [window, mainStream, &core] {
-            vx::video::PlayTickedDevices(*window, core.access(), core.table(), mainStream->isChecked());
-        });
-    if (auto* window = qobject_cast<QWidget*>(context))
-        vx::batch::WireDeviceSettingButtons(*window, batch, core.settingsFile(), core.access().port().prompts(), button);
+    auto* window = qobject_cast<QWidget*>(context);
+    if (!window)
+        return;
+    QObject::connect(button(ctl::PlayTicked), &QAbstractButton::clicked, context, [window, mainStream, &core] {
+        vx::video::PlayTickedDevices(*window, core.access(), core.table(), mainStream->isChecked());
+    });
+    QObject::connect(button(ctl::ImageTest), &QAbstractButton::clicked, context, [window, &core] {
+        vx::video::StartImageTest(*window, core.access(), core.discovery(), core.imageTest(),
+                                  core.settingsFile().settings().assign);
+    });
+    vx::batch::WireDeviceSettingButtons(*window, batch, core.settingsFile(), core.access().port().prompts(), button);
 }
 
 void WireUpgradeControls(const ButtonLookup& button, const LineEditLookup& field, ToolCore& core, QObject* context)

@@ -201,6 +201,8 @@ std::string RunControlCommand(Simulator& simulator, const std::string& line, con
         return simulator.reboot(i) ? "ok" : "error: reboot failed";
     if (verb == "drop")
         return simulator.dropConnections(i) ? "ok" : "error: drop failed";
+    if (verb == "offline" || verb == "online")
+        return simulator.setOnline(i, verb == "online") ? "ok" : "error: " + verb + " failed";
     if (verb == "sessions")
         return "ok\n" + std::to_string(simulator.sessionCount(i)) + "\n";
     if (verb == "faults") {

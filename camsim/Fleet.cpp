@@ -114,6 +114,12 @@ bool cameraKey(CameraSpec& c, std::string_view key, std::string_view value)
         c.rebootMs = static_cast<uint32_t>(n);
         return true;
     }
+    if (key == "appear-ms") {
+        if (!number(value, 0, 3600000, n))
+            return false;
+        c.appearMs = static_cast<uint32_t>(n);
+        return true;
+    }
     if (key == "play-value") {
         if (!number(value, INT32_MIN, INT32_MAX, n))
             return false;

@@ -60,6 +60,7 @@ struct CameraSpec {
     std::string password = "739105";
     std::vector<std::string> adapters; // adapter names; empty: the first adapter
     uint32_t rebootMs = 20000;          // off the network while rebooting (nominal ms)
+    uint32_t appearMs = 0;              // off the network this long after the simulator started (nominal ms)
     int32_t playValue = 0;
     Faults faults;
 };

@@ -110,6 +110,8 @@ Simulator::Simulator(FleetSpec fleet, SimulatorOptions options)
     for (const CameraSpec& spec : m_fleet.cameras)
         m_cameras.push_back(std::make_unique<CameraHost>(spec));
     m_cameraTimed.assign(m_cameras.size(), false);
+    for (size_t i = 0; i < m_cameras.size(); ++i)
+        watchTimers(i); // cameras that appear later
 }
 
 Simulator::~Simulator() { stop(); }
@@ -170,9 +172,36 @@ bool Simulator::start(std::string& error)
         }
         return true;
     });
-    if (!ok)
+    if (!ok) {
         error = "cannot open the discovery socket";
-    return ok;
+        return false;
+    }
+    if (m_options.webPages && !m_web.start(m_options.listenIp)) {
+        error = "cannot serve the web pages";
+        return false;
+    }
+    return true;
+}
+
+std::string Simulator::webAddress() const
+{
+    if (!m_web.port())
+        return {};
+    char buffer[16];
+    return std::string(vx::platform::FormatIpv4(m_options.listenIp, buffer)) + ":" + std::to_string(m_web.port());
+}
+
+std::vector<CameraPageState> Simulator::pageStates() const
+{
+    std::lock_guard guard(m_lock);
+    const uint32_t now = vx::platform::GetTickCount();
+    std::vector<CameraPageState> pages;
+    for (const auto& host : m_cameras) {
+        const CameraSpec& s = host->camera.state();
+        pages.push_back({s.serial, s.type, s.ip, s.mac, s.firmwareVersion, host->camera.clockText(now), s.title,
+                         host->camera.online()});
+    }
+    return pages;
 }
 
 void Simulator::stop()
@@ -183,6 +212,7 @@ void Simulator::stop()
             return;
         m_started = false;
     }
+    m_web.stop();
     m_worker.stop();
     m_loop.stop();
     std::lock_guard guard(m_lock);
@@ -842,6 +872,31 @@ bool Simulator::dropConnections(size_t index)
         for (auto& [fd, c] : m_connections)
             if (c->kind == Connection::Kind::Camera && c->camera == static_cast<int>(index))
                 c->dead = true;
+        return true;
+    });
+}
+
+bool Simulator::setOnline(size_t index, bool online)
+{
+    return underLoop(m_loop, [this, index, online] {
+        std::lock_guard guard(m_lock);
+        if (index >= m_cameras.size())
+            return false;
+        CameraHost& host = *m_cameras[index];
+        host.camera.setUnplugged(!online);
+        if (online) {
+            if (m_options.direct)
+                bindCameraListener(index);
+            return true;
+        }
+        // Mark rather than close, as a reboot does: the loop may still hold one of them.
+        for (auto& [fd, c] : m_connections)
+            if (c->kind == Connection::Kind::Camera && c->camera == static_cast<int>(index))
+                c->dead = true;
+        if (host.listener.valid()) {
+            m_loop.remove(host.listener.get());
+            host.listener.reset();
+        }
         return true;
     });
 }

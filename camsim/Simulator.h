@@ -10,6 +10,7 @@
 // The control interface (these methods, or text commands over the port, see ControlCommands.h)
 // reads what the cameras received and changes their behaviour while they run.
 
+#include "camsim/CameraWebServer.h"
 #include "camsim/Fleet.h"
 #include "camsim/StreamLibrary.h"
 #include "camsim/VirtualCamera.h"
@@ -41,6 +42,7 @@ struct SimulatorOptions {
     // Firmware packages held at once (being received or checked), over all cameras; a package
     // announced beyond it is refused as too large.
     uint64_t packageRoomBytes = DefaultPackageRoomBytes;
+    bool webPages = true;           // serve the cameras' web pages (CameraWebServer) on listenIp
 };
 
 constexpr size_t MaxConnections = 4096;
@@ -62,6 +64,9 @@ public:
     uint16_t port() const { return m_port; }
     // "127.0.0.1:port", the value of VEXMUND_LAB for this simulator.
     std::string labAddress() const;
+    // "127.0.0.1:port" of the cameras' web pages (a camera's page: CameraPagePath of its
+    // address); empty when they are not served.
+    std::string webAddress() const;
     const FleetSpec& fleet() const { return m_fleet; }
 
     // Control interface. Camera indices follow the fleet order.
@@ -72,6 +77,8 @@ public:
     bool setRebootMs(size_t index, uint32_t ms);
     bool reboot(size_t index);
     bool dropConnections(size_t index);
+    // Takes the camera off the network (its sessions close) or brings it back.
+    bool setOnline(size_t index, bool online);
     int sessionCount(size_t index) const;
     // Live streams being sent now, and the blocks sent by all streams so far.
     int streamCount() const;
@@ -112,6 +119,7 @@ private:
     void bindCameraListener(size_t index);
     int routeHello(const netsdk::wire::Hello& hello, int listenerCamera) const;
     std::string labInfoText() const;
+    std::vector<CameraPageState> pageStates() const;
 
     FleetSpec m_fleet;
     const SimulatorOptions m_options;
@@ -143,6 +151,8 @@ private:
     std::deque<PendingDatagram> m_udpOut;
     std::function<void()> m_shutdownHandler;
     bool m_started = false;
+    // Last member: destroyed first, so its threads end before the cameras they read go.
+    CameraWebServer m_web{[this] { return pageStates(); }};
 };
 
 } // namespace vx::camsim

@@ -1,5 +1,6 @@
 #include "camsim/VirtualCamera.h"
 
+#include "camsim/CompactXml.h"
 #include "camsim/ConfigValidator.h"
 #include "camsim/TextCodec.h"
 #include "platform/Clock.h"
@@ -16,14 +17,6 @@ namespace wire = vx::netsdk::wire;
 
 namespace {
 
-std::string print(const TiXmlNode& node)
-{
-    TiXmlPrinter printer;
-    printer.SetStreamPrinting();
-    node.Accept(&printer);
-    return printer.CStr();
-}
-
 std::string resultDocument(int code, bool accepted, const std::string& reason)
 {
     TiXmlElement root("RESPONSE_PARAM");
@@ -31,7 +24,7 @@ std::string resultDocument(int code, bool accepted, const std::string& reason)
     root.SetAttribute("Result", accepted ? 0 : -1);
     if (!reason.empty())
         root.SetAttribute("Reason", reason.c_str());
-    return print(root);
+    return PrintCompact(root);
 }
 
 bool contiguousMask(uint32_t mask)
@@ -66,6 +59,12 @@ VirtualCamera::VirtualCamera(CameraSpec spec)
     : m_factory(spec), m_state(std::move(spec)), m_clockBase(localCivilNow()),
       m_clockTick(vx::platform::GetTickCount())
 {
+    // A camera that is connected later: off the network until then, like a reboot that is
+    // not counted as one.
+    if (m_state.appearMs > 0) {
+        m_rebooting = true;
+        m_rebootUntil = m_clockTick + m_state.appearMs;
+    }
 }
 
 wire::DeviceDescription VirtualCamera::describe() const
@@ -125,34 +124,14 @@ wire::Reply VirtualCamera::informationReply(int code)
         TiXmlElement root("RESPONSE_PARAM");
         root.SetAttribute("FileSystemVersion", m_state.firmwareVersion.c_str());
         root.SetAttribute("FileSystemIdentify", m_state.firmwareIdentify.c_str());
-        reply.text = print(root);
+        reply.text = PrintCompact(root);
     } else if (code == 1026) {
         TiXmlElement root("RESPONSE_PARAM");
         TiXmlElement cloud("CLOUD");
         const std::string& id = m_state.cloudIdAnswer.empty() ? m_state.cloudId : m_state.cloudIdAnswer;
         cloud.SetAttribute("ID", id.c_str());
         root.InsertEndChild(cloud);
-        reply.text = print(root);
-    } else if (code == 500) {
-        TiXmlElement root("MediaConfig");
-        TiXmlElement video("Video");
-        TiXmlElement overlay("Overlay");
-        overlay.SetAttribute("Enable", 1);
-        overlay.SetAttribute("Transparency", 0);
-        TiXmlElement time("TimeOverlay");
-        time.SetAttribute("PosX", 0);
-        time.SetAttribute("PosY", 0);
-        time.SetAttribute("Format", "yyyy-mm-dd hh:mm:ss");
-        time.SetAttribute("WeekDisplayEn", 0);
-        TiXmlElement title("TitleOverlay");
-        title.SetAttribute("PosX", 0);
-        title.SetAttribute("PosY", 1);
-        title.SetAttribute("Title", EncodeHexTitle(m_state.title).c_str());
-        overlay.InsertEndChild(time);
-        overlay.InsertEndChild(title);
-        video.InsertEndChild(overlay);
-        root.InsertEndChild(video);
-        reply.text = print(root);
+        reply.text = PrintCompact(root);
     } else {
         reply.text = resultDocument(code, true, {});
     }
@@ -176,10 +155,16 @@ CameraAction VirtualCamera::handle(const wire::Request& request, uint32_t now)
     const int code = request.code;
     ReceivedDocument doc{code, request.call, request.text, false, false, {}};
     wire::Reply reply;
+    const std::optional<std::string> state = request.call == wire::CallKind::GetConfig && request.text.empty()
+                                                 ? stateDocument(code, now)
+                                                 : std::nullopt;
     if (m_state.faults.refuseCodes.count(code) || !IsKnownCode(code)) {
         doc.reason = IsKnownCode(code) ? "refused by fault" : "unknown code";
         reply = {wire::ReplyCodeFor(code, false), resultDocument(code, false, doc.reason)};
-    } else if (IsInformationCode(code) || (request.call == wire::CallKind::GetConfig && code == 500)) {
+    } else if (state) {
+        doc.accepted = true;
+        reply = {wire::ReplyCodeFor(code, true), *state};
+    } else if (IsInformationCode(code)) {
         doc.accepted = true;
         if (code == 1096) {
             ++m_simpleRestores;
@@ -404,7 +389,7 @@ CameraSnapshot VirtualCamera::snapshot(uint32_t now) const
 {
     CameraSnapshot s;
     s.state = m_state;
-    s.online = !m_rebooting;
+    s.online = online();
     s.reboots = m_reboots;
     s.simpleRestores = m_simpleRestores;
     s.fullRestores = m_fullRestores;

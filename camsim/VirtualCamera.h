@@ -45,7 +45,7 @@ struct ReceivedDocument {
 // What tests read about a camera.
 struct CameraSnapshot {
     CameraSpec state;             // current identity, network, password, title, faults
-    bool online = true;           // false while rebooting
+    bool online = true;           // false while rebooting or taken off the network
     int reboots = 0;
     int simpleRestores = 0;
     int fullRestores = 0;
@@ -83,7 +83,10 @@ public:
     const CameraSpec& state() const { return m_state; }
     vx::netsdk::wire::DeviceDescription describe() const;
     bool onAdapter(const std::string& adapterName, const std::string& firstAdapterName) const;
-    bool online() const { return !m_rebooting; }
+    bool online() const { return !m_rebooting && !m_unplugged; }
+    // The control channel's offline/online: the camera leaves the network (no answer to a
+    // search, no connection) until it is brought back; a reboot that ends meanwhile keeps it off.
+    void setUnplugged(bool unplugged) { m_unplugged = unplugged; }
     bool matches(uint32_t ip, uint16_t port) const;
 
     vx::netsdk::wire::LoginStatus checkLogin(const vx::netsdk::wire::LoginRequest& request,
@@ -107,6 +110,8 @@ public:
     bool timerPending() const;
     // Civil seconds of the camera's clock.
     int64_t clockSeconds(uint32_t now) const;
+    // The camera's clock as "YYYYMMDD hh:mm:ss".
+    std::string clockText(uint32_t now) const;
 
     void setFaults(const Faults& faults) { m_state.faults = faults; }
     void setRebootMs(uint32_t ms) { m_state.rebootMs = ms; }
@@ -119,16 +124,20 @@ private:
     };
 
     vx::netsdk::wire::Reply informationReply(int code);
+    // The document with which a GetDVRConfig request of `code` is answered: the camera's
+    // current settings of that kind; none for a code without such a document
+    // (CameraStateDocuments.cpp).
+    std::optional<std::string> stateDocument(int code, uint32_t now) const;
     void applyAccepted(int code, const TiXmlDocument& document, uint32_t now);
     void restoreFactory(bool includingNetwork);
     void setClock(const std::string& time, uint32_t now);
-    std::string clockText(uint32_t now) const;
     void remember(ReceivedDocument document);
 
     const CameraSpec m_factory;
     CameraSpec m_state;
     std::optional<PendingNetwork> m_pendingNetwork;
     bool m_rebooting = false;
+    bool m_unplugged = false;
     uint32_t m_rebootUntil = 0;
     bool m_selfRebootPending = false;
     uint32_t m_selfRebootAt = 0;

@@ -1,16 +1,32 @@
 #pragma once
-// The station runner's command line: one command, the devices it runs over (the equivalent of
-// ticking rows), where the settings live, how the window's Yes/No questions are answered, and
-// the production record.
+// The station runner's command line: one command (or, in the station mode, a chain of them),
+// the devices it runs over (the equivalent of ticking rows), where the settings live, how the
+// window's Yes/No questions are answered, and the production record.
 
 #include <string>
 #include <vector>
 
 namespace vx::cli {
 
+// One command that runs over cameras: the command and what it takes.
+struct Step {
+    std::string command;               // set-ip, all-network, sync-time, reboot, restore, upgrade,
+                                       // upload, apply, osd, product-name, ageing
+    std::string argument;              // on|off, simple|full, FILE|DIR, audio|config, TEXT, MINUTES
+    std::string file;                  // upload's FILE
+    std::vector<std::string> sections; // apply: the listed sections instead of config.dat's flags
+
+    // "upgrade /fw/a.bin", "apply Overlay+Encode": what the record's command field holds.
+    std::string text() const;
+};
+
 struct CliOptions {
-    std::string command;               // scan, set-ip, all-network, sync-time, reboot, restore
-    std::string argument;              // on|off for all-network, simple|full for restore
+    std::string command;               // scan, qr, label, or a step's command
+    std::vector<Step> chain;           // the steps (one, outside the station mode)
+    std::string cloudId;               // qr CLOUDID
+    std::string out;                   // qr --out IMAGE
+    std::string pdf;                   // label --pdf OUT
+    bool watch = false;                // --watch: the station mode
     bool all = false;                  // --all
     std::vector<std::string> serials;  // --serial A,B
     std::vector<std::string> addresses; // --ip A,B
@@ -23,6 +39,13 @@ struct CliOptions {
 
 // Parses argv; false with a message for the user when the line is not valid.
 bool ParseCliOptions(int argc, char** argv, CliOptions& options, std::string& error);
+
+// One item of --chain: "name[:argument[:file]]" ("upgrade:FILE", "upload:audio:FILE",
+// "apply:Overlay+Encode", "restore:full"); false with a message when it is not valid.
+bool ParseChainItem(const std::string& item, Step& step, std::string& error);
+
+// The chain's text in the record: the steps joined by ",".
+std::string ChainText(const std::vector<Step>& chain);
 
 const char* CliUsage();
 

@@ -6,6 +6,7 @@
 #include "platform/NetGuard.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,13 @@ int main(int argc, char** argv)
     if (!vx::cli::ParseCliOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "vexmund-cli: %s\n%s", error.c_str(), vx::cli::CliUsage());
         return 2;
+    }
+    // The QR image's caption and the label page need fonts; nothing is shown on a screen.
+    if (options.command == "qr" || options.command == "label") {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return vx::cli::RunStation(options, stdout, stderr);
     }
     QCoreApplication app(argc, argv);
     return vx::cli::RunStation(options, stdout, stderr);

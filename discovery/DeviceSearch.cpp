@@ -14,10 +14,8 @@
 #include <algorithm>
 
 namespace vx::discovery {
-namespace {
 
-// Types that are not cameras: recorders, decoders and video servers.
-bool IsCamera(const SearchRecord& record)
+bool IsCameraType(const SearchRecord& record)
 {
     const std::string_view type = vx::platform::FieldText(record.deviceType);
     for (const char* other : {"NVR", "DEC", "MDEC", "DVS"})
@@ -25,8 +23,6 @@ bool IsCamera(const SearchRecord& record)
             return false;
     return true;
 }
-
-} // namespace
 
 std::string AddressOfChoice(const QString& item)
 {
@@ -143,7 +139,7 @@ void DeviceSearch::ReadNewResults()
     vx::access::DeviceList& working = m_access.working();
     for (int i = m_state.readCursor; i < count; ++i) {
         SearchRecord found{};
-        if (IP_NET_DVR_GetIPCInfoEx(i, &found, static_cast<int>(sizeof found)) != 0 || !IsCamera(found))
+        if (IP_NET_DVR_GetIPCInfoEx(i, &found, static_cast<int>(sizeof found)) != 0 || !IsCameraType(found))
             continue;
         std::string serial(vx::platform::FieldText(found.serialNumber));
         if (m_seenSerials.contains(serial))

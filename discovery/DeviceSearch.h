@@ -17,6 +17,8 @@
 #include <string>
 #include <unordered_set>
 
+struct SearchRecord;
+
 namespace vx::access {
 class DeviceAccess;
 }
@@ -29,6 +31,10 @@ class DeviceTable;
 // The address inside an adapter combo box item "[ address ] [ description ]": the first two
 // characters dropped, cut at the first blank.
 std::string AddressOfChoice(const QString& item);
+
+// False for the search results that are not cameras: recorders, decoders and video servers
+// (their type contains "NVR", "DEC", "MDEC" or "DVS").
+bool IsCameraType(const SearchRecord& record);
 
 struct SearchState {
     std::string searchAddress;  // local address the next period is bound to

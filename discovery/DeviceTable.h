@@ -79,8 +79,10 @@ public:
     int HasIpConflict(const DeviceRecord* device) const;
     // 0 and the record of the first row with this session handle; -2 none; -1 no output.
     int FindByHandle(int handle, DevicePtr* out) const;
-    // Logs out every session, lets every record go and removes every row.
-    void ClearTable();
+    // Logs out every session, lets every record go and removes every row. With KeepSessions
+    // the sessions stay open for whoever still holds their records (the image test).
+    enum class Sessions { LogOut, Keep };
+    void ClearTable(Sessions sessions = Sessions::LogOut);
 
     static QString AllNetworkText(const DeviceRecord& device);
 

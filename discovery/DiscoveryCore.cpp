@@ -37,11 +37,11 @@ bool DiscoveryCore::startFirstSearch()
     return true;
 }
 
-void DiscoveryCore::ClearTable()
+void DiscoveryCore::ClearTable(DeviceTable::Sessions sessions)
 {
     m_access.rows().discardPending();
     m_access.forgetTableRecords();
-    m_table.ClearTable();
+    m_table.ClearTable(sessions);
     m_access.port().setTickedCount(0);
     m_access.port().showTotalCount(0);
 }

@@ -39,8 +39,8 @@ public:
     // Removes the pending row updates, empties the lists and queues that refer to records,
     // logs out every session and lets the table's records go (a record still held by a thread
     // lives until that thread lets go), deletes the rows and resets the ticked count and the
-    // total and ticked labels.
-    void ClearTable();
+    // total and ticked labels. With Sessions::Keep no session is logged out.
+    void ClearTable(DeviceTable::Sessions sessions = DeviceTable::Sessions::LogOut);
     // Re-reads the adapters (also used by the address dialog when it opens).
     void EnumerateAdapters();
 

@@ -2,6 +2,10 @@
 
 #include "platform/Clock.h"
 
+#ifdef __linux__
+#include <pthread.h>
+#endif
+
 namespace vx::platform {
 
 PollingThread::PollingThread(std::string name, Pass pass)
@@ -20,12 +24,21 @@ void PollingThread::start()
     if (m_thread.joinable())
         return;
     m_thread = std::jthread([this](std::stop_token stop) {
+#ifdef __linux__
+        pthread_setname_np(pthread_self(), m_name.substr(0, 15).c_str());
+#endif
         while (!stop.stop_requested()) {
             const uint32_t pauseMs = m_pass(stop);
             if (!Sleep(pauseMs, stop))
                 break;
         }
     });
+}
+
+void PollingThread::requestStop()
+{
+    if (m_thread.joinable())
+        m_thread.request_stop();
 }
 
 void PollingThread::stop()

@@ -25,7 +25,10 @@ public:
     PollingThread(const PollingThread&) = delete;
     PollingThread& operator=(const PollingThread&) = delete;
 
+    // The thread carries the name (its first 15 bytes) where the system shows thread names.
     void start();
+    // Requests the stop without waiting (stop() joins); lets several threads wind down together.
+    void requestStop();
     // Requests the stop and joins.
     void stop();
     bool running() const { return m_thread.joinable() && !m_thread.get_stop_token().stop_requested(); }

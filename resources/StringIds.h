@@ -272,6 +272,8 @@ inline constexpr uint32_t CfgLoginWaiting = 6035;       // "登录设备。。�
 inline constexpr uint32_t CfgRestarting = 6036;         // "完成，进程重启。。。"
 inline constexpr uint32_t CfgConflictRefused = 6037;    // "设备IP地址冲突，不能执行该操作！"
 
+// The image test.
+inline constexpr uint32_t ImageTestNoDevices = 7000;    // "没有发现设备！"
 // Configuration editor: the frame, the tree and the pages (6500-6699).
 inline constexpr uint32_t EditorTitle = 6500;            // "其它设置"
 inline constexpr uint32_t EditorGroupNetwork = 6501;     // "网络参数"

@@ -34,7 +34,7 @@ ALLOWED = {
               "config", "batch"],
     "remote": ["platform", "resources", "sdk/netsdk", "sdk/remotecfg", "device", "access", "discovery"],
     "cli": ["platform", "resources", "sdk/netsdk", "settings", "device", "access", "discovery", "config", "batch",
-            "firmware/upgrade", "video", "app"],
+            "firmware/upgrade", "video", "labels", "app"],
     "app": ["platform", "resources", "sdk/netsdk", "sdk/player", "sdk/remotecfg", "firmware", "firmware/upgrade", "labels",
             "settings", "device", "access", "discovery", "config", "batch", "video", "remote",
             "config/editor"],

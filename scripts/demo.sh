@@ -35,6 +35,9 @@ if [ -z "${address:-}" ]; then
 fi
 echo "demo: camera simulator ready at $address"
 export VEXMUND_LAB=$address
+# Where "打开设备浏览器" finds the cameras' web pages in the lab.
+VEXMUND_LAB_WEB=$(sed -n 's/^web \(.*\)$/\1/p' "$work/camsim.out" | head -n1)
+export VEXMUND_LAB_WEB
 # The tool's texts follow the system language; the demo shows it as it ships, in Chinese,
 # unless VEXMUND_DEMO_LANG names another locale.
 tool_env=(env -u LC_ALL -u LC_MESSAGES "LANG=${VEXMUND_DEMO_LANG:-zh_CN.UTF-8}")

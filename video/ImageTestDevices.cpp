@@ -4,18 +4,32 @@
 #include "access/DeviceAccess.h"
 #include "sdk/netsdk/NetSdk.h"
 
+#include <algorithm>
+
 namespace vx::video {
+namespace {
+
+void AskVersion(int handle) { IP_NET_DVR_SystemControl(handle, vx::access::CommandVersion, 0, "RESPONSE_PARAM"); }
+
+} // namespace
 
 ImageTestDevices::ImageTestDevices(vx::access::DeviceAccess& access) : m_access(access)
 {
     access.statusEvents().add(vx::access::EventLoginSucceeded, [this](int handle) {
         if (!active())
             return false;
-        std::lock_guard guard(m_devices.lock());
-        if (const DevicePtr device = m_devices.findByHandleLocked(handle)) {
+        {
+            std::lock_guard guard(m_devices.lock());
+            const DevicePtr device = m_devices.findByHandleLocked(handle);
+            if (!device) {
+                if (m_earlySuccesses.size() >= EarlySuccessLimit)
+                    m_earlySuccesses.pop_front();
+                m_earlySuccesses.push_back(handle);
+                return true;
+            }
             device->loginState.store(LoginState::LoggedIn);
-            IP_NET_DVR_SystemControl(handle, vx::access::CommandVersion, 0, "RESPONSE_PARAM");
         }
+        AskVersion(handle);
         return true;
     });
     for (const int event : vx::access::LoginFailureEvents)
@@ -33,6 +47,23 @@ ImageTestDevices::ImageTestDevices(vx::access::DeviceAccess& access) : m_access(
                                  SetRecordText(*device, device->currentVersion, *version.version);
                              return true;
                          });
+}
+
+void ImageTestDevices::storeSession(const DevicePtr& device, int handle)
+{
+    bool earlySuccess = false;
+    {
+        std::lock_guard guard(m_devices.lock());
+        device->sessionHandle.store(handle);
+        const auto early = std::find(m_earlySuccesses.begin(), m_earlySuccesses.end(), handle);
+        if (handle > 0 && early != m_earlySuccesses.end()) {
+            m_earlySuccesses.erase(early);
+            device->loginState.store(LoginState::LoggedIn);
+            earlySuccess = true;
+        }
+    }
+    if (earlySuccess)
+        AskVersion(handle);
 }
 
 bool ImageTestDevices::active() const { return m_access.state().imageTestMode.load() != 0; }

@@ -258,6 +258,7 @@ constexpr VxStringEntry kEnglish[] = {
     {CfgLoginWaiting, "Logging in..."},
     {CfgRestarting, " done, restarting..."},
     {CfgConflictRefused, "Devices have conflicting IP addresses; the operation cannot be carried out!"},
+    {ImageTestNoDevices, "No device found!"},
     // Configuration editor.
     {EditorTitle, "Other Settings"},
     {EditorGroupNetwork, "Network"},

@@ -1,25 +1,36 @@
 // The station runner as a user runs it: a separate process against the simulator daemon, its
 // lines, its exit status and its production record.
 
+#include "camsim/ControlClient.h"
 #include "camsim/DaemonProcess.h"
+#include "firmware/FmwPackageWriter.h"
+#include "platform/NetGuard.h"
+#include "settings/SettingsFile.h"
 #include "support/RunCommand.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
 class StationRunnerTest : public ::testing::Test {
 protected:
+    static constexpr const char* TimeScale = "0.05";
+
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
@@ -28,8 +39,11 @@ protected:
         out << "localhost = 10.40.0.3\n[adapter eth0]\ndescription = Station adapter\naddress = 10.40.0.3 255.255.255.0\n";
         for (int i = 1; i <= 3; ++i)
             out << "[camera]\nserial = ST" << i << "\nmac = 02:00:00:03:00:0" << i << "\nip = 10.40.0." << (100 + i)
-                << "\ngateway = 10.40.0.1\n" << (i == 2 ? "faults = refuse-login\n" : "");
+                << "\ngateway = 10.40.0.1\nreboot-ms = 500\ncloud-id = CIDST" << i << "\n"
+                << (i == 2 ? "faults = refuse-login\n" : "");
         out.close();
+        // The daemon's clock runs on the runner's time scale (it reads the variable at start).
+        setenv("VEXMUND_TIME_SCALE", TimeScale, 1);
         daemon = std::make_unique<vx::camsim::DaemonProcess>(
             std::vector<std::string>{"--fleet", fleet, "--duration", "300"});
         ASSERT_FALSE(daemon->address().empty()) << daemon->firstLine();
@@ -37,11 +51,38 @@ protected:
 
     std::string path(const char* name) const { return home.path().toStdString() + "/" + name; }
 
+    std::string environment() const
+    {
+        return std::string("VEXMUND_NET_GUARD=loopback VEXMUND_TIME_SCALE=") + TimeScale +
+               " VEXMUND_LAB=" + daemon->address();
+    }
+
     CommandRun cli(const std::string& arguments) const
     {
-        return RunCommand("VEXMUND_NET_GUARD=loopback VEXMUND_TIME_SCALE=0.05 VEXMUND_LAB=" + daemon->address() + " " +
-                          VEXMUND_BINARY_DIR "/bin/vexmund-cli " + arguments + " --dir " + home.path().toStdString() +
-                          " 2>&1");
+        return RunCommand(environment() + " " VEXMUND_BINARY_DIR "/bin/vexmund-cli " + arguments + " --dir " +
+                          home.path().toStdString() + " 2>&1");
+    }
+
+    // One command over the simulator's control channel.
+    std::string control(const std::string& line) const
+    {
+        const std::string address = daemon->address();
+        const size_t colon = address.rfind(':');
+        uint32_t ip = 0;
+        vx::platform::ParseIpv4(address.substr(0, colon), ip);
+        vx::camsim::ControlClient client;
+        if (!client.connect(ip, static_cast<uint16_t>(std::stoi(address.substr(colon + 1)))))
+            return "error: no control channel";
+        return client.command(line);
+    }
+
+    // config.dat beside the runner: the creation defaults, with the title overlay applied.
+    void writeSettings(const char* title) const
+    {
+        vx::settings::SettingsFile file(home.path().toStdString());
+        file.settings().overlay.apply = 1;
+        std::strncpy(file.settings().overlay.Title, title, sizeof file.settings().overlay.Title - 1);
+        ASSERT_EQ(file.SaveSettings(), vx::settings::kSettingsSaved);
     }
 
     static std::string read(const std::string& file)
@@ -50,6 +91,15 @@ protected:
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
+    }
+
+    static std::vector<std::string> lines(const std::string& file)
+    {
+        std::istringstream text(read(file));
+        std::vector<std::string> all;
+        for (std::string line; std::getline(text, line);)
+            all.push_back(line);
+        return all;
     }
 
     QTemporaryDir home;
@@ -71,11 +121,7 @@ TEST_F(StationRunnerTest, RebootWithARefusingCameraFailsAndRecordsIt)
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_NE(run.out.find("重启设备完成，总共:3，成功：2 失败：1。"), std::string::npos) << run.out;
     const std::string record = read(path("record.csv"));
-    std::istringstream lines(record);
-    std::string line;
-    std::vector<std::string> all;
-    while (std::getline(lines, line))
-        all.push_back(line);
+    const std::vector<std::string> all = lines(path("record.csv"));
     ASSERT_EQ(all.size(), 4u) << record;
     EXPECT_EQ(all[0].rfind("serial,mac,type,address_before,address_after", 0), 0u);
     EXPECT_NE(all[2].find("ST2,"), std::string::npos);
@@ -97,18 +143,36 @@ TEST_F(StationRunnerTest, SetIpMovesTheSelectedCamerasAndRecordsBothAddresses)
     EXPECT_EQ(record.find("ST2"), std::string::npos);
     // The simulator holds the new addresses.
     EXPECT_NE(cli("scan").out.find("10.40.0.4\t"), std::string::npos);
+
+    // No selection, and yes to "select all devices?": every row moves and is recorded.
+    const CommandRun everyRow = cli("set-ip --select-all-when-none --record " + path("all.jsonl"));
+    EXPECT_EQ(everyRow.status, 0) << everyRow.out;
+    EXPECT_EQ(lines(path("all.jsonl")).size(), 3u);
+    EXPECT_NE(read(path("all.jsonl")).find("\"serial\":\"ST2\",\"mac\":\"02:00:00:03:00:02\",\"type\":\"IPC\","
+                                           "\"address_before\":\"10.40.0.102\""),
+              std::string::npos);
 }
 
 TEST_F(StationRunnerTest, BadLinesAndASecondRunnerAreRefusedBeforeAnyCamera)
 {
     const struct {
-        const char* arguments;
+        std::string arguments;
         const char* said;
     } cases[] = {
         {"reboot --all --bogus", "unknown option: --bogus"},
         {"restore twice --all", "restore needs simple or full"},
         {"reboot --all --serial ST1", "choose one of --all, --serial, --ip"},
         {"reboot --all --record /", "cannot write the record"},
+        {"upgrade " + path("missing.bin") + " --all", "no firmware file or folder"},
+        {"upload audio " + path("missing.pcm") + " --all", "no file"},
+        {"upload video " + path("record.csv") + " --all", "upload needs audio or config, then the file"},
+        {"apply --sections Overlay,Nonsense --all", "no configuration section Nonsense"},
+        {"reboot --sections Overlay --all", "--sections belongs to apply"},
+        {"--watch", "--watch runs the steps of --chain"},
+        {"--watch --chain set-ip,scan", "scan cannot be part of a chain"},
+        {"--watch --chain set-ip --all", "takes no selection"},
+        {"qr --out " + path("code.png"), "qr needs a cloud ID or one --serial"},
+        {"label --serial ST1", "label needs one --serial and --pdf OUT"},
     };
     for (const auto& c : cases) {
         const CommandRun run = cli(c.arguments);
@@ -124,6 +188,138 @@ TEST_F(StationRunnerTest, BadLinesAndASecondRunnerAreRefusedBeforeAnyCamera)
     EXPECT_EQ(second.status, 2);
     EXPECT_NE(second.out.find("another runner works in"), std::string::npos) << second.out;
     EXPECT_TRUE(read(path("record.csv")).empty()); // refused before any camera was touched
+
+    // A config.dat that does not load is not replaced by defaults when apply is to send it.
+    std::ofstream(path("config.dat")) << "not a settings file";
+    const CommandRun apply = cli("apply --all");
+    EXPECT_EQ(apply.status, 2) << apply.out;
+    EXPECT_NE(apply.out.find("does not load"), std::string::npos) << apply.out;
+    EXPECT_TRUE(read(path("config.dat")) == "not a settings file");
+    // No case reached a camera.
+    EXPECT_NE(control("state ST1").find("logins-accepted=0\n"), std::string::npos);
+}
+
+TEST_F(StationRunnerTest, UpgradeUploadAndApplyReachTheCameras)
+{
+    // A package for the cameras' platform: ST1 restarts into its version.
+    vx::firmware::FmwPackageWriter writer;
+    writer.setType(3);
+    writer.addText(1, "vexmund");
+    writer.addText(4, "IPC_HI3516EV300_V7.1.0.1_X");
+    writer.addImage(0x10, std::vector<uint8_t>(100000, 7));
+    const std::vector<uint8_t> package = *writer.build();
+    std::ofstream(path("fw.bin"), std::ios::binary).write(reinterpret_cast<const char*>(package.data()),
+                                                           static_cast<std::streamsize>(package.size()));
+    const CommandRun upgrade = cli("upgrade " + path("fw.bin") + " --serial ST1 --record " + path("record.jsonl"));
+    EXPECT_EQ(upgrade.status, 0) << upgrade.out;
+    EXPECT_NE(control("upgrades ST1").find("accepted"), std::string::npos);
+    const std::vector<std::string> upgraded = lines(path("record.jsonl"));
+    ASSERT_EQ(upgraded.size(), 1u);
+    EXPECT_NE(upgraded[0].find("\"firmware_before\":\"V5.6.2.20240110\""), std::string::npos) << upgraded[0];
+    EXPECT_EQ(upgraded[0].find("\"firmware_after\":\"V5.6.2.20240110\""), std::string::npos) << upgraded[0];
+    EXPECT_NE(upgraded[0].find("\"command\":\"upgrade " + path("fw.bin") + "\",\"outcome\":\"success\""),
+              std::string::npos)
+        << upgraded[0];
+
+    // An audio prompt to ST3, and a configuration file to every camera (ST2 refuses the login).
+    std::ofstream(path("prompt.pcm"), std::ios::binary) << std::string(3200, '\x01');
+    const CommandRun audio = cli("upload audio " + path("prompt.pcm") + " --serial ST3");
+    EXPECT_EQ(audio.status, 0) << audio.out;
+    EXPECT_NE(control("files ST3").find("audio 3200 "), std::string::npos) << control("files ST3");
+    std::ofstream(path("settings.xml")) << "<Config><A>1</A></Config>";
+    const CommandRun config = cli("upload config " + path("settings.xml") + " --all");
+    EXPECT_EQ(config.status, 1) << config.out;
+    EXPECT_NE(control("files ST1").find("config "), std::string::npos);
+
+    // The editor's run with the listed section only: the titles change, nothing else is sent.
+    writeSettings("Gate 4");
+    const CommandRun apply = cli("apply --sections Overlay --serial ST1,ST3 --record " + path("apply.csv"));
+    EXPECT_EQ(apply.status, 0) << apply.out;
+    for (const char* camera : {"ST1", "ST3"}) {
+        EXPECT_NE(control(std::string("state ") + camera).find("title=Gate 4\n"), std::string::npos) << camera;
+        const std::string documents = control(std::string("documents ") + camera);
+        EXPECT_NE(documents.find("525 accepted"), std::string::npos) << documents;
+        EXPECT_EQ(documents.find("620 "), std::string::npos) << documents; // streaming is not listed
+    }
+    EXPECT_EQ(lines(path("apply.csv")).size(), 3u);
+}
+
+TEST_F(StationRunnerTest, QrImageAndLabelOfACamera)
+{
+    const CommandRun qr = cli("qr --serial ST1 --out " + path("code.png"));
+    EXPECT_EQ(qr.status, 0) << qr.out;
+    EXPECT_EQ(read(path("code.png")).rfind("\x89PNG", 0), 0u);
+    const CommandRun label = cli("label --serial ST3 --pdf " + path("label.pdf"));
+    EXPECT_EQ(label.status, 0) << label.out;
+    EXPECT_EQ(read(path("label.pdf")).rfind("%PDF", 0), 0u);
+    const CommandRun absent = cli("label --serial NOPE --pdf " + path("none.pdf"));
+    EXPECT_EQ(absent.status, 3) << absent.out;
+    EXPECT_NE(absent.out.find("no camera with the serial number NOPE"), std::string::npos);
+}
+
+// The station mode as a line runs it: cameras come onto the network one by one; each gets the
+// chain once and one record line, in the order they came; a camera that failed is run once
+// more when it comes back; a stop ends the runner with every finished unit recorded.
+TEST_F(StationRunnerTest, WatchRunsTheChainOnEachNewCameraInOrder)
+{
+    for (const char* camera : {"ST1", "ST2", "ST3"})
+        ASSERT_EQ(control(std::string("offline ") + camera), "ok");
+    writeSettings("Line 2");
+    const std::string record = path("station.jsonl");
+    const std::string output = path("station.out");
+    const std::string command = VEXMUND_BINARY_DIR "/bin/vexmund-cli --watch --chain set-ip,apply:Overlay --record " +
+                                record + " --dir " + home.path().toStdString();
+    const pid_t runner = ::fork();
+    ASSERT_GE(runner, 0);
+    if (runner == 0) {
+        const std::string shell = "exec env " + environment() + " " + command + " > " + output + " 2>&1";
+        ::execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Bounded waits for the runner's record, each ending as soon as the line is there.
+    const auto waitForLines = [&](size_t count) {
+        for (int i = 0; i < 1200 && lines(record).size() < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return lines(record).size() == count;
+    };
+    ASSERT_EQ(control("online ST1"), "ok");
+    EXPECT_TRUE(waitForLines(1)) << read(output);
+    ASSERT_EQ(control("online ST3"), "ok");
+    EXPECT_TRUE(waitForLines(2)) << read(output);
+    ASSERT_EQ(control("online ST2"), "ok"); // refuses the login
+    EXPECT_TRUE(waitForLines(3)) << read(output);
+    ASSERT_EQ(control("offline ST2"), "ok");
+    ASSERT_EQ(control("faults ST2 none"), "ok");
+    // Every search of the runner logs ST1 in once: the second login from now belongs to a
+    // search begun after ST2 left.
+    const auto loginsOfFirst = [&] {
+        const std::string state = control("state ST1");
+        const size_t at = state.find("logins-accepted=");
+        return at == std::string::npos ? 0 : std::stoi(state.substr(at + 16));
+    };
+    const int before = loginsOfFirst();
+    for (int i = 0; i < 1200 && loginsOfFirst() < before + 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(control("online ST2"), "ok"); // back, and now it lets the runner in
+    EXPECT_TRUE(waitForLines(4)) << read(output);
+
+    ::kill(runner, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(runner, &status, 0), runner);
+    ASSERT_TRUE(WIFEXITED(status)) << read(output);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << read(output); // ST2's first pass failed
+
+    const std::vector<std::string> all = lines(record);
+    ASSERT_EQ(all.size(), 4u) << read(record) << read(output);
+    const char* expected[][2] = {{"ST1", "success"}, {"ST3", "success"}, {"ST2", "failure"}, {"ST2", "success"}};
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].rfind(std::string("{\"serial\":\"") + expected[i][0] + "\"", 0), 0u) << all[i];
+        EXPECT_NE(all[i].find(std::string("\"command\":\"set-ip,apply Overlay\",\"outcome\":\"") + expected[i][1]),
+                  std::string::npos)
+            << all[i];
+    }
+    EXPECT_NE(control("state ST1").find("title=Line 2\n"), std::string::npos);
+    EXPECT_NE(control("state ST3").find("ip=10.40.0.5\n"), std::string::npos); // moved by set-ip
 }
 
 } // namespace

@@ -93,6 +93,25 @@ TEST_F(SearchTest, EachStartBeginsANewCountAndAllAdaptersSeeEveryCameraOnce)
     EXPECT_EQ(searchOn(nullptr, 7), 7);
 }
 
+// The control channel's offline and online: a camera off the network answers no search and
+// drops its session; back on, it is found and takes logins again.
+TEST_F(SearchTest, ACameraTakenOffTheNetworkIsNotFoundUntilItIsBack)
+{
+    startLab(NumberedLabFleet(2));
+    const int session = loginTo(1);
+    EXPECT_EQ(sim->control("offline SN0002"), "ok");
+    EXPECT_EQ(events.waitStatus(session, {IP_NET_DVR_EVENT_SESSION_LOST}), IP_NET_DVR_EVENT_SESSION_LOST);
+    EXPECT_FALSE(camera(1).online);
+    ASSERT_EQ(searchOn("192.168.1.3", 1), 1);
+    EXPECT_STREQ(readAll()[0].serialNumber, "SN0001");
+    EXPECT_NE(sim->control("list").find("SN0002 192.168.1.12 offline"), std::string::npos);
+
+    EXPECT_EQ(sim->control("online SN0002"), "ok");
+    EXPECT_EQ(searchOn("192.168.1.3", 2), 2);
+    loginTo(1);
+    EXPECT_EQ(sim->control("offline SN9999"), "error: no such camera");
+}
+
 TEST_F(SearchTest, SearchOnAnAddressOfNoAdapterFindsNothing)
 {
     startLab(searchFleet());

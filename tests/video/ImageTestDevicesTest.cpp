@@ -41,5 +41,23 @@ TEST_F(ImageTestDevicesTest, ImageTestModeRoutesVersionsAndLoginsToItsOwnList)
     EXPECT_EQ(RecordText(*other, other->currentVersion), "");
 }
 
+TEST_F(ImageTestDevicesTest, ALoginSuccessReportedBeforeTheHandleWasStoredIsNotLost)
+{
+    state.imageTestMode.store(1);
+    auto d = std::make_shared<DeviceRecord>();
+    imageTest->devices().append(d);
+    // The SDK reports the success while IP_NET_DVR_Login has not yet returned handle 21.
+    event(21, vx::access::EventLoginSucceeded);
+    EXPECT_EQ(d->loginState.load(), LoginState::None);
+    imageTest->storeSession(d, 21);
+    EXPECT_EQ(d->sessionHandle.load(), 21);
+    EXPECT_EQ(d->loginState.load(), LoginState::LoggedIn);
+    // Taken once: another record given the same handle later is not marked by it.
+    auto other = std::make_shared<DeviceRecord>();
+    imageTest->devices().append(other);
+    imageTest->storeSession(other, 21);
+    EXPECT_EQ(other->loginState.load(), LoginState::None);
+}
+
 } // namespace
 } // namespace vx::video

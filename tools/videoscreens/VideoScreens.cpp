@@ -1,7 +1,8 @@
 // video_screens: plays the in-process simulator's cameras in the single view and in a 3 × 3 grid
-// (green, red and no frames, and a camera without a session) and writes the pictures as PNG
-// files into the directory given on the command line: single-view.png and grid-3x3.png. Runs
-// offscreen, loopback only.
+// (green, red and no frames, and a camera without a session), and runs the image test on one of
+// them, and writes the pictures as PNG files into the directory given on the command line:
+// single-view.png, grid-3x3.png and image-test.png (with its version bar). Runs offscreen,
+// loopback only.
 
 #include "access/HeadlessWindowPort.h"
 #include "access/WindowState.h"
@@ -11,6 +12,8 @@
 #include "discovery/DeviceTable.h"
 #include "platform/Clock.h"
 #include "platform/NetGuard.h"
+#include "video/ui/CImageTestDlg.h"
+#include "video/ui/CImageTestShowVersionDlg.h"
 #include "video/ui/CMULPLay.h"
 #include "video/ui/CStaWnd.h"
 #include "video/ui/VideoSurface.h"
@@ -123,6 +126,23 @@ int main(int argc, char** argv)
                          30000) &&
                      Save(grid, dir.filePath(QStringLiteral("grid-3x3.png")));
                 grid.done(0);
+            }
+            if (ok) {
+                vx::video::ImageTestSetup setup;
+                setup.searchAddress = setup.firstAdapterAddress = "192.168.1.3";
+                setup.adapterAddresses = {"192.168.1.3", "10.0.0.3"};
+                setup.playList = {devices[1]};
+                state.imageTestMode.store(1);
+                vx::video::CImageTestDlg test(core.imageTest(), std::move(setup));
+                test.show();
+                ok = RunUntil(
+                         [&] {
+                             return test.surface()->paintedPictures() >= 10 && !test.versionBar()->text().isEmpty();
+                         },
+                         30000) &&
+                     Save(test, dir.filePath(QStringLiteral("image-test.png")));
+                test.done(0);
+                state.imageTestMode.store(0);
             }
             result = ok ? 0 : 1;
             if (!ok)

@@ -5,6 +5,8 @@
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 #include "video/GridDevices.h"
+#include "video/ImageTestStart.h"
+#include "video/ui/CImageTestDlg.h"
 #include "video/ui/CMULPLay.h"
 #include "video/ui/WatchVideo.h"
 
@@ -32,6 +34,24 @@ void PlayTickedDevices(QWidget& window, vx::access::DeviceAccess& access, vx::di
         return;
     CMULPLay grid(devices, mainStream, &window);
     grid.exec();
+}
+
+void StartImageTest(QWidget& window, vx::access::DeviceAccess& access, vx::discovery::DiscoveryCore& discovery,
+                    ImageTestDevices& devices, vx::settings::AddressAssignSettings& assign)
+{
+    ImageTestSetup setup;
+    if (!PrepareImageTest(access, discovery, assign, setup))
+        return;
+    window.repaint();
+    access.state().imageTestMode.store(1);
+    window.hide();
+    {
+        CImageTestDlg test(devices, std::move(setup), &window);
+        test.exec();
+        assign = test.runner().assignSettings();
+    }
+    access.state().imageTestMode.store(0);
+    window.show();
 }
 
 } // namespace vx::video

@@ -47,6 +47,8 @@ void VideoSurface::paintEvent(QPaintEvent*)
         if (m_picture->sequence != m_lastSequence) {
             m_lastSequence = m_picture->sequence;
             ++m_painted;
+            if (m_observer)
+                m_observer(*m_picture);
         }
     }
     paintOverlay(painter);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace vx::video {
@@ -21,6 +22,9 @@ public:
     // Pictures painted so far (each distinct picture counted once).
     uint64_t paintedPictures() const { return m_painted; }
     bool hasPicture() const { return m_picture != nullptr; }
+    // Called on this widget's thread for each picture the first time it is painted (the
+    // benchmarks' latency from a block's arrival to its picture on screen).
+    void setPaintObserver(std::function<void(const vx::player::Picture&)> observer) { m_observer = std::move(observer); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,6 +39,7 @@ private:
     std::shared_ptr<const vx::player::Picture> m_picture;
     uint64_t m_painted = 0;
     uint64_t m_lastSequence = 0;
+    std::function<void(const vx::player::Picture&)> m_observer;
 };
 
 } // namespace vx::video

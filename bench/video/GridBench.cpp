@@ -1,0 +1,213 @@
+// The grid ("播放勾选设备") under load, the tool's core, the player and the simulator in one
+// process, real time, offscreen:
+//   1. 64 sub streams: share of the received frames painted (goal: at least 95 %), the longest
+//      gap of the UI event loop (goal: at most 50 ms), the latency from a block's arrival to
+//      its picture painted, p99 (goal: at most 200 ms);
+//   2. 250 sub streams: blocks the SDK did not deliver of those the simulator sent (goal: none;
+//      the few in flight at the instant both are counted are included), the slowest cell's
+//      pictures per second (goal: at least 5), the longest UI gap (goal: at most 50 ms), latency
+//      p99 (goal: at most 500 ms), and the growth of the resident memory over the measurement.
+// Each grid is measured for VEXMUND_GRID_SECONDS (default 15) after every cell has painted a
+// picture (the simulator encodes each camera's loop when it is first played).
+
+#include "access/HeadlessWindowPort.h"
+#include "access/WindowState.h"
+#include "app/ToolCore.h"
+#include "bench/BenchReport.h"
+#include "camsim/LabFleets.h"
+#include "camsim/Simulator.h"
+#include "platform/Clock.h"
+#include "platform/NetGuard.h"
+#include "sdk/player/Player.h"
+#include "video/ui/CMULPLay.h"
+#include "video/ui/CStaWnd.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using vx::bench::Goal;
+using vx::bench::ReportCheck;
+using vx::bench::ReportFigure;
+
+bool RunUntil(const std::function<bool()>& condition, int wallMs)
+{
+    QDeadlineTimer deadline(wallMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+double ResidentMiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
+}
+
+int64_t NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+struct GridGoals {
+    double paintedShare;  // per cent, 0: not a goal
+    double minCellFps;    // 0: not a goal
+    bool noBlockLost;
+    double latencyP99Ms;
+};
+
+// False when the grid could not be set up (no simulator, no logins).
+bool MeasureGrid(int cameras, int seconds, const GridGoals& goals)
+{
+    std::printf("grid of %d sub streams, %d s\n", cameras, seconds);
+    vx::camsim::Simulator sim(vx::camsim::NumberedLabFleet(cameras));
+    std::string error;
+    if (!sim.start(error)) {
+        std::printf("simulator: %s\n", error.c_str());
+        return false;
+    }
+    setenv("VEXMUND_LAB", sim.labAddress().c_str(), 1);
+    QTemporaryDir settingsDir;
+    vx::access::WindowState state;
+    vx::access::HeadlessWindowPort port;
+    bool ran = false;
+    {
+        vx::app::ToolCore core(port, state, settingsDir.path().toStdString());
+        port.rowUpdateHandler = [&core](const vx::access::RowUpdate& u) { core.discovery().ApplyRowUpdate(u); };
+        port.notificationHandler = [&core](const vx::access::WindowNotification& n) { core.handleNotification(n); };
+        core.discovery().setSearchTimeSeconds(5);
+        std::vector<DevicePtr> devices;
+        if (core.start() == 0 && core.startFirstSearch() && RunUntil([&] { return port.commandsFinished > 0; }, 300000)) {
+            vx::discovery::DeviceTable& table = core.table();
+            for (int row = 0; row < table.RowCount(); ++row)
+                if (DevicePtr d = table.RowDevice(row); d && d->sessionHandle.load() > 0)
+                    devices.push_back(d);
+        }
+        if (static_cast<int>(devices.size()) < cameras) {
+            std::printf("only %zu of %d cameras logged in\n", devices.size(), cameras);
+        } else {
+            vx::video::CMULPLay grid(devices, false);
+            grid.show();
+            const int count = grid.deviceCount();
+            const auto cell = [&](int k) { return grid.cells()[static_cast<size_t>(k)]; };
+            const bool allPainted = RunUntil(
+                [&] {
+                    for (int k = 0; k < count; ++k)
+                        if (cell(k)->paintedPictures() == 0)
+                            return false;
+                    return true;
+                },
+                300000);
+            ReportCheck("every cell shows a picture", allPainted, "all cells");
+
+            std::vector<double> latencies;
+            latencies.reserve(static_cast<size_t>(cameras) * 25 * static_cast<size_t>(seconds) + 1024);
+            for (int k = 0; k < count; ++k)
+                cell(k)->setPaintObserver([&latencies](const vx::player::Picture& p) {
+                    latencies.push_back(static_cast<double>(NowNs() - p.arrivalNs) / 1e6);
+                });
+            std::vector<uint64_t> paintedBefore(static_cast<size_t>(count)), blocksBefore(static_cast<size_t>(count));
+            uint64_t blocksReceivedBefore = 0;
+            for (int k = 0; k < count; ++k) {
+                paintedBefore[static_cast<size_t>(k)] = cell(k)->paintedPictures();
+                blocksBefore[static_cast<size_t>(k)] = grid.owner(k).videoBlocks.load();
+                blocksReceivedBefore += blocksBefore[static_cast<size_t>(k)];
+            }
+            const uint64_t sentBefore = sim.blocksSent();
+            const double memoryBefore = ResidentMiB();
+
+            // The UI loop's longest gap: a 5 ms timer that notes how late it runs.
+            QElapsedTimer sinceTick;
+            double longestGapMs = 0;
+            QTimer tick;
+            tick.setTimerType(Qt::PreciseTimer);
+            QObject::connect(&tick, &QTimer::timeout, [&] {
+                longestGapMs = std::max(longestGapMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+                sinceTick.restart();
+            });
+            sinceTick.start();
+            tick.start(5);
+            QElapsedTimer window;
+            window.start();
+            RunUntil([&] { return window.elapsed() >= seconds * 1000; }, seconds * 1000 + 1000);
+            tick.stop();
+            const double elapsed = static_cast<double>(window.elapsed()) / 1000.0;
+
+            uint64_t painted = 0, received = 0, blocksReceived = 0;
+            double slowestFps = 1e9;
+            for (int k = 0; k < count; ++k) {
+                const uint64_t cellPainted = cell(k)->paintedPictures() - paintedBefore[static_cast<size_t>(k)];
+                const uint64_t blocks = grid.owner(k).videoBlocks.load();
+                painted += cellPainted;
+                received += blocks - blocksBefore[static_cast<size_t>(k)];
+                blocksReceived += blocks;
+                slowestFps = std::min(slowestFps, static_cast<double>(cellPainted) / elapsed);
+            }
+            const uint64_t sent = sim.blocksSent();
+            const double memoryAfter = ResidentMiB();
+            for (int k = 0; k < count; ++k)
+                cell(k)->setPaintObserver(nullptr);
+            grid.done(0);
+
+            std::sort(latencies.begin(), latencies.end());
+            const double p99 = latencies.empty() ? 0 : latencies[latencies.size() * 99 / 100];
+            std::printf("frames received %llu, painted %llu, sent by the simulator %llu\n",
+                        static_cast<unsigned long long>(received), static_cast<unsigned long long>(painted),
+                        static_cast<unsigned long long>(sent - sentBefore));
+            if (goals.paintedShare > 0)
+                ReportFigure("frames painted", received ? 100.0 * static_cast<double>(painted) / static_cast<double>(received) : 0,
+                             " %", Goal::AtLeast, goals.paintedShare);
+            if (goals.minCellFps > 0)
+                ReportFigure("slowest cell", slowestFps, " pictures/s", Goal::AtLeast, goals.minCellFps);
+            if (goals.noBlockLost) {
+                const double notDelivered = static_cast<double>(sent - sentBefore) -
+                                            static_cast<double>(blocksReceived - blocksReceivedBefore);
+                ReportFigure("blocks not delivered by the SDK (in flight included)", std::max(0.0, notDelivered), "",
+                             Goal::AtMost, 0);
+            }
+            ReportFigure("longest UI event-loop gap", longestGapMs, " ms", Goal::AtMost, 50);
+            ReportFigure("latency from block to picture painted, p99", p99, " ms", Goal::AtMost, goals.latencyP99Ms);
+            ReportFigure("resident memory growth", memoryAfter - memoryBefore, " MiB", Goal::AtMost, 64);
+            ran = true;
+        }
+        core.stop();
+    }
+    unsetenv("VEXMUND_LAB");
+    sim.stop();
+    return ran;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("VEXMUND_NET_GUARD", "loopback", 1);
+    vx::platform::SetNetGuardLoopbackOnly(true);
+    vx::platform::SetTimeScale(1.0);
+    QApplication app(argc, argv);
+    IP_ZKW_Init();
+    const char* secondsText = std::getenv("VEXMUND_GRID_SECONDS");
+    const int seconds = secondsText ? std::max(1, std::atoi(secondsText)) : 15;
+    const bool ran64 = MeasureGrid(64, seconds, GridGoals{95, 0, false, 200});
+    const bool ran250 = MeasureGrid(250, seconds, GridGoals{0, 5, true, 500});
+    return ran64 && ran250 ? 0 : 1;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The engine of one runner: the console port, the window state and the tool's core, opened as
+// the window opens (settings, SDK, first search, adapter choice), its searches, and the steps
+// run over chosen cameras with what each camera's row showed before and after. The one-shot
+// runner and the station mode both drive it. Lives on the runner's main thread (the Qt event
+// loop runs inside its waits).
+
+#include "access/WindowState.h"
+#include "app/ToolCore.h"
+#include "cli/CliOptions.h"
+#include "cli/ConsolePort.h"
+
+#include <QString>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vx::cli {
+
+// Exit statuses of the runner.
+inline constexpr int ExitSuccess = 0;
+inline constexpr int ExitFailure = 1;
+inline constexpr int ExitUsage = 2;
+inline constexpr int ExitNoCamera = 3;
+
+// One camera's pass through a step or a chain.
+struct Unit {
+    DevicePtr device;
+    std::string serial, mac, type; // UTF-8
+    std::string addressBefore, firmwareBefore, start;
+    bool success = true;
+    QString status; // the row's final status text
+    std::string end;
+};
+
+class StationSession final {
+public:
+    StationSession(const CliOptions& options, const std::string& directory, std::FILE* out, std::FILE* err);
+    ~StationSession();
+    StationSession(const StationSession&) = delete;
+    StationSession& operator=(const StationSession&) = delete;
+
+    // Settings, SDK, the first search and (--adapter) the adapter's search. 0, or the exit status.
+    int open();
+    // A new search on the chosen adapter; false when it was interrupted (a stop was asked).
+    bool search();
+
+    vx::app::ToolCore& core() { return *m_core; }
+    ConsolePort& port() { return m_port; }
+    vx::discovery::DeviceTable& table() { return m_core->table(); }
+
+    // A unit for the device with what its row holds now.
+    static Unit StartUnit(const DevicePtr& device);
+
+    // Runs the step over the units still successful (ticking exactly their rows) and marks each
+    // one's outcome and status. False when the step was abandoned (a stop was asked and the
+    // bound after it passed): the units' outcomes are then unknown.
+    bool runStep(const Step& step, std::vector<Unit>& units);
+
+    // Runs the event loop until `done` holds or the run is interrupted past its bound; false in
+    // the latter case.
+    bool runUntil(const std::function<bool()>& done);
+
+private:
+    const CliOptions& m_options;
+    const std::string m_directory;
+    std::FILE* m_out;
+    std::FILE* m_err;
+    ConsolePort m_port;
+    vx::access::WindowState m_state;
+    std::unique_ptr<vx::app::ToolCore> m_core;
+};
+
+// The record line of a finished unit.
+struct RecordLine;
+RecordLine RecordOf(const Unit& unit, const std::string& command);
+
+} // namespace vx::cli
