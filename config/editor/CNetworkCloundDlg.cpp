@@ -11,7 +11,7 @@ using layout::RowY;
 CNetworkCloundDlg::CNetworkCloundDlg(PageContext context, QWidget* parent) : CConfigPage(kPageNumber, context, parent)
 {
     static constexpr PageControl kTable[] = {
-        network::Frame(CNetworkCloundDlg::Frame, 2),
+        network::Frame(CNetworkCloundDlg::Frame, 1),
         ApplyBox(ids::NetCloudTitle),
         Caption(EnableLabel, ids::NetCloudLogin, RowY(0)), Field(Enable, PageCtl::Combo, RowY(0)),
         SaveButton(RowY(1)),

@@ -13,7 +13,7 @@ using D = CNetworkEthernetDlg;
 CNetworkEthernetDlg::CNetworkEthernetDlg(PageContext context, QWidget* parent) : CConfigPage(kPageNumber, context, parent)
 {
     static constexpr PageControl kTable[] = {
-        network::Frame(D::Frame, 9),
+        network::Frame(D::Frame, 8),
         ApplyBox(ids::NetEthernetTitle),
         Caption(AddressLabel, ids::NetIpAddress, RowY(0)), Field(Address, K::Custom, RowY(0)),
         Caption(NetmaskLabel, ids::NetNetmask, RowY(1)),   Field(Netmask, K::Custom, RowY(1)),

@@ -24,10 +24,10 @@ struct Column {
     uint32_t caption;
     int x, width;
 };
-constexpr int kRowCaptionWidth = 50;
+constexpr int kRowCaptionWidth = 58;
 constexpr Column kColumns[] = {
-    {D::ServerHeader, D::Server, K::Text, ids::NetFtpServer, 66, 92},
-    {D::PortHeader, D::Port, K::Digits, ids::NetFtpPort, 161, 40},
+    {D::ServerHeader, D::Server, K::Text, ids::NetFtpServer, 74, 86},
+    {D::PortHeader, D::Port, K::Digits, ids::NetFtpPort, 163, 38},
     {D::AccountHeader, D::Account, K::Text, ids::NetFtpAccount, 204, 66},
     {D::PasswordHeader, D::Password, K::Password, ids::NetFtpPassword, 273, 66},
     {D::PathHeader, D::Path, K::Text, ids::NetFtpPath, 342, 70},
@@ -39,7 +39,7 @@ constexpr auto MakeTable()
 {
     std::array<PageControl, 3 + kColumnCount + D::kRows * (1 + kColumnCount)> table{};
     std::size_t n = 0;
-    table[n++] = network::Frame(D::Frame, D::kRows + 2);
+    table[n++] = network::Frame(D::Frame, D::kRows + 1);
     table[n++] = network::ApplyBox(ids::NetFtpTitle);
     for (const Column& column : kColumns)
         table[n++] = {column.header, K::Label, column.caption, nullptr, column.x, CaptionY(0), column.width, 8};

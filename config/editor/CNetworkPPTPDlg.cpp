@@ -15,7 +15,7 @@ using K = PageCtl;
 CNetworkPPTPDlg::CNetworkPPTPDlg(PageContext context, QWidget* parent) : CConfigPage(kPageNumber, context, parent)
 {
     static constexpr PageControl kTable[] = {
-        network::Frame(CNetworkPPTPDlg::Frame, 7),
+        network::Frame(CNetworkPPTPDlg::Frame, 6),
         ApplyBox(ids::NetPptpTitle),
         Caption(EnableLabel, ids::NetAccessLogin, RowY(0)),         Field(Enable, K::Combo, RowY(0)),
         Caption(ServerLabel, ids::NetAccessServer, RowY(1)),        Field(Server, K::Text, RowY(1)),

@@ -12,7 +12,7 @@ using K = PageCtl;
 CNetworkPlatformDlg::CNetworkPlatformDlg(PageContext context, QWidget* parent) : CConfigPage(kPageNumber, context, parent)
 {
     static constexpr PageControl kTable[] = {
-        network::Frame(CNetworkPlatformDlg::Frame, 6),
+        network::Frame(CNetworkPlatformDlg::Frame, 5),
         ApplyBox(ids::NetPlatformTitle),
         Caption(EnableLabel, ids::NetAccessLogin, RowY(0)),       Field(Enable, K::Combo, RowY(0)),
         Caption(ServerLabel, ids::NetAccessServer, RowY(1)),      Field(Server, K::Text, RowY(1)),

@@ -42,7 +42,7 @@ constexpr int kRows = kHeaderRow + 1 + D::kRecipientRows;
 constexpr auto MakeTable()
 {
     constexpr PageControl kAccountRows[] = {
-        network::Frame(D::Frame, kRows + 1),
+        network::Frame(D::Frame, kRows),
         network::ApplyBox(ids::NetSmtpTitle),
         Caption(D::ServerLabel, ids::NetSmtpServer, RowY(0)),     Field(D::Server, K::Text, RowY(0)),
         Caption(D::PortLabel, ids::NetSmtpPort, RowY(1)),         Field(D::Port, K::Digits, RowY(1)),

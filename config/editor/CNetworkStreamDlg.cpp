@@ -12,7 +12,7 @@ using K = PageCtl;
 CNetworkStreamDlg::CNetworkStreamDlg(PageContext context, QWidget* parent) : CConfigPage(kPageNumber, context, parent)
 {
     static constexpr PageControl kTable[] = {
-        network::Frame(CNetworkStreamDlg::Frame, 7),
+        network::Frame(CNetworkStreamDlg::Frame, 6),
         ApplyBox(ids::NetStreamTitle),
         Caption(AuthLabel, ids::NetStreamAuth, RowY(0)),             Field(Auth, K::Combo, RowY(0)),
         Caption(VideoPortLabel, ids::NetStreamVideoPort, RowY(1)),   Field(VideoPort, K::Digits, RowY(1)),

@@ -24,11 +24,11 @@ inline constexpr int kCaptionWidth = 150;
 inline constexpr int kFieldX = 168;
 inline constexpr int kFieldWidth = 160;
 
-// The group frame holding `rows` rows and "保存" below them (row pitch of layout::RowY).
-constexpr PageControl Frame(int id, int rows)
+// The group frame down to "保存" on row `saveRow` (row pitch of layout::RowY).
+constexpr PageControl Frame(int id, int saveRow)
 {
     return {id, PageCtl::Group, 0, nullptr, layout::kFrameX, layout::kFrameY, layout::kFrameWidth,
-            layout::RowY(rows) + layout::kButtonHeight + 8};
+            layout::RowY(saveRow) + layout::kButtonHeight + 8};
 }
 constexpr PageControl ApplyBox(uint32_t title)
 {

@@ -169,6 +169,6 @@ int main(int argc, char** argv)
     editor->OpenEditor();
     editor->RefreshTreeChecks();
     ok = ShootPages(*editor, out, {15, 17, 20}, "en") && ok;
-    ok = ShootPages(*editor, out, {3, 4, 7}, "en") && ok;
+    ok = ShootPages(*editor, out, {2, 3, 4, 7}, "en") && ok;
     return ok ? 0 : 1;
 }
