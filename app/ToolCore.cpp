@@ -67,6 +67,8 @@ void ToolCore::executeConfig()
 bool ToolCore::handleNotification(const vx::access::WindowNotification& notification)
 {
     if (notification.code() == vx::config::MsgRunFinished) {
+        // The last workers' address updates may still be queued behind this notification.
+        m_discovery.ApplyPendingRowUpdates();
         m_configRun.workerFinished();
         return true;
     }

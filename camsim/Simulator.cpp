@@ -416,7 +416,7 @@ void Simulator::onUploadFrame(Connection& c, const wire::Frame& frame)
         }
         releasePackage(c); // an unfinished upload is replaced
         const bool firmware = begin.kind == wire::FileKind::Firmware;
-        const bool room = !firmware || m_packageBytesHeld + begin.size <= MaxPackageBytesHeld;
+        const bool room = !firmware || m_packageBytesHeld + begin.size <= m_options.packageRoomBytes;
         out = c.upload.begin(begin, m_cameras[static_cast<size_t>(c.camera)]->camera.state().faults, room);
         if (firmware && room) {
             c.packageBytes = begin.size;

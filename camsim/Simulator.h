@@ -30,12 +30,17 @@
 
 namespace vx::camsim {
 
+constexpr uint64_t DefaultPackageRoomBytes = 4ull << 30;
+
 struct SimulatorOptions {
     bool direct = false;
     uint32_t listenIp = 0x7F000001; // lab mode; must be a loopback address
     uint16_t listenPort = 0;        // 0: any free port
     uint16_t discoveryPort = 0;     // direct mode; 0: the default discovery port
     size_t answersPerTick = 64;     // discovery answers sent per loop tick, so a burst is paced
+    // Firmware packages held at once (being received or checked), over all cameras; a package
+    // announced beyond it is refused as too large.
+    uint64_t packageRoomBytes = DefaultPackageRoomBytes;
 };
 
 constexpr size_t MaxConnections = 4096;
@@ -44,9 +49,6 @@ constexpr size_t MaxConnectionBacklog = 4u << 20;
 // Discovery answers waiting to be sent; a flood of probes cannot queue more.
 constexpr size_t MaxQueuedAnswers = 65536;
 constexpr uint32_t LoginStageTimeoutMs = 30000;
-// Firmware packages held at once (being received or checked), over all cameras; a package
-// announced beyond it is refused as too large.
-constexpr uint64_t MaxPackageBytesHeld = 4ull << 30;
 
 class Simulator final {
 public:

@@ -1,9 +1,10 @@
 // camsim: the camera simulator daemon.
-//   camsim [--fleet FILE] [--listen HOST:PORT] [--duration SECONDS]
+//   camsim [--fleet FILE] [--listen HOST:PORT] [--duration SECONDS] [--package-room-mib MIB]
 //   camsim --control HOST:PORT COMMAND...
 // Serves a fleet on a loopback address (lab mode) and prints "ready HOST:PORT" once it does;
 // ends after the duration (wall seconds, default 3600), on SIGINT/SIGTERM or on a "shutdown"
-// command of the control channel.
+// command of the control channel. --package-room-mib sets how many MiB of firmware packages
+// the simulator holds at once over all cameras (default 4096), for runs of many large packages.
 
 #include "camsim/ControlClient.h"
 #include "camsim/Fleet.h"
@@ -23,7 +24,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: camsim [--fleet FILE] [--listen HOST:PORT] [--duration SECONDS]\n"
+    std::fprintf(stderr, "usage: camsim [--fleet FILE] [--listen HOST:PORT] [--duration SECONDS] [--package-room-mib MIB]\n"
                          "       camsim --control HOST:PORT COMMAND...\n");
     return 2;
 }
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
         return 2;
     std::string fleetFile, listen = "127.0.0.1:0";
     long duration = 3600;
+    vx::camsim::SimulatorOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--control" && i + 1 < argc)
@@ -70,11 +72,16 @@ int main(int argc, char** argv)
             duration = std::strtol(argv[++i], &end, 10);
             if (!end || *end || duration <= 0 || duration > 7 * 24 * 3600)
                 return usage();
+        } else if (arg == "--package-room-mib" && i + 1 < argc) {
+            char* end = nullptr;
+            const long long mib = std::strtoll(argv[++i], &end, 10);
+            if (!end || *end || mib <= 0 || mib > (1ll << 20))
+                return usage();
+            options.packageRoomBytes = static_cast<uint64_t>(mib) << 20;
         } else {
             return usage();
         }
     }
-    vx::camsim::SimulatorOptions options;
     const bool anyPort = listen.size() > 2 && listen.compare(listen.size() - 2, 2, ":0") == 0;
     uint32_t ip = 0;
     uint16_t port = 0;

@@ -59,4 +59,11 @@ void DiscoveryCore::ApplyRowUpdate(const vx::access::RowUpdate& update)
     }
 }
 
+void DiscoveryCore::ApplyPendingRowUpdates()
+{
+    // A slice no queue takes: the whole queue in one go (the maximum would overflow the clock).
+    constexpr std::chrono::hours wholeQueue{1};
+    m_access.rows().drain([this](const vx::access::RowUpdate& update) { ApplyRowUpdate(update); }, wholeQueue);
+}
+
 } // namespace vx::discovery

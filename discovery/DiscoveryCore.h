@@ -47,6 +47,9 @@ public:
     // Applies a row update (message 2126) to the table; an update for a record that is no
     // longer in the table is ignored.
     void ApplyRowUpdate(const vx::access::RowUpdate& update);
+    // Applies every row update still queued, at once: for a decision that needs the table as
+    // the workers left it (the end of a configuration run counts the changed addresses).
+    void ApplyPendingRowUpdates();
 
     DeviceTable& table() { return m_table; }
     AdapterList& adapters() { return m_adapters; }

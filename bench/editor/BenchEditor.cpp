@@ -8,7 +8,7 @@
 #include "config/editor/COtherSetDlg.h"
 #include "config/editor/EditorPages.h"
 #include "platform/NetGuard.h"
-#include "platform/UserPrompts.h"
+#include "tests/support/RecordedPrompts.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 #include "settings/SettingsFile.h"
@@ -29,15 +29,6 @@ using namespace vx;
 using config::editor::COtherSetDlg;
 
 namespace {
-
-class SilentPrompts final : public platform::UserPrompts {
-public:
-    void showMessage(const QString&, const QString&) override {}
-    bool askYesNo(const QString&, const QString&) override { return true; }
-    QString chooseOpenFile(const QString&, const QString&) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&) override { return {}; }
-};
 
 // Notes the paint events a widget receives.
 class PaintProbe final : public QObject {
@@ -82,7 +73,7 @@ int main(int argc, char** argv)
         std::printf("cannot write %s\n", file.filePath().c_str());
         return 1;
     }
-    SilentPrompts prompts;
+    test::RecordedPrompts prompts;
 
     // The main window stand-in, shown first, so that fonts and the style are loaded as they
     // are when the real window creates the editor.

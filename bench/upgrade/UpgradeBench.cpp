@@ -132,7 +132,9 @@ bool RunBench(double scale, int cameras, int packageMiB)
 {
     // One camera more than the run of all: the single run upgrades it first.
     const std::string fleet = WriteFleet(cameras + 1);
-    vx::camsim::DaemonProcess daemon({"--fleet", fleet, "--duration", "3600"});
+    // Room for every camera's package at once: the simulator holds each until it has checked it.
+    const std::string room = std::to_string(static_cast<long long>(cameras + 1) * packageMiB + 64);
+    vx::camsim::DaemonProcess daemon({"--fleet", fleet, "--duration", "3600", "--package-room-mib", room});
     std::remove(fleet.c_str());
     if (daemon.address().empty()) {
         std::printf("camsim did not start\n");

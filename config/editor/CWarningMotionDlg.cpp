@@ -24,7 +24,7 @@ namespace {
 constexpr int kStep = 15;
 constexpr int Y(int row) { return kFirstRowY + row * kStep; }
 constexpr int Cy(int row) { return Y(row) + 2; }
-constexpr int kValueWidth = 80;
+constexpr int kValueWidth = 64;
 constexpr int kBoxWidth = 52;
 constexpr int kStartX = kCaptionX + kBoxWidth + 2;
 constexpr int kTimeWidth = 54;

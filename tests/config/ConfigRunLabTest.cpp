@@ -170,5 +170,86 @@ TEST_F(ConfigRunLabTest, LockDefaultsIsRequestedOncePerDeviceAfterTheLastSection
     EXPECT_EQ(snap.language, "zh_cn");
 }
 
+
+// One static address for every ticked camera: each camera takes it, reboots, its row shows the
+// countdown and then the new address, and once both are done both rows show the conflict.
+TEST_F(ConfigRunLabTest, EthernetGivesEveryCameraTheAddressRebootsItAndMarksTheConflict)
+{
+    startWith(2);
+    vx::settings::ConfigSettings block = vx::test::AcceptableSettings();
+    for (const ConfigSection& section : ConfigSections())
+        if (section.applyFlag)
+            const_cast<int32_t&>(*section.applyFlag(block)) = 0;
+    block.lan.apply = 1;
+    vx::platform::CopyToField(block.lan.IPAddress, "127.0.9.200");
+    std::vector<QString> statuses;
+    port->rowUpdateHandler = [&](const vx::access::RowUpdate& update) {
+        core->discovery().ApplyRowUpdate(update);
+        if (update.column() == vx::access::StatusColumn)
+            statuses.push_back(update.text());
+    };
+    runToEnd(block);
+
+    const QString countdown = Text(ids::CfgEthernet) + Text(ids::CfgRestarting);
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), countdown + QStringLiteral("20s")), statuses.end());
+    for (int n : {1, 2}) {
+        EXPECT_EQ(cell(Serial(n), vx::access::AddressColumn), QStringLiteral("127.0.9.200")) << n;
+        EXPECT_EQ(status(n), Text(ids::IpConflict)) << n;
+        camsim::CameraSnapshot snap;
+        ASSERT_TRUE(sim->snapshot(static_cast<size_t>(sim->findCamera(Serial(n))), snap));
+        EXPECT_EQ(snap.reboots, 1) << n;
+        EXPECT_EQ(snap.state.ip, "127.0.9.200") << n;
+    }
+}
+
+// The address updates of the run's last devices may still wait in the row queue when the run's
+// end arrives: the end applies them first, so the count of changed addresses is whole.
+TEST_F(ConfigRunLabTest, TheEndOfARunCountsAddressUpdatesStillQueued)
+{
+    startWith(2);
+    core->settingsFile().settings().lan.apply = 1;
+    vx::platform::CopyToField(core->settingsFile().settings().lan.IPAddress, "127.0.9.201");
+    core->access().BeginCommand();
+    core->access().state().addressUpdateCount.store(0);
+    for (int n : {1, 2}) {
+        const DevicePtr d = device(Serial(n));
+        vx::platform::CopyToField(d->ipAddress, "127.0.9.201");
+        d->done.store(1);
+        core->configRun().devices().append(d);
+        core->access().rows().postRowUpdate(d, vx::access::AddressColumn); // queued, not applied
+    }
+    EXPECT_TRUE(core->handleNotification(RunFinishedEvent()));
+    for (int n : {1, 2})
+        EXPECT_EQ(core->table().GetCellText(rowOf(Serial(n)), vx::access::StatusColumn), Text(ids::IpConflict)) << n;
+}
+
+// A time configuration the SDK refuses to send (here: a session it does not know) shows its
+// failure at once, and the worker still waits the whole reply time before the final failure.
+TEST_F(ConfigRunLabTest, ARefusedClockSendStillWaitsTheWholeReplyTime)
+{
+    startWith(1);
+    vx::settings::ConfigSettings block = vx::test::AcceptableSettings();
+    for (const ConfigSection& section : ConfigSections())
+        if (section.applyFlag)
+            const_cast<int32_t&>(*section.applyFlag(block)) = 0;
+    block.clock.apply = 1;
+    device(Serial(1))->sessionHandle.store(0x7FFF0000); // still "logged in": no new login
+    std::vector<QString> statuses;
+    port->rowUpdateHandler = [&](const vx::access::RowUpdate& update) {
+        core->discovery().ApplyRowUpdate(update);
+        if (update.column() == vx::access::StatusColumn)
+            statuses.push_back(update.text());
+    };
+    runToEnd(block);
+
+    const QString failed = Text(ids::CfgClock) + Text(ids::CfgFailed);
+    const auto refused = std::find(statuses.begin(), statuses.end(), failed);
+    ASSERT_NE(refused, statuses.end());
+    const auto lastCount = std::find(refused, statuses.end(), Text(ids::CfgClock) + QStringLiteral("...29s"));
+    EXPECT_NE(lastCount, statuses.end()) << "the refused send did not wait for the reply";
+    EXPECT_EQ(status(1), failed);
+    EXPECT_TRUE(sent(1).empty());
+}
+
 } // namespace
 } // namespace vx::config

@@ -8,7 +8,7 @@
 #include "config/editor/CConfigPage.h"
 #include "config/editor/CMutiTreeCtrl.h"
 #include "config/editor/COtherSetDlg.h"
-#include "platform/UserPrompts.h"
+#include "support/RecordedPrompts.h"
 #include "settings/SettingsFile.h"
 
 #include <QAbstractButton>
@@ -32,20 +32,6 @@
 #include <vector>
 
 namespace vx::test {
-
-class RecordedPrompts final : public platform::UserPrompts {
-public:
-    void showMessage(const QString& text, const QString&) override { messages.push_back(text); }
-    bool askYesNo(const QString& text, const QString&) override
-    {
-        messages.push_back(text);
-        return true;
-    }
-    QString chooseOpenFile(const QString&, const QString&) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&) override { return {}; }
-    std::vector<QString> messages;
-};
 
 using config::editor::CConfigPage;
 using config::editor::CMutiTreeCtrl;

@@ -6,7 +6,7 @@
 #include "config/editor/COtherSetDlg.h"
 #include "config/editor/EditorPages.h"
 #include "platform/CodePage.h"
-#include "platform/UserPrompts.h"
+#include "tests/support/RecordedPrompts.h"
 #include "resources/StringTables.h"
 #include "settings/SettingsFile.h"
 #include "tests/screens/ScreenWalk.h"
@@ -21,15 +21,6 @@ using namespace vx;
 using config::editor::COtherSetDlg;
 
 namespace {
-
-class SilentPrompts final : public platform::UserPrompts {
-public:
-    void showMessage(const QString&, const QString&) override {}
-    bool askYesNo(const QString&, const QString&) override { return true; }
-    QString chooseOpenFile(const QString&, const QString&) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&) override { return {}; }
-};
 
 // The network records as a user fills them: addresses, accounts, the PPTP and GB28181 access
 // enabled.
@@ -150,7 +141,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     settings::SettingsFile file(home.path().toStdString());
     FillBlock(file.settings());
-    SilentPrompts prompts;
+    test::RecordedPrompts prompts;
 
     auto editor = std::make_unique<COtherSetDlg>(file, prompts);
     editor->ReloadPages();
