@@ -2,6 +2,7 @@
 
 #include "app/ToolCore.h"
 #include "batch/FileUpload.h"
+#include "batch/ui/DeviceSettingButtons.h"
 #include "config/editor/COtherSetDlg.h"
 #include "resources/MainDialogIds.h"
 #include "resources/StringIds.h"
@@ -27,6 +28,8 @@ void WireCommandButtons(const ButtonLookup& button, ToolCore& core, QObject* con
         QObject::connect(button(ctl::PlayTicked), &QAbstractButton::clicked, context, [window, mainStream, &core] {
             vx::video::PlayTickedDevices(*window, core.access(), core.table(), mainStream->isChecked());
         });
+    if (auto* window = qobject_cast<QWidget*>(context))
+        vx::batch::WireDeviceSettingButtons(*window, batch, core.settingsFile(), core.access().port().prompts(), button);
 }
 
 void WireUpgradeControls(const ButtonLookup& button, const LineEditLookup& field, ToolCore& core, QObject* context)

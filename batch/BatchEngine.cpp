@@ -9,6 +9,7 @@
 #include "discovery/DeviceTable.h"
 #include "platform/Clock.h"
 #include "platform/UserPrompts.h"
+#include "settings/ConfigSettings.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 
@@ -20,6 +21,9 @@ struct BatchEngine::Command {
     std::vector<DevicePtr> devices;
     int rowCount = 0;
     std::shared_ptr<UploadRun> upload; // command 1031
+    // Command 2140: the setting and the settings block it is taken from.
+    DeviceSetting setting = DeviceSetting::Overlay;
+    std::shared_ptr<const vx::settings::ConfigSettings> block;
 };
 
 namespace {
@@ -124,6 +128,34 @@ void BatchEngine::StartUpload(const QString& path)
         post(CmdUpload, true, *send, audio);
 }
 
+void BatchEngine::ApplySettingToTicked(DeviceSetting setting, const vx::settings::ConfigSettings& block)
+{
+    vx::platform::UserPrompts& prompts = m_access.port().prompts();
+    const QString title = vx::res::LoadText(ids::AppTitle);
+    m_access.BeginCommand();
+    if (TickedRowCount(m_table) == 0) {
+        prompts.showMessage(vx::res::LoadText(ids::SelectDeviceFirst), title);
+        m_access.FinishCommand();
+        return;
+    }
+    SettingDevices chosen = CollectSettingDevices(m_table, m_runList, m_access.rows());
+    if (chosen.devices.empty()) {
+        if (chosen.conflictSkipped)
+            prompts.showMessage(vx::res::LoadText(ids::CfgConflictRefused), title);
+        m_access.FinishCommand();
+        return;
+    }
+    auto command = std::make_shared<Command>();
+    command->devices = std::move(chosen.devices);
+    command->setting = setting;
+    command->block = std::make_shared<const vx::settings::ConfigSettings>(block);
+    if (!m_worker.post(CmdDeviceSetting, 0, 0, std::shared_ptr<const Command>(std::move(command)))) {
+        m_access.FinishCommand();
+        return;
+    }
+    ++m_lockingCommands;
+}
+
 // 20 s after the start: the rows still waiting show the failure; transfers still running are
 // not waited for (a later event still updates its row).
 void BatchEngine::uploadTimerEnded()
@@ -164,6 +196,14 @@ void BatchEngine::run(const vx::platform::ThreadMessage& message, std::stop_toke
         if (!stop.stop_requested())
             PostCounts<RestoreFinishedEvent>(m_access, counts);
         break;
+    case CmdDeviceSetting: {
+        const vx::config::RunContext settingRun{m_access, *command->block, stop};
+        const int accepted = SendSettingToDevices(settingRun, command->devices, SectionOf(command->setting));
+        counts = {accepted, static_cast<int>(command->devices.size()) - accepted};
+        if (!stop.stop_requested())
+            PostCounts<DeviceSettingFinishedEvent>(m_access, counts);
+        break;
+    }
     case CmdUpload:
         // The outcomes arrive through the transfer events; the upload timer ends the command.
         if (command->upload)
@@ -187,10 +227,12 @@ bool BatchEngine::commandFinished(int code, int successes, int failures)
     case MsgTimeSyncFinished:
         title = ids::TimeSyncSummary;
         break;
+    case MsgDeviceSettingFinished:
+        break; // each row shows its outcome; there is no summary
     default:
         return false;
     }
-    if (failures > 0)
+    if (failures > 0 && title != 0)
         ShowBatchSummary(m_access.port().prompts(), title, successes, failures);
     if (code == MsgTimeSyncFinished) {
         // It never locked the controls: give them back only with a summary, and only when no

@@ -11,6 +11,7 @@
 //
 // Threads: button handlers and commandFinished() on the UI thread; commands on the worker.
 
+#include "batch/DeviceSettings.h"
 #include "batch/MaintenanceCommands.h"
 #include "platform/MessageThread.h"
 
@@ -26,6 +27,9 @@ class DeviceList;
 }
 namespace vx::discovery {
 class DeviceTable;
+}
+namespace vx::settings {
+struct ConfigSettings;
 }
 
 namespace vx::batch {
@@ -58,7 +62,13 @@ public:
     // upload timer, which gives the controls back.
     void StartUpload(const QString& path);
 
-    // A completion notification (2130-2132) reached the window. True when it was one.
+    // The second button of the pairs "设定OSD", "定制版本号", "喇叭灯光老化": sends the setting
+    // of `block` (copied now) to the ticked, conflict-free devices one after another on the
+    // worker. The controls stay locked until the last device is done, so neither a second
+    // send nor a configuration run can take the devices meanwhile.
+    void ApplySettingToTicked(DeviceSetting setting, const vx::settings::ConfigSettings& block);
+
+    // A completion notification (2130-2132, 2141) reached the window. True when it was one.
     bool commandFinished(int code, int successes, int failures);
 
     // Commands posted and not yet finished that hold the controls (UI thread).

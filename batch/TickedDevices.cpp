@@ -15,10 +15,22 @@ int TickedRowCount(const vx::discovery::DeviceTable& table)
     return ticked;
 }
 
+bool SkipForAddressConflict(const vx::discovery::DeviceTable& table, int row, const DevicePtr& device,
+                            const vx::access::RowUpdatePoster& rows)
+{
+    const QString conflict = vx::res::LoadText(ids::IpConflict);
+    if (table.GetCellText(row, vx::access::StatusColumn) == conflict)
+        return true;
+    if (!table.HasIpConflict(device.get()))
+        return false;
+    device->ipConflict.store(1);
+    rows.reportStatus(device, conflict);
+    return true;
+}
+
 std::vector<DevicePtr> CollectTickedDevices(vx::discovery::DeviceTable& table, vx::access::DeviceList& working,
                                             const vx::access::RowUpdatePoster& rows)
 {
-    const QString conflict = vx::res::LoadText(ids::IpConflict);
     working.clear();
     for (int row = 0; row < table.RowCount(); ++row) {
         const DevicePtr device = table.RowDevice(row);
@@ -28,14 +40,8 @@ std::vector<DevicePtr> CollectTickedDevices(vx::discovery::DeviceTable& table, v
         // may still be waiting for it; the command resets it when it starts.
         device->restoreState.store(WaitOutcome::Pending);
         device->uploadOk.store(0);
-        if (table.GetCellText(row, vx::access::StatusColumn) == conflict)
-            continue;
-        if (table.HasIpConflict(device.get())) {
-            device->ipConflict.store(1);
-            rows.reportStatus(device, conflict);
-            continue;
-        }
-        working.append(device);
+        if (!SkipForAddressConflict(table, row, device, rows))
+            working.append(device);
     }
     table.MarkConflictPeers(working, rows);
     return working.snapshot();

@@ -22,6 +22,13 @@ namespace vx::batch {
 // The number of ticked rows.
 int TickedRowCount(const vx::discovery::DeviceTable& table);
 
+// True when the ticked row's device must sit out a command for an address conflict: its status
+// already reads "IP地址冲突" (even if the conflict has gone since), or another row holds its
+// address with another serial number, in which case the device is flagged and its row shows
+// "IP地址冲突" now.
+bool SkipForAddressConflict(const vx::discovery::DeviceTable& table, int row, const DevicePtr& device,
+                            const vx::access::RowUpdatePoster& rows);
+
 // Resets each ticked device's restore and upload results (the time synchronisation resets its
 // own when it starts). A row whose status reads
 // "IP地址冲突" is skipped; a device whose address another row holds with another serial number

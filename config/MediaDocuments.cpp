@@ -50,6 +50,8 @@ void AddStream(TiXmlElement& root, int stream, int format, const char* resolutio
 
 } // namespace
 
+std::span<const char* const> OverlayTimeFormats() { return TimeFormats; }
+
 void BuildCaptureDocument(const ConfigSettings& block, SectionDocuments& out)
 {
     const auto& c = block.capture;

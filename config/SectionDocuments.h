@@ -7,6 +7,7 @@
 
 #include "settings/ConfigSettings.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ void BuildAudioEncodeDocument(const vx::settings::ConfigSettings& block, Section
 void BuildJpegDocument(const vx::settings::ConfigSettings& block, SectionDocuments& out);
 void BuildVolumeDocuments(const vx::settings::ConfigSettings& block, SectionDocuments& out);
 void BuildMaskDocument(const vx::settings::ConfigSettings& block, SectionDocuments& out);
+// The overlay's time formats by index: the "Format" texts, also the entries of the choosers.
+std::span<const char* const> OverlayTimeFormats();
 
 // Columns << 16 | rows of the motion grid size choice (any unknown choice is one cell).
 int MotionBlockCount(int gridSize);

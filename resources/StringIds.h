@@ -154,6 +154,33 @@ inline constexpr uint32_t AudioConvertFailed = 4053;    // the MP3 could not be 
 inline constexpr uint32_t PcmFolderNotWritable = 4054;  // no PCM file can be written beside the MP3 (%1)
 inline constexpr uint32_t UploadFileMissing = 4055;     // the file to send does not exist (%1)
 inline constexpr uint32_t UploadPathNotAnsi = 4056;     // the path has characters the code page lacks (%1)
+// Batch operations: the device setting dialogs (OSD, custom version, speaker/light ageing).
+inline constexpr uint32_t OsdDialogTitle = 4500;           // "OSD修改"
+inline constexpr uint32_t OsdApply = 4501;                 // "设置时间和标题"
+inline constexpr uint32_t OsdDisplay = 4502;               // "OSD显示"
+inline constexpr uint32_t OsdDisabled = 4503;              // "禁用"
+inline constexpr uint32_t OsdEnabled = 4504;               // "启用"
+inline constexpr uint32_t OsdExtraInfo = 4505;             // "叠加附加信息"
+inline constexpr uint32_t OsdExtraNone = 4506;             // "不叠加"
+inline constexpr uint32_t OsdExtraResolution = 4507;       // "叠加到分辨率"
+inline constexpr uint32_t OsdExtraBitRate = 4508;          // "叠加到码率"
+inline constexpr uint32_t OsdExtraBoth = 4509;             // "叠加到分辨率和码率"
+inline constexpr uint32_t OsdTimePosition = 4510;          // "时间未知"
+inline constexpr uint32_t OsdPositionHidden = 4511;        // "不显示"
+inline constexpr uint32_t OsdPositionTopLeft = 4512;       // "左上角"
+inline constexpr uint32_t OsdPositionTopRight = 4513;      // "右上角"
+inline constexpr uint32_t OsdPositionBottomLeft = 4514;    // "左下角"
+inline constexpr uint32_t OsdPositionBottomRight = 4515;   // "右下角"
+inline constexpr uint32_t OsdTimeFormat = 4516;            // "时间显示格式"
+inline constexpr uint32_t OsdShowWeekday = 4517;           // "显示星期"
+inline constexpr uint32_t OsdTitlePosition = 4518;         // "标题位置"
+inline constexpr uint32_t OsdTitleText = 4519;             // "标题内容（多行用^分隔）"
+inline constexpr uint32_t CustomVersionTitle = 4530;       // "版本号定制"
+inline constexpr uint32_t CustomVersionLabel = 4531;       // "定制版本号"
+inline constexpr uint32_t AgeingTitle = 4540;              // "喇叭灯光老化时间设置"
+inline constexpr uint32_t AgeingLabel = 4541;              // "喇叭灯光老化时间："
+inline constexpr uint32_t AgeingMinutes = 4542;            // "分钟"
+inline constexpr uint32_t AgeingOutOfRange = 4543;         // "请输入合法时间范围【1,1440】"
 
 // Firmware upgrade: row texts, prompts and the package chooser.
 inline constexpr uint32_t UpgradeLoggingIn = 5001;       // "正在登录..."

@@ -1,5 +1,6 @@
 #include "batch/ui/CSettingIPDlg.h"
 
+#include "batch/ui/DialogSettings.h"
 #include "discovery/AdapterList.h"
 #include "platform/CodePage.h"
 #include "resources/StringIds.h"
@@ -27,15 +28,6 @@ QValidator* Ipv4Validator(QObject* parent)
     const QString part = QStringLiteral("(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])");
     return new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("^(%1\\.){0,3}%1?$").arg(part)), parent);
-}
-
-QString FromField(std::string_view ansi) { return QString::fromStdString(vx::platform::AnsiToUtf8(ansi)); }
-
-// A field's text into a settings text: the system code page, at most 255 bytes.
-template <size_t N>
-void CopyText(char (&field)[N], const QString& text)
-{
-    vx::platform::CopyToField(field, vx::platform::Utf8ToAnsi(text.toStdString()));
 }
 
 } // namespace
@@ -81,9 +73,9 @@ CSettingIPDlg::CSettingIPDlg(vx::settings::SettingsFile& settingsFile, const vx:
     connect(m_fixedMode, &QCheckBox::clicked, this, [this](bool on) { onModeClicked(m_startMode, 2, on); });
     connect(m_adapter, &QComboBox::currentIndexChanged, this, &CSettingIPDlg::onAdapterChosen);
     vx::settings::AddressAssignSettings& assign = m_settingsFile.settings().assign;
-    connect(m_address, &QLineEdit::textChanged, this, [&assign](const QString& t) { CopyText(assign.startAddress, t); });
-    connect(m_mask, &QLineEdit::textChanged, this, [&assign](const QString& t) { CopyText(assign.subnetMask, t); });
-    connect(m_gateway, &QLineEdit::textChanged, this, [&assign](const QString& t) { CopyText(assign.gateway, t); });
+    connect(m_address, &QLineEdit::textChanged, this, [&assign](const QString& t) { StoreUiText(assign.startAddress, t); });
+    connect(m_mask, &QLineEdit::textChanged, this, [&assign](const QString& t) { StoreUiText(assign.subnetMask, t); });
+    connect(m_gateway, &QLineEdit::textChanged, this, [&assign](const QString& t) { StoreUiText(assign.gateway, t); });
     connect(m_ok, &QPushButton::clicked, this, &CSettingIPDlg::onOk);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::hide);
 }
@@ -114,7 +106,7 @@ void CSettingIPDlg::fillControls()
         const QSignalBlocker block(m_adapter);
         m_adapter->clear();
         for (const vx::discovery::AdapterEntry& entry : m_adapters.entries())
-            m_adapter->addItem(FromField(vx::platform::FieldText(entry.description)));
+            m_adapter->addItem(FieldToUi(vx::platform::FieldText(entry.description)));
     }
     if (assign.adapterIndex >= 0 && assign.adapterIndex < m_adapters.size()) {
         {
@@ -139,9 +131,9 @@ void CSettingIPDlg::showSettingsInFields()
 {
     // Copied back into the settings by the fields' handlers, unchanged.
     const vx::settings::AddressAssignSettings& assign = m_settingsFile.settings().assign;
-    m_address->setText(FromField(vx::platform::FieldText(assign.startAddress)));
-    m_mask->setText(FromField(vx::platform::FieldText(assign.subnetMask)));
-    m_gateway->setText(FromField(vx::platform::FieldText(assign.gateway)));
+    m_address->setText(FieldToUi(vx::platform::FieldText(assign.startAddress)));
+    m_mask->setText(FieldToUi(vx::platform::FieldText(assign.subnetMask)));
+    m_gateway->setText(FieldToUi(vx::platform::FieldText(assign.gateway)));
 }
 
 void CSettingIPDlg::onModeClicked(QCheckBox* other, int mode, bool checked)

@@ -2,7 +2,8 @@
 // that the memory measured is the tool's own), on the headless core, all the way to "升级成功".
 //
 // Two runs in one daemon: first one camera alone, then every camera at once. The first gives
-// the single-upload rate (package size over the time from the click to the row's "上传完成")
+// the single-upload rate (package size over the time from the row's first progress text to its
+// "上传完成": the transfer alone, polled once a nominal second)
 // and the whole single-camera time, which holds every prescribed wait once (the watcher
 // periods, the camera's check and restart, the 15 s before the login after the restart).
 // The prescribed time of the second run is that single time plus the transfer of the other
@@ -85,8 +86,12 @@ struct Run {
     bool ended = false;
     int succeeded = 0;
     double wallMs = 0;
-    double firstUploadDoneMs = 0; // from the click to the first "上传完成"
+    double firstUploadDoneMs = 0;  // from the click to the first "上传完成"
+    double firstProgressMs = 0;    // from the click to the first progress text ("上传文件 n%")
     QString firstFailure;         // the row text of the first camera that did not succeed
+    double lastUploadDoneMs = 0;  // the last camera's "上传完成"
+    double lastUpgradingMs = 0;   // the last camera's "正在升级" (package accepted, restarting)
+    double firstSucceededMs = 0;  // the first camera's "升级成功"
 };
 
 // Upgrades the rows [first, last).
@@ -100,10 +105,22 @@ Run Upgrade(vx::app::ToolCore& core, vx::access::HeadlessWindowPort& port, const
     QEventLoop loop;
     const auto start = Clock::now();
     const QString uploaded = vx::res::LoadText(vx::ids::UploadCompleteVerifying);
+    const QString progress = vx::res::LoadText(vx::ids::UploadingFile) + QLatin1Char(' ');
+    const QString upgrading = vx::res::LoadText(vx::ids::Upgrading);
+    const QString succeededText = vx::res::LoadText(vx::ids::UpgradeSucceeded);
     auto apply = port.rowUpdateHandler;
     port.rowUpdateHandler = [&, apply](const vx::access::RowUpdate& u) {
-        if (run.firstUploadDoneMs == 0 && u.text().startsWith(uploaded))
-            run.firstUploadDoneMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const double now = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (run.firstProgressMs == 0 && u.text().startsWith(progress))
+            run.firstProgressMs = now;
+        if (u.text().startsWith(uploaded)) {
+            run.firstUploadDoneMs = run.firstUploadDoneMs == 0 ? now : run.firstUploadDoneMs;
+            run.lastUploadDoneMs = now;
+        }
+        if (u.text() == upgrading)
+            run.lastUpgradingMs = now;
+        if (run.firstSucceededMs == 0 && u.text() == succeededText)
+            run.firstSucceededMs = now;
         apply(u);
     };
     port.commandFinishedHandler = [&] {
@@ -181,17 +198,22 @@ bool RunBench(double scale, int cameras, int packageMiB)
                 const Run all = Upgrade(core, port, file, 1, cameras + 1, limitMs);
                 const double peakAbove = StatusMiB("VmHWM") - idleMiB;
                 const double singleNominal = single.wallMs / scale;
-                const double uploadNominal = single.firstUploadDoneMs / scale;
+                // The transfer alone: from its first progress text to "上传完成" (the login, the
+                // version read and the submission before it are waits the single time holds).
+                const double uploadNominal = (single.firstUploadDoneMs - single.firstProgressMs) / scale;
                 const double prescribed = singleNominal + (cameras - 1) * uploadNominal;
                 std::printf("one-key upgrade of %d cameras with a %d MiB package (scale %.2f)\n", cameras, packageMiB,
                             scale);
-                std::printf("  single camera: %s, %.0f ms nominal, upload done after %.0f ms nominal (%.1f MiB/s "
+                std::printf("  single camera: %s, %.0f ms nominal, transfer %.0f ms nominal (%.1f MiB/s "
                             "nominal), package read %llu time(s)\n",
                             single.ended && single.succeeded == 1 ? "succeeded" : "FAILED", singleNominal,
                             uploadNominal, packageMiB / (uploadNominal / 1000),
                             static_cast<unsigned long long>(singleReads));
                 std::printf("  all cameras: %s, %d of %d succeeded, %.0f ms nominal; prescribed %.0f ms\n",
                             all.ended ? "ended" : "DID NOT END", all.succeeded, cameras, all.wallMs / scale, prescribed);
+                std::printf("  all cameras: last upload done at %.0f ms, last restart begun at %.0f ms, first "
+                            "success at %.0f ms nominal\n",
+                            all.lastUploadDoneMs / scale, all.lastUpgradingMs / scale, all.firstSucceededMs / scale);
                 vx::bench::ReportFigure("time over the prescribed waits", all.wallMs / scale / prescribed, "",
                                         vx::bench::Goal::AtMost, RatioGoal);
                 vx::bench::ReportFigure("peak resident memory above the idle tool", peakAbove, " MiB",

@@ -116,7 +116,7 @@ bool FileTransfer::onFrame(const wire::Frame& frame, uint32_t now)
 void FileTransfer::fill(std::vector<uint8_t>& out, size_t waiting)
 {
     while (m_accepted && m_outcome == Outcome::Running && m_sent < m_size && waiting < TransferLowWater) {
-        const uint32_t length = std::min<uint32_t>(wire::MaxChunkBytes, m_size - m_sent);
+        const uint32_t length = std::min<uint32_t>(TransferChunkBytes, m_size - m_sent);
         const size_t before = out.size();
         std::span<uint8_t> data = wire::AppendFileChunkFrame(out, m_id, m_sent, length);
         size_t got = 0;

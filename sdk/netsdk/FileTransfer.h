@@ -18,7 +18,12 @@ namespace vx::netsdk {
 // Nominal ms without a transfer frame from the camera after which the transfer has failed.
 constexpr uint32_t TransferSilenceMs = 30000;
 // Chunk frames are added to a session's output while less than this is waiting to be sent.
-constexpr size_t TransferLowWater = 1u << 20;
+// Small, because a hundred cameras take a package at once: each session's buffer stays within a
+// few hundred KiB (the socket's own buffer keeps the connection busy between refills).
+constexpr size_t TransferLowWater = 64u << 10;
+// The data of one chunk frame (the wire allows up to wire::MaxChunkBytes).
+constexpr uint32_t TransferChunkBytes = 32u << 10;
+static_assert(TransferChunkBytes <= wire::MaxChunkBytes);
 
 class FileTransfer final {
 public:

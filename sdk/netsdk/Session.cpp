@@ -15,6 +15,8 @@ bool reached(uint32_t now, uint32_t when) { return static_cast<int32_t>(now - wh
 
 // Bytes read per readiness event, so that one busy peer cannot starve the others.
 constexpr size_t ReadBudget = 256 * 1024;
+// Output capacity an idle session keeps (requests and keep-alives are far smaller).
+constexpr size_t IdleOutputCapacity = 64 * 1024;
 
 } // namespace
 
@@ -378,6 +380,8 @@ void Session::writeOut(SessionHost& host)
         if (m_outOffset == m_out.size()) {
             m_out.clear();
             m_outOffset = 0;
+            if (!m_transfer && m_out.capacity() > IdleOutputCapacity)
+                m_out.shrink_to_fit(); // a finished transfer does not keep its buffer
         } else if (m_outOffset >= TransferLowWater) {
             // Keep the buffer from growing while chunks are appended behind what is being sent.
             m_out.erase(m_out.begin(), m_out.begin() + static_cast<long>(m_outOffset));

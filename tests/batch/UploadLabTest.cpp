@@ -40,11 +40,7 @@ protected:
         startLab(std::move(fleet));
         searchAndWait();
         // Every status text a row shows, in order.
-        port->rowUpdateHandler = [this](const vx::access::RowUpdate& update) {
-            core->discovery().ApplyRowUpdate(update);
-            if (update.column() == 3)
-                history[RecordText(*update.device(), update.device()->serialNumber)].push_back(update.text());
-        };
+        recordStatusTexts([this](const std::string& serial, const QString& text) { history[serial].push_back(text); });
     }
     void tickAll()
     {

@@ -62,6 +62,15 @@ void CoreLab::TearDown()
         sim->stop();
 }
 
+void CoreLab::recordStatusTexts(std::function<void(const std::string& serial, const QString& text)> record)
+{
+    port->rowUpdateHandler = [this, record = std::move(record)](const vx::access::RowUpdate& update) {
+        core->discovery().ApplyRowUpdate(update);
+        if (update.column() == vx::access::StatusColumn)
+            record(RecordText(*update.device(), update.device()->serialNumber), update.text());
+    };
+}
+
 void CoreLab::searchAndWait()
 {
     const int finishedBefore = port->commandsFinished;

@@ -40,6 +40,9 @@ protected:
     int rowOf(const std::string& serial) const;
     QString cell(const std::string& serial, int column) const;
     DevicePtr device(const std::string& serial) const;
+    // From now on every status text a row shows is also handed to `record` (serial, text), in
+    // the order the rows show them.
+    void recordStatusTexts(std::function<void(const std::string& serial, const QString& text)> record);
 
     std::unique_ptr<camsim::Simulator> sim;
     vx::access::WindowState state;

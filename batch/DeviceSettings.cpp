@@ -1,0 +1,84 @@
+#include "batch/DeviceSettings.h"
+
+#include "batch/TickedDevices.h"
+#include "discovery/DeviceTable.h"
+#include "platform/Clock.h"
+
+#include <algorithm>
+
+namespace vx::batch {
+
+using vx::config::ReplyFlag;
+
+const vx::config::ConfigSection& SectionOf(DeviceSetting setting)
+{
+    switch (setting) {
+    case DeviceSetting::Overlay:
+        return vx::config::SectionOf(ReplyFlag::TimeAndTitle);
+    case DeviceSetting::ProductName:
+        return vx::config::SectionOf(ReplyFlag::ProductName);
+    case DeviceSetting::SpeakerLightAgeing:
+        break;
+    }
+    return vx::config::SectionOf(ReplyFlag::SpeakerLightAgeing);
+}
+
+std::optional<std::string> AcceptedAgeingTime(std::string_view typed)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    while (!typed.empty() && blank(typed.front()))
+        typed.remove_prefix(1);
+    while (!typed.empty() && blank(typed.back()))
+        typed.remove_suffix(1);
+    size_t at = 0;
+    const bool negative = at < typed.size() && typed[at] == '-';
+    if (at < typed.size() && (typed[at] == '-' || typed[at] == '+'))
+        ++at;
+    long long minutes = 0;
+    for (; at < typed.size() && typed[at] >= '0' && typed[at] <= '9'; ++at)
+        minutes = std::min<long long>(minutes * 10 + (typed[at] - '0'), AgeingMinutesMax + 1);
+    if (negative)
+        minutes = -minutes;
+    if (minutes < AgeingMinutesMin || minutes > AgeingMinutesMax)
+        return std::nullopt;
+    return std::string(typed);
+}
+
+SettingDevices CollectSettingDevices(vx::discovery::DeviceTable& table, vx::access::DeviceList& runList,
+                                     const vx::access::RowUpdatePoster& rows)
+{
+    SettingDevices chosen;
+    runList.clear();
+    for (int row = 0; row < table.RowCount(); ++row) {
+        const DevicePtr device = table.RowDevice(row);
+        if (!table.IsTicked(row) || !device)
+            continue;
+        if (SkipForAddressConflict(table, row, device, rows)) {
+            chosen.conflictSkipped = true;
+            continue;
+        }
+        // Cleared only for the devices sent to: a skipped device never gets its done flag
+        // back, and a configuration run would wait for it.
+        device->done.store(0);
+        runList.append(device);
+        chosen.devices.push_back(device);
+    }
+    return chosen;
+}
+
+int SendSettingToDevices(const vx::config::RunContext& run, const std::vector<DevicePtr>& devices,
+                         const vx::config::ConfigSection& section)
+{
+    int accepted = 0;
+    for (const DevicePtr& device : devices) {
+        if (run.stop.stop_requested())
+            break;
+        accepted += vx::config::SendConfigSection(run, device, section) == 0 ? 1 : 0;
+        device->done.store(1);
+        if (section.flag == ReplyFlag::TimeAndTitle)
+            vx::platform::Sleep(OverlayPauseMs, run.stop);
+    }
+    return accepted;
+}
+
+} // namespace vx::batch
