@@ -8,6 +8,14 @@
 #include "config/editor/CMediaScreenShotDlg.h"
 #include "config/editor/CMediaTimetitleDlg.h"
 #include "config/editor/CMediaVideoCodeDlg.h"
+#include "config/editor/CNetwork28181Dlg.h"
+#include "config/editor/CNetworkCloundDlg.h"
+#include "config/editor/CNetworkEthernetDlg.h"
+#include "config/editor/CNetworkFTPDlg.h"
+#include "config/editor/CNetworkPPTPDlg.h"
+#include "config/editor/CNetworkPlatformDlg.h"
+#include "config/editor/CNetworkSmtpDlg.h"
+#include "config/editor/CNetworkStreamDlg.h"
 #include "config/editor/CPlaceholderPage.h"
 #include "config/editor/CSystemAccountDlg.h"
 #include "config/editor/CSystemLanguageDlg.h"
@@ -32,14 +40,14 @@ CConfigPage* Placeholder(int number, PageContext context, QWidget* parent)
 
 // One line per page, in page order.
 constexpr PageFactoryLine kFactory[kPageCount] = {
-    {0, &Placeholder},
-    {1, &Placeholder},
-    {2, &Placeholder},
-    {3, &Placeholder},
-    {4, &Placeholder},
-    {5, &Placeholder},
-    {6, &Placeholder},
-    {7, &Placeholder},
+    {0, &Make<CNetworkEthernetDlg>},
+    {1, &Make<CNetworkCloundDlg>},
+    {2, &Make<CNetworkFTPDlg>},
+    {3, &Make<CNetworkSmtpDlg>},
+    {4, &Make<CNetworkStreamDlg>},
+    {5, &Make<CNetworkPlatformDlg>},
+    {6, &Make<CNetworkPPTPDlg>},
+    {7, &Make<CNetwork28181Dlg>},
     {8, &Make<CMediaCaptureDlg>},
     {9, &Make<CMediaTimetitleDlg>},
     {10, &Make<CMediaVideoCodeDlg>},

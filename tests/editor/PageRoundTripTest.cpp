@@ -12,6 +12,14 @@
 #include "config/editor/CMediaScreenShotDlg.h"
 #include "config/editor/CMediaTimetitleDlg.h"
 #include "config/editor/CMediaVideoCodeDlg.h"
+#include "config/editor/CNetwork28181Dlg.h"
+#include "config/editor/CNetworkCloundDlg.h"
+#include "config/editor/CNetworkEthernetDlg.h"
+#include "config/editor/CNetworkFTPDlg.h"
+#include "config/editor/CNetworkPPTPDlg.h"
+#include "config/editor/CNetworkPlatformDlg.h"
+#include "config/editor/CNetworkSmtpDlg.h"
+#include "config/editor/CNetworkStreamDlg.h"
 #include "config/editor/CSystemAccountDlg.h"
 #include "config/editor/CSystemLanguageDlg.h"
 #include "config/editor/CSystemMaintainDlg.h"
@@ -49,7 +57,97 @@ using E = CMediaVideoCodeDlg;
 using P = CMediaPrivacyCoverDlg;
 constexpr int Apply = CConfigPage::kApplyBoxId;
 
+using E = CNetworkEthernetDlg;
+using F = CNetworkFTPDlg;
+using S = CNetworkSmtpDlg;
+using T = CNetworkStreamDlg;
+using P = CNetworkPlatformDlg;
+using V = CNetworkPPTPDlg;
+using G = CNetwork28181Dlg;
+
 const Edit kEdits[] = {
+    // Ethernet.
+    {0, Apply, true},
+    {0, E::Address, QStringLiteral("192.168.10.20")},
+    {0, E::Netmask, QStringLiteral("255.255.255.0")},
+    {0, E::Gateway, QStringLiteral("192.168.10.1")},
+    {0, E::Dns1, QStringLiteral("8.8.4.4")},
+    {0, E::Dns2, QStringLiteral("114.114.114.114")},
+    {0, E::AllNet, 1},
+    {0, E::Dhcp, 1},
+    {0, E::Mtu, QStringLiteral("1500")},
+    // Cloud platform.
+    {1, Apply, true},
+    {1, CNetworkCloundDlg::Enable, 1},
+    // FTP: every cell of the four accounts.
+    {2, Apply, true},
+    {2, F::Server + 0, QStringLiteral("ftp.alarm.example")}, {2, F::Port + 0, QStringLiteral("21")},
+    {2, F::Account + 0, QStringLiteral("alarm")},            {2, F::Password + 0, QStringLiteral("p0")},
+    {2, F::Path + 0, QStringLiteral("/告警")},
+    {2, F::Server + 1, QStringLiteral("10.0.0.2")},          {2, F::Port + 1, QStringLiteral("2121")},
+    {2, F::Account + 1, QStringLiteral("log")},              {2, F::Password + 1, QStringLiteral("p1")},
+    {2, F::Path + 1, QStringLiteral("/log")},
+    {2, F::Server + 2, QStringLiteral("10.0.0.3")},          {2, F::Port + 2, QStringLiteral("990")},
+    {2, F::Account + 2, QStringLiteral("cfg")},              {2, F::Password + 2, QStringLiteral("p2")},
+    {2, F::Path + 2, QStringLiteral("/cfg")},
+    {2, F::Server + 3, QStringLiteral("10.0.0.4")},          {2, F::Port + 3, QStringLiteral("65535")},
+    {2, F::Account + 3, QStringLiteral("upg")},              {2, F::Password + 3, QStringLiteral("p3")},
+    {2, F::Path + 3, QStringLiteral("/upgrade")},
+    // SMTP (password and confirmation alike, so "保存" writes).
+    {3, Apply, true},
+    {3, S::Server, QStringLiteral("smtp.example")},
+    {3, S::Port, QStringLiteral("465")},
+    {3, S::Ssl, 1},
+    {3, S::Account, QStringLiteral("cam@example")},
+    {3, S::Password, QStringLiteral("邮件pw")},
+    {3, S::Confirm, QStringLiteral("邮件pw")},
+    {3, S::From, QStringLiteral("Camera 7")},
+    {3, S::To + 0, QStringLiteral("a@example")}, {3, S::Cc + 0, QStringLiteral("b@example")},
+    {3, S::Subject + 0, QStringLiteral("告警")},
+    {3, S::To + 1, QStringLiteral("c@example")}, {3, S::Cc + 1, QStringLiteral("d@example")},
+    {3, S::Subject + 1, QStringLiteral("log")},
+    {3, S::To + 2, QStringLiteral("e@example")}, {3, S::Cc + 2, QStringLiteral("f@example")},
+    {3, S::Subject + 2, QStringLiteral("config")},
+    // Streaming.
+    {4, Apply, true},
+    {4, T::Auth, 1},
+    {4, T::VideoPort, QStringLiteral("1554")},
+    {4, T::Protocol, 1},
+    {4, T::PtzPort, QStringLiteral("1801")},
+    {4, T::WebPort, QStringLiteral("8080")},
+    {4, T::PacketSize, QStringLiteral("1400")},
+    // Platform access.
+    {5, Apply, true},
+    {5, P::Enable, 1},
+    {5, P::Server, QStringLiteral("access.example")},
+    {5, P::Port, QStringLiteral("7000")},
+    {5, P::Account, QStringLiteral("dev")},
+    {5, P::Password, QStringLiteral("pw5")},
+    // PPTP (enabled first, so the other controls can be used).
+    {6, Apply, true},
+    {6, V::Enable, 1},
+    {6, V::Server, QStringLiteral("vpn.example")},
+    {6, V::Account, QStringLiteral("vpnuser")},
+    {6, V::Password, QStringLiteral("vpnpw")},
+    {6, V::Mtu, QStringLiteral("1400")},
+    {6, V::Encryption, 1},
+    // GB28181.
+    {7, Apply, true},
+    {7, G::Enable, 1},
+    {7, G::LocalPort, QStringLiteral("5060")},
+    {7, G::ServerId, QStringLiteral("34020000002000000001")},
+    {7, G::Domain, QStringLiteral("3402000000")},
+    {7, G::ServerAddress, QStringLiteral("10.1.2.3")},
+    {7, G::ServerPort, QStringLiteral("15060")},
+    {7, G::UserName, QStringLiteral("34020000001320000001")},
+    {7, G::AuthId, QStringLiteral("34020000001320000002")},
+    {7, G::Password, QStringLiteral("sip")},
+    {7, G::Confirm, QStringLiteral("sip2")},
+    {7, G::Expires, QStringLiteral("3600s")},
+    {7, G::KeepAlive, QStringLiteral("60")},
+    {7, G::KeepAliveCount, QStringLiteral("3")},
+    {7, G::Stream, 1},
+    {7, G::AlarmId, QStringLiteral("34020000001340000001")},
     // Motion detection.
     {15, Apply, true},
     {15, M::Enable, 1},

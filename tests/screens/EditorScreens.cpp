@@ -23,6 +23,63 @@ using config::editor::COtherSetDlg;
 
 namespace {
 
+// The network records as a user fills them: addresses, accounts, the PPTP and GB28181 access
+// enabled.
+void FillNetworkRecords(settings::ConfigSettings& b)
+{
+    using platform::CopyToField;
+    using platform::Utf8ToAnsi;
+    CopyToField(b.lan.IPAddress, "192.168.1.64");
+    CopyToField(b.lan.Netmask, "255.255.255.0");
+    CopyToField(b.lan.Gateway, "192.168.1.1");
+    CopyToField(b.lan.DNS1, "114.114.114.114");
+    b.lan.MTU = 1500;
+    b.p2p.Enable = 1;
+    const char* paths[] = {"/alarm", "/log", "/config", "/upgrade"};
+    for (int i = 0; i < 4; ++i) {
+        CopyToField(b.ftp.accounts[i].ServerIP, "192.168.1.200");
+        b.ftp.accounts[i].ServerPort = 21;
+        CopyToField(b.ftp.accounts[i].Username, "camera");
+        CopyToField(b.ftp.accounts[i].Password, "ftp-pass");
+        CopyToField(b.ftp.accounts[i].FilePath, paths[i]);
+    }
+    CopyToField(b.mail.ServerIP, "smtp.example.com");
+    b.mail.ServerPort = 465;
+    b.mail.Auth = 1;
+    CopyToField(b.mail.Username, "camera@example.com");
+    CopyToField(b.mail.Password, "mail-pass");
+    CopyToField(b.mail.passwordConfirm, "mail-pass");
+    CopyToField(b.mail.FromEmail, Utf8ToAnsi("前门摄像机"));
+    for (int i = 0; i < 3; ++i) {
+        CopyToField(b.mail.recipients[i].ToEmail, "guard@example.com");
+        CopyToField(b.mail.recipients[i].CcEmail, "office@example.com");
+        CopyToField(b.mail.recipients[i].Subject, Utf8ToAnsi("前门告警"));
+    }
+    b.stream.VideoPort = 554;
+    b.stream.RTPOverRTSP = 1;
+    b.stream.PTZPort = 801;
+    b.stream.WEBPort = 80;
+    b.stream.RTPPacketSize = 1400;
+    CopyToField(b.platform.Server, "access.example.com");
+    b.platform.Port = 7000;
+    b.pptp.Enable = 1;
+    CopyToField(b.pptp.Server, "vpn.example.com");
+    CopyToField(b.pptp.Username, "vpn-user");
+    CopyToField(b.pptp.Password, "vpn-pass");
+    b.gb28181.Enable = 1;
+    b.gb28181.DevPort = 5060;
+    CopyToField(b.gb28181.ServerID, "34020000002000000001");
+    CopyToField(b.gb28181.ServerName, "3402000000");
+    CopyToField(b.gb28181.ServerIP, "192.168.1.250");
+    b.gb28181.ServerPort = 5060;
+    CopyToField(b.gb28181.DevName, "34020000001320000001");
+    CopyToField(b.gb28181.DevID, "34020000001320000001");
+    CopyToField(b.gb28181.Expires, "3600");
+    b.gb28181.KeepAlive = 60;
+    b.gb28181.KeepAliveNum = 3;
+    CopyToField(b.gb28181.AlarmID, "34020000001340000001");
+}
+
 // A block a user has worked on: some sections ticked, values on the system pages, a marked
 // motion area.
 void FillBlock(settings::ConfigSettings& b)
@@ -83,6 +140,7 @@ void FillBlock(settings::ConfigSettings& b)
     b.volume.captureOn = 1;
     b.volume.captureVolume = 70;
     b.mask.areas[0] = {10, 20, 160, 90};
+    FillNetworkRecords(b);
 }
 
 bool ShootPages(COtherSetDlg& editor, const QString& out, std::initializer_list<int> pages, const char* language)
@@ -131,6 +189,6 @@ int main(int argc, char** argv)
     editor->ReloadPages();
     editor->OpenEditor();
     editor->RefreshTreeChecks();
-    ok = ShootPages(*editor, out, {8, 10, 15, 17, 20}, "en") && ok;
+    ok = ShootPages(*editor, out, {2, 3, 4, 7, 8, 10, 15, 17, 20}, "en") && ok;
     return ok ? 0 : 1;
 }
