@@ -286,7 +286,6 @@ constexpr VxStringEntry kChinese[] = {
     {EditorTreeMaintain, "定期维护"},
     {EditorTreeLanguage, "设备语言"},
     {EditorTreeHardware, "音频灯板输入"},
-    {EditorPlaceholder, "此页的参数控件尚未提供；勾选框照常决定该部分是否发送。"},
     {EditorDisabled, "禁用"},
     {EditorEnabled, "启用"},
     {EditorPasswordsDiffer, "两次密码不同！"},

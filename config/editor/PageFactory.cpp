@@ -16,7 +16,6 @@
 #include "config/editor/CNetworkPlatformDlg.h"
 #include "config/editor/CNetworkSmtpDlg.h"
 #include "config/editor/CNetworkStreamDlg.h"
-#include "config/editor/CPlaceholderPage.h"
 #include "config/editor/CSystemAccountDlg.h"
 #include "config/editor/CSystemLanguageDlg.h"
 #include "config/editor/CSystemMaintainDlg.h"
@@ -31,11 +30,6 @@ template <typename Page>
 CConfigPage* Make(int, PageContext context, QWidget* parent)
 {
     return new Page(context, parent);
-}
-
-CConfigPage* Placeholder(int number, PageContext context, QWidget* parent)
-{
-    return new CPlaceholderPage(number, context, parent);
 }
 
 // One line per page, in page order.

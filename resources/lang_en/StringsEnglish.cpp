@@ -287,7 +287,6 @@ constexpr VxStringEntry kEnglish[] = {
     {EditorTreeMaintain, "Maintenance"},
     {EditorTreeLanguage, "Device Language"},
     {EditorTreeHardware, "Audio/Light Board"},
-    {EditorPlaceholder, "The fields of this page are not available yet; the check box still decides whether the section is sent."},
     {EditorDisabled, "Disabled"},
     {EditorEnabled, "Enabled"},
     {EditorPasswordsDiffer, "The two passwords differ!"},

@@ -57,25 +57,25 @@ using E = CMediaVideoCodeDlg;
 using P = CMediaPrivacyCoverDlg;
 constexpr int Apply = CConfigPage::kApplyBoxId;
 
-using E = CNetworkEthernetDlg;
+using Eth = CNetworkEthernetDlg;
 using F = CNetworkFTPDlg;
 using S = CNetworkSmtpDlg;
-using T = CNetworkStreamDlg;
-using P = CNetworkPlatformDlg;
-using V = CNetworkPPTPDlg;
+using Str = CNetworkStreamDlg;
+using Plat = CNetworkPlatformDlg;
+using Pptp = CNetworkPPTPDlg;
 using G = CNetwork28181Dlg;
 
 const Edit kEdits[] = {
     // Ethernet.
     {0, Apply, true},
-    {0, E::Address, QStringLiteral("192.168.10.20")},
-    {0, E::Netmask, QStringLiteral("255.255.255.0")},
-    {0, E::Gateway, QStringLiteral("192.168.10.1")},
-    {0, E::Dns1, QStringLiteral("8.8.4.4")},
-    {0, E::Dns2, QStringLiteral("114.114.114.114")},
-    {0, E::AllNet, 1},
-    {0, E::Dhcp, 1},
-    {0, E::Mtu, QStringLiteral("1500")},
+    {0, Eth::Address, QStringLiteral("192.168.10.20")},
+    {0, Eth::Netmask, QStringLiteral("255.255.255.0")},
+    {0, Eth::Gateway, QStringLiteral("192.168.10.1")},
+    {0, Eth::Dns1, QStringLiteral("8.8.4.4")},
+    {0, Eth::Dns2, QStringLiteral("114.114.114.114")},
+    {0, Eth::AllNet, 1},
+    {0, Eth::Dhcp, 1},
+    {0, Eth::Mtu, QStringLiteral("1500")},
     // Cloud platform.
     {1, Apply, true},
     {1, CNetworkCloundDlg::Enable, 1},
@@ -110,27 +110,27 @@ const Edit kEdits[] = {
     {3, S::Subject + 2, QStringLiteral("config")},
     // Streaming.
     {4, Apply, true},
-    {4, T::Auth, 1},
-    {4, T::VideoPort, QStringLiteral("1554")},
-    {4, T::Protocol, 1},
-    {4, T::PtzPort, QStringLiteral("1801")},
-    {4, T::WebPort, QStringLiteral("8080")},
-    {4, T::PacketSize, QStringLiteral("1400")},
+    {4, Str::Auth, 1},
+    {4, Str::VideoPort, QStringLiteral("1554")},
+    {4, Str::Protocol, 1},
+    {4, Str::PtzPort, QStringLiteral("1801")},
+    {4, Str::WebPort, QStringLiteral("8080")},
+    {4, Str::PacketSize, QStringLiteral("1400")},
     // Platform access.
     {5, Apply, true},
-    {5, P::Enable, 1},
-    {5, P::Server, QStringLiteral("access.example")},
-    {5, P::Port, QStringLiteral("7000")},
-    {5, P::Account, QStringLiteral("dev")},
-    {5, P::Password, QStringLiteral("pw5")},
+    {5, Plat::Enable, 1},
+    {5, Plat::Server, QStringLiteral("access.example")},
+    {5, Plat::Port, QStringLiteral("7000")},
+    {5, Plat::Account, QStringLiteral("dev")},
+    {5, Plat::Password, QStringLiteral("pw5")},
     // PPTP (enabled first, so the other controls can be used).
     {6, Apply, true},
-    {6, V::Enable, 1},
-    {6, V::Server, QStringLiteral("vpn.example")},
-    {6, V::Account, QStringLiteral("vpnuser")},
-    {6, V::Password, QStringLiteral("vpnpw")},
-    {6, V::Mtu, QStringLiteral("1400")},
-    {6, V::Encryption, 1},
+    {6, Pptp::Enable, 1},
+    {6, Pptp::Server, QStringLiteral("vpn.example")},
+    {6, Pptp::Account, QStringLiteral("vpnuser")},
+    {6, Pptp::Password, QStringLiteral("vpnpw")},
+    {6, Pptp::Mtu, QStringLiteral("1400")},
+    {6, Pptp::Encryption, 1},
     // GB28181.
     {7, Apply, true},
     {7, G::Enable, 1},
