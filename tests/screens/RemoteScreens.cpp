@@ -2,26 +2,19 @@
 // the in-process simulator (default fleet, offscreen): "远程配置" on the first camera with its
 // device page and its overlay page, and a window whose camera refuses the login.
 
-#include "access/HeadlessWindowPort.h"
 #include "app/CVexmundDlg.h"
-#include "app/IniSettings.h"
 #include "app/ToolCore.h"
 #include "camsim/Fleet.h"
-#include "camsim/Simulator.h"
 #include "discovery/ui/CReportCtrl.h"
-#include "platform/Clock.h"
-#include "platform/ExecutableDirectory.h"
-#include "platform/NetGuard.h"
 #include "remote/ui/CRemoteCfgDlg.h"
+#include "tests/screens/LabWindow.h"
 #include "tests/screens/ScreenWalk.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSignalSpy>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -54,28 +47,12 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString out = QString::fromLocal8Bit(argv[1]);
-    platform::SetNetGuardLoopbackOnly(true);
-    platform::SetTimeScale(0.1);
-    QTemporaryDir home;
-    platform::SetExecutableDirectoryForTesting(home.path().toStdString());
-
     camsim::FleetSpec fleet = camsim::DefaultFleet();
     fleet.cameras[1].faults.refuseLogin = true;
     const std::string refusingSerial = fleet.cameras[1].serial;
-    camsim::Simulator sim(std::move(fleet));
-    std::string error;
-    if (!sim.start(error)) {
-        std::fprintf(stderr, "remote_screens: simulator: %s\n", error.c_str());
-        return 1;
-    }
-    qputenv("VEXMUND_LAB", QByteArray::fromStdString(sim.labAddress()));
-
-    app::IniSettings settings;
-    access::RecordingPrompts prompts;
-    auto window = std::make_unique<app::CVexmundDlg>(settings, &prompts);
-    QSignalSpy settled(window.get(), &app::CVexmundDlg::firstSearchSettled);
-    window->show();
-    bool ok = RunUntil([&] { return settled.count() > 0; }, 120000);
+    auto lab = std::make_unique<screens::LabWindow>("remote_screens", std::move(fleet), 0.1);
+    app::CVexmundDlg* window = lab->ready() ? &lab->window() : nullptr;
+    bool ok = window != nullptr;
 
     remote::CRemoteCfgDlg* remoteWindow = ok ? OpenRemoteWindow(*window, 0) : nullptr;
     ok = remoteWindow && RunUntil([&] {
@@ -90,7 +67,7 @@ int main(int argc, char** argv)
     }
 
     int refusingRow = -1;
-    for (int row = 0; row < window->core().table().RowCount(); ++row)
+    for (int row = 0; ok && row < window->core().table().RowCount(); ++row)
         if (const DevicePtr device = window->core().table().RowDevice(row);
             device && RecordText(*device, device->serialNumber) == refusingSerial)
             refusingRow = row;
@@ -101,8 +78,7 @@ int main(int argc, char** argv)
          }, 60000);
     ok = ok && Save(refused, out, "remote-config-refused.png");
 
-    window.reset();
-    sim.stop();
+    lab.reset();
     if (!ok)
         std::fprintf(stderr, "remote_screens: the walk did not reach every picture\n");
     return ok ? 0 : 1;
