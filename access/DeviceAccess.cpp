@@ -154,11 +154,7 @@ int DeviceAccess::SyncLogin(const DevicePtr& device)
         const uint32_t waited = vx::platform::GetTickCount() - start;
         if (waited >= SyncLoginWaitMs || !m_loginEvent.wait(SyncLoginWaitMs - waited, stopToken()))
             break;
-        int outcome = 0;
-        {
-            std::lock_guard guard(m_loginQueue.lock());
-            outcome = m_loginQueue.takeEarlyOutcomeLocked(handle);
-        }
+        const int outcome = TakeEarlyLoginOutcome(handle);
         if (outcome > 0) {
             device->loginState.store(LoginState::LoggedIn);
             return 0;
@@ -170,6 +166,12 @@ int DeviceAccess::SyncLogin(const DevicePtr& device)
     device->sessionHandle.store(0);
     device->loginState.store(LoginState::None);
     return -1;
+}
+
+int DeviceAccess::TakeEarlyLoginOutcome(int handle)
+{
+    std::lock_guard guard(m_loginQueue.lock());
+    return m_loginQueue.takeEarlyOutcomeLocked(handle);
 }
 
 int DeviceAccess::Logout(const DevicePtr& device)

@@ -65,6 +65,9 @@ public:
     // Direct login for the live view: 0 logged in, -1 no outcome in 1500 ms (or a failed
     // outcome), -2 refused by the SDK.
     int SyncLogin(const DevicePtr& device);
+    // The outcome of a login whose event arrived before its caller stored the handle (1 logged
+    // in, -1 failed, 0 none kept); taking it forgets it.
+    int TakeEarlyLoginOutcome(int handle);
     // 0, or -1 for no device.
     int Logout(const DevicePtr& device);
 

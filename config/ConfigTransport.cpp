@@ -120,7 +120,13 @@ int ConfigLogin(const RunContext& run, const DevicePtr& device)
     for (;;) {
         if (!vx::platform::Sleep(ReplyPollMs, run.stop))
             return -2;
-        const LoginState state = device->loginState.load();
+        LoginState state = device->loginState.load();
+        // The outcome may have come before the handle was stored, when no run device held it.
+        if (state == LoginState::None)
+            if (const int early = run.access.TakeEarlyLoginOutcome(handle)) {
+                state = early > 0 ? LoginState::LoggedIn : LoginState::Failed;
+                device->loginState.store(state);
+            }
         if (state == LoginState::LoggedIn) {
             Show(run, device, LoadText(ids::CfgLoginSucceeded));
             return 0;

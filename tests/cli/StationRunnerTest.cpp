@@ -316,7 +316,7 @@ TEST_F(StationRunnerTest, WatchRunsTheChainOnEachNewCameraInOrder)
         EXPECT_EQ(all[i].rfind(std::string("{\"serial\":\"") + expected[i][0] + "\"", 0), 0u) << all[i];
         EXPECT_NE(all[i].find(std::string("\"command\":\"set-ip,apply Overlay\",\"outcome\":\"") + expected[i][1]),
                   std::string::npos)
-            << all[i];
+            << all[i] << "\n" << read(output);
     }
     EXPECT_NE(control("state ST1").find("title=Line 2\n"), std::string::npos);
     EXPECT_NE(control("state ST3").find("ip=10.40.0.5\n"), std::string::npos); // moved by set-ip

@@ -60,6 +60,11 @@ TEST_F(ConfigRunTest, LoginOutcomesReachTheRunDeviceAndTheQueuedRequest)
     EXPECT_EQ(request->outcome.load(), -1); // the access layer still had its turn
     event(22, vx::access::EventLoginSucceeded);
     EXPECT_EQ(member->loginState.load(), LoginState::LoggedIn);
+
+    // A worker's login answered before the worker stored its handle: the outcome waits for it.
+    event(23, vx::access::EventLoginSucceeded);
+    EXPECT_EQ(access->TakeEarlyLoginOutcome(23), 1);
+    EXPECT_EQ(access->TakeEarlyLoginOutcome(23), 0);
 }
 
 TEST_F(ConfigRunTest, LastWorkerGivesTheControlsBackAndMarksTheFixedAddress)
