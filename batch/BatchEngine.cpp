@@ -111,7 +111,7 @@ bool BatchEngine::post(uint32_t code, bool locksControls, const std::string& upl
 
 void BatchEngine::RebootDevices() { post(CmdReboot, true); }
 void BatchEngine::FullRestore() { post(CmdFullRestore, true); }
-void BatchEngine::SyncTime() { post(CmdTimeSync, false); }
+bool BatchEngine::SyncTime() { return post(CmdTimeSync, false); }
 void BatchEngine::SimpleRestore() { post(CmdSimpleRestore, true); }
 
 QString BatchEngine::ChooseUploadFile()

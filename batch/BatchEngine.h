@@ -53,7 +53,10 @@ public:
     // Buttons "重启设备", "完全恢复", "同步时间", "简单恢复".
     void RebootDevices();
     void FullRestore();
-    void SyncTime();
+    // The time synchronisation leaves the controls alone and ends with its notification only
+    // when it was posted: false when nothing was (no camera ticked, or every ticked one left
+    // out for an address conflict).
+    bool SyncTime();
     void SimpleRestore();
     // "浏览" of the upload row: the open dialog for the selected upload type; the chosen path,
     // or empty when the user cancelled.

@@ -34,6 +34,9 @@ enum class DeviceSetting { Overlay, ProductName, SpeakerLightAgeing };
 // The configuration section that carries the setting.
 const vx::config::ConfigSection& SectionOf(DeviceSetting setting);
 
+// The custom version text (the product name) is at most this many characters.
+inline constexpr int ProductNameMaxLength = 10;
+
 // The speaker/light ageing time in minutes.
 inline constexpr int AgeingMinutesMin = 1;
 inline constexpr int AgeingMinutesMax = 1440;

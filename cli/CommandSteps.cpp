@@ -3,7 +3,10 @@
 #include "access/WindowState.h"
 #include "app/ToolCore.h"
 #include "batch/BatchEvents.h"
+#include "batch/DeviceSettings.h"
+#include "batch/SettingTexts.h"
 #include "config/ConfigSections.h"
+#include "platform/CodePage.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 
@@ -11,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace vx::cli {
 namespace {
@@ -32,18 +36,32 @@ bool IsFile(const std::string& path)
 // The editor's sections (those with an apply flag in the block).
 bool EditorSection(const vx::config::ConfigSection& section) { return section.applyFlag != nullptr; }
 
-} // namespace
-
-bool StepAvailable(const Step& step)
+// The batch device setting a step writes, if it writes one.
+std::optional<vx::batch::DeviceSetting> SettingOf(const Step& step)
 {
-    // The batch device settings (title overlay, product name, ageing) are not in this build.
-    return step.command != "osd" && step.command != "product-name" && step.command != "ageing";
+    if (step.command == "osd")
+        return vx::batch::DeviceSetting::Overlay;
+    if (step.command == "product-name")
+        return vx::batch::DeviceSetting::ProductName;
+    if (step.command == "ageing")
+        return vx::batch::DeviceSetting::SpeakerLightAgeing;
+    return std::nullopt;
 }
+
+} // namespace
 
 bool CheckStep(const Step& step, std::string& error)
 {
-    if (!StepAvailable(step)) {
-        error = step.command + " is not available in this build";
+    if (step.command == "product-name") {
+        const QString text = QString::fromLocal8Bit(step.argument);
+        if (text.trimmed().isEmpty() || text.size() > vx::batch::ProductNameMaxLength) {
+            error = "the product name takes 1 to " + std::to_string(vx::batch::ProductNameMaxLength) + " characters";
+            return false;
+        }
+    }
+    if (step.command == "ageing" && !vx::batch::AcceptedAgeingTime(step.argument)) {
+        error = "the ageing time takes " + std::to_string(vx::batch::AgeingMinutesMin) + " to " +
+                std::to_string(vx::batch::AgeingMinutesMax) + " minutes";
         return false;
     }
     if (step.command == "upgrade" && !IsFile(step.argument) && !IsDirectory(step.argument)) {
@@ -68,9 +86,21 @@ void PrepareStep(const Step& step, vx::app::ToolCore& core, const std::vector<De
 {
     if (step.command == "upload")
         core.access().state().uploadTypeIndex.store(step.argument == "audio" ? vx::access::UploadTypeAudio : 0);
+    // The block is the runner's own copy of config.dat (never saved): what a step sets is for
+    // this run only.
+    vx::settings::ConfigSettings& block = core.settingsFile().settings();
+    if (const std::optional<vx::batch::DeviceSetting> setting = SettingOf(step)) {
+        if (step.command == "product-name")
+            vx::batch::StoreUiText(block.productName, QString::fromLocal8Bit(step.argument));
+        if (step.command == "ageing")
+            vx::platform::CopyToField(block.spkLightAgingTime, *vx::batch::AcceptedAgeingTime(step.argument));
+        const int flag = static_cast<int>(vx::batch::SectionOf(*setting).flag);
+        for (const DevicePtr& device : devices)
+            device->replyFlags[flag].store(ReplyFlagState::Waiting);
+        return;
+    }
     if (step.command != "apply")
         return;
-    vx::settings::ConfigSettings& block = core.settingsFile().settings();
     for (const vx::config::ConfigSection& section : vx::config::ConfigSections()) {
         if (!EditorSection(section))
             continue;
@@ -78,8 +108,7 @@ void PrepareStep(const Step& step, vx::app::ToolCore& core, const std::vector<De
             const bool listed = std::find(step.sections.begin(), step.sections.end(), section.root) != step.sections.end() ||
                                 std::find(step.sections.begin(), step.sections.end(), std::to_string(section.code)) !=
                                     step.sections.end();
-            // The block is the runner's own copy of config.dat (never saved): the listed
-            // sections replace the file's apply flags for this run.
+            // The listed sections replace the file's apply flags for this run.
             *const_cast<int32_t*>(section.applyFlag(block)) = listed ? 1 : 0;
         }
         // A camera's success is read from the replies of this run only.
@@ -89,14 +118,14 @@ void PrepareStep(const Step& step, vx::app::ToolCore& core, const std::vector<De
     }
 }
 
-void StartStep(const Step& step, vx::app::ToolCore& core)
+bool StartStep(const Step& step, vx::app::ToolCore& core)
 {
     vx::batch::BatchEngine& batch = core.batch();
     const std::string& command = step.command;
+    if (command == "sync-time")
+        return batch.SyncTime();
     if (command == "reboot")
         batch.RebootDevices();
-    else if (command == "sync-time")
-        batch.SyncTime();
     else if (command == "restore")
         step.argument == "full" ? batch.FullRestore() : batch.SimpleRestore();
     else if (command == "set-ip")
@@ -110,6 +139,9 @@ void StartStep(const Step& step, vx::app::ToolCore& core)
         batch.StartUpload(QFile::decodeName(step.file.c_str()));
     else if (command == "apply")
         core.executeConfig();
+    else if (const std::optional<vx::batch::DeviceSetting> setting = SettingOf(step))
+        batch.ApplySettingToTicked(*setting, core.settingsFile().settings());
+    return true;
 }
 
 bool EndsByNotification(const Step& step) { return step.command == "sync-time"; }
@@ -131,6 +163,9 @@ bool StepSucceeded(const Step& step, vx::app::ToolCore& core, const DeviceRecord
         return device.result.load() == CommandResult::Success;
     if (command == "upload")
         return status == LoadText(step.argument == "audio" ? ids::UploadAudioSucceeded : ids::UploadConfigSucceeded);
+    if (const std::optional<vx::batch::DeviceSetting> setting = SettingOf(step))
+        return device.replyFlags[static_cast<int>(vx::batch::SectionOf(*setting).flag)].load() ==
+               ReplyFlagState::Accepted;
     if (command == "apply") {
         const vx::settings::ConfigSettings& block = core.settingsFile().settings();
         for (const vx::config::ConfigSection& section : vx::config::ConfigSections())

@@ -19,15 +19,17 @@ class ToolCore;
 namespace vx::cli {
 
 // Checks what a step needs before any camera is touched: the firmware file or folder, the
-// upload file, the listed sections. False with the reason.
+// upload file, the listed sections, the product name and ageing time. False with the reason.
 bool CheckStep(const Step& step, std::string& error);
 
 // Sets up the core for the step (UI thread) on `devices`, the ticked cameras: the upload type,
-// the apply flags of the listed sections, and the reply flags the step's success is read from.
+// the apply flags of the listed sections, the product name or ageing time to write, and the
+// reply flags the step's success is read from.
 void PrepareStep(const Step& step, vx::app::ToolCore& core, const std::vector<DevicePtr>& devices);
 
-// Presses the step's button (UI thread).
-void StartStep(const Step& step, vx::app::ToolCore& core);
+// Presses the step's button (UI thread). False when a step that ends by a notification was
+// refused before its command began, so that no notification will come.
+bool StartStep(const Step& step, vx::app::ToolCore& core);
 
 // True when the step leaves the controls enabled and ends with a notification of its own
 // (the time synchronisation), rather than by giving the controls back.
@@ -36,8 +38,5 @@ int EndNotification(const Step& step);
 
 // Whether the camera succeeded, from its record and its row's final status text.
 bool StepSucceeded(const Step& step, vx::app::ToolCore& core, const DeviceRecord& device, const QString& status);
-
-// The steps whose handlers exist in this build.
-bool StepAvailable(const Step& step);
 
 } // namespace vx::cli

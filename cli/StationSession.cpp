@@ -170,10 +170,10 @@ bool StationSession::runStep(const Step& step, std::vector<Unit>& units)
     const QMetaObject::Connection notified = QObject::connect(&m_port, &ConsolePort::notified, [&](int code) {
         ended = ended || (byNotification && code == EndNotification(step));
     });
-    StartStep(step, *m_core);
+    const bool started = StartStep(step, *m_core);
     // A handler that refused before its command began (a message, the controls untouched)
     // gives nothing to wait for; the configuration run never takes the controls.
-    if (!byNotification && step.command != "apply" && m_state.busy.load() == 0)
+    if (!started || (!byNotification && step.command != "apply" && m_state.busy.load() == 0))
         ended = true;
     const bool finished = runUntil([&] { return ended; });
     QObject::disconnect(controls);

@@ -1,6 +1,6 @@
 #include "batch/ui/COSDSetDlg.h"
 
-#include "batch/ui/DialogSettings.h"
+#include "batch/SettingTexts.h"
 #include "config/SectionDocuments.h"
 #include "platform/CodePage.h"
 #include "resources/StringIds.h"

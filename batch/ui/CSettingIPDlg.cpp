@@ -1,6 +1,6 @@
 #include "batch/ui/CSettingIPDlg.h"
 
-#include "batch/ui/DialogSettings.h"
+#include "batch/SettingTexts.h"
 #include "discovery/AdapterList.h"
 #include "platform/CodePage.h"
 #include "resources/StringIds.h"

@@ -1,6 +1,6 @@
 #include "batch/ui/TextSettingDlg.h"
 
-#include "batch/ui/DialogSettings.h"
+#include "batch/SettingTexts.h"
 #include "platform/CodePage.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"

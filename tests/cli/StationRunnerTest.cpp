@@ -37,8 +37,9 @@ protected:
         const std::string fleet = path("bench.fleet");
         std::ofstream out(fleet);
         out << "localhost = 10.40.0.3\n[adapter eth0]\ndescription = Station adapter\naddress = 10.40.0.3 255.255.255.0\n";
-        for (int i = 1; i <= 3; ++i)
-            out << "[camera]\nserial = ST" << i << "\nmac = 02:00:00:03:00:0" << i << "\nip = 10.40.0." << (100 + i)
+        for (int i = 1; i <= cameraCount(); ++i)
+            out << "[camera]\nserial = ST" << i << "\nmac = 02:00:00:03:00:0" << i << "\nip = 10.40.0."
+                << (i == 4 ? 103 : 100 + i) // a fourth camera shares the third one's address
                 << "\ngateway = 10.40.0.1\nreboot-ms = 500\ncloud-id = CIDST" << i << "\n"
                 << (i == 2 ? "faults = refuse-login\n" : "");
         out.close();
@@ -48,6 +49,8 @@ protected:
             std::vector<std::string>{"--fleet", fleet, "--duration", "300"});
         ASSERT_FALSE(daemon->address().empty()) << daemon->firstLine();
     }
+
+    virtual int cameraCount() const { return 3; }
 
     std::string path(const char* name) const { return home.path().toStdString() + "/" + name; }
 
@@ -173,6 +176,10 @@ TEST_F(StationRunnerTest, BadLinesAndASecondRunnerAreRefusedBeforeAnyCamera)
         {"--watch --chain set-ip --all", "takes no selection"},
         {"qr --out " + path("code.png"), "qr needs a cloud ID or one --serial"},
         {"label --serial ST1", "label needs one --serial and --pdf OUT"},
+        {"ageing 0 --all", "the ageing time takes 1 to 1440 minutes"},
+        {"ageing 1441 --all", "the ageing time takes 1 to 1440 minutes"},
+        {"product-name ABCDEFGHIJK --all", "the product name takes 1 to 10 characters"},
+        {"product-name ' ' --all", "the product name takes 1 to 10 characters"},
     };
     for (const auto& c : cases) {
         const CommandRun run = cli(c.arguments);
@@ -244,6 +251,37 @@ TEST_F(StationRunnerTest, UpgradeUploadAndApplyReachTheCameras)
     EXPECT_EQ(lines(path("apply.csv")).size(), 3u);
 }
 
+TEST_F(StationRunnerTest, DeviceSettingsReachTheCamerasWithoutChangingTheSettingsFile)
+{
+    writeSettings("Dock 9");
+    const std::string prepared = read(path("config.dat"));
+    // ST2 refuses the login, so it has no session to take the text.
+    const CommandRun name = cli("product-name LINE-7 --all --record " + path("record.jsonl"));
+    EXPECT_EQ(name.status, 1) << name.out;
+    for (const char* camera : {"ST1", "ST3"})
+        EXPECT_NE(control(std::string("state ") + camera).find("product-name=LINE-7\n"), std::string::npos) << camera;
+    const std::vector<std::string> named = lines(path("record.jsonl"));
+    ASSERT_EQ(named.size(), 3u);
+    EXPECT_NE(named[0].find("\"command\":\"product-name LINE-7\",\"outcome\":\"success\""), std::string::npos)
+        << named[0];
+    EXPECT_NE(named[1].find("\"serial\":\"ST2\""), std::string::npos) << named[1];
+    EXPECT_NE(named[1].find("\"outcome\":\"failure\""), std::string::npos) << named[1];
+
+    const CommandRun ageing = cli("ageing 30 --serial ST1");
+    EXPECT_EQ(ageing.status, 0) << ageing.out;
+    const std::string documents = control("documents ST1");
+    EXPECT_NE(documents.find("555 accepted"), std::string::npos) << documents;
+    EXPECT_NE(documents.find("30"), std::string::npos) << documents;
+
+    const CommandRun osd = cli("osd --serial ST3");
+    EXPECT_EQ(osd.status, 0) << osd.out;
+    EXPECT_NE(control("state ST3").find("title=Dock 9\n"), std::string::npos);
+    EXPECT_EQ(control("state ST1").find("title=Dock 9\n"), std::string::npos);
+
+    // What a step sets is for its run: the prepared file is as it was.
+    EXPECT_TRUE(read(path("config.dat")) == prepared);
+}
+
 TEST_F(StationRunnerTest, QrImageAndLabelOfACamera)
 {
     const CommandRun qr = cli("qr --serial ST1 --out " + path("code.png"));
@@ -255,6 +293,23 @@ TEST_F(StationRunnerTest, QrImageAndLabelOfACamera)
     const CommandRun absent = cli("label --serial NOPE --pdf " + path("none.pdf"));
     EXPECT_EQ(absent.status, 3) << absent.out;
     EXPECT_NE(absent.out.find("no camera with the serial number NOPE"), std::string::npos);
+}
+
+class StationRunnerConflictTest : public StationRunnerTest {
+protected:
+    int cameraCount() const override { return 4; }
+};
+
+// Every selected camera is left out for its address conflict: the time synchronisation then
+// has nothing to send and no notification to wait for, and the runner ends at once.
+TEST_F(StationRunnerConflictTest, SyncTimeOverConflictingCamerasOnlyEndsAndSaysSo)
+{
+    const CommandRun run = cli("sync-time --serial ST3,ST4 --record " + path("record.jsonl"));
+    EXPECT_EQ(run.status, 1) << run.out;
+    for (const char* camera : {"ST3", "ST4"})
+        EXPECT_NE(run.out.find(std::string(camera) + " left out: its address is in conflict"), std::string::npos)
+            << run.out;
+    EXPECT_EQ(lines(path("record.jsonl")).size(), 2u);
 }
 
 // The station mode as a line runs it: cameras come onto the network one by one; each gets the

@@ -1,4 +1,4 @@
-#include "batch/ui/DialogSettings.h"
+#include "batch/SettingTexts.h"
 
 #include "platform/CodePage.h"
 #include "platform/UserPrompts.h"

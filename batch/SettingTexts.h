@@ -1,7 +1,7 @@
 #pragma once
-// What the batch dialogs share about the settings block: its texts (zero-terminated fields in
-// the system code page) as the dialogs show and store them, and the save of the settings file
-// that tells the user when it failed.
+// The settings block's texts (zero-terminated fields in the system code page) as the batch
+// dialogs and the station runner show and store them, and the save of the settings file that
+// tells the user when it failed.
 
 #include <QString>
 
