@@ -3,8 +3,8 @@
 //   1. 64 sub streams: share of the received frames painted (goal: at least 95 %), the longest
 //      gap of the UI event loop (goal: at most 50 ms), the latency from a block's arrival to
 //      its picture painted, p99 (goal: at most 200 ms);
-//   2. 250 sub streams: blocks the SDK did not deliver of those the simulator sent (goal: none;
-//      the few in flight at the instant both are counted are included), the slowest cell's
+//   2. 250 sub streams: blocks the SDK dropped because a stream callback did not take them in
+//      time (goal: none; the blocks sent and not yet delivered at the end are shown), the slowest cell's
 //      pictures per second (goal: at least 5), the longest UI gap (goal: at most 50 ms), latency
 //      p99 (goal: at most 500 ms), and the growth of the resident memory over the measurement.
 // Each grid is measured for VEXMUND_GRID_SECONDS (default 15) after every cell has painted a
@@ -18,6 +18,7 @@
 #include "camsim/Simulator.h"
 #include "platform/Clock.h"
 #include "platform/NetGuard.h"
+#include "sdk/netsdk/StreamReceiver.h"
 #include "sdk/player/Player.h"
 #include "video/ui/CMULPLay.h"
 #include "video/ui/CStaWnd.h"
@@ -132,6 +133,7 @@ bool MeasureGrid(int cameras, int seconds, const GridGoals& goals)
                 blocksReceivedBefore += blocksBefore[static_cast<size_t>(k)];
             }
             const uint64_t sentBefore = sim.blocksSent();
+            const uint64_t droppedBefore = vx::netsdk::StreamBlocksDroppedInProcess();
             const double memoryBefore = ResidentMiB();
 
             // The UI loop's longest gap: a 5 ms timer that notes how late it runs.
@@ -162,6 +164,7 @@ bool MeasureGrid(int cameras, int seconds, const GridGoals& goals)
                 slowestFps = std::min(slowestFps, static_cast<double>(cellPainted) / elapsed);
             }
             const uint64_t sent = sim.blocksSent();
+            const uint64_t dropped = vx::netsdk::StreamBlocksDroppedInProcess() - droppedBefore;
             const double memoryAfter = ResidentMiB();
             for (int k = 0; k < count; ++k)
                 cell(k)->setPaintObserver(nullptr);
@@ -178,10 +181,11 @@ bool MeasureGrid(int cameras, int seconds, const GridGoals& goals)
             if (goals.minCellFps > 0)
                 ReportFigure("slowest cell", slowestFps, " pictures/s", Goal::AtLeast, goals.minCellFps);
             if (goals.noBlockLost) {
-                const double notDelivered = static_cast<double>(sent - sentBefore) -
-                                            static_cast<double>(blocksReceived - blocksReceivedBefore);
-                ReportFigure("blocks not delivered by the SDK (in flight included)", std::max(0.0, notDelivered), "",
-                             Goal::AtMost, 0);
+                // The difference of the two counters also holds the blocks in flight at the instant.
+                const double notYetDelivered = static_cast<double>(sent - sentBefore) -
+                                               static_cast<double>(blocksReceived - blocksReceivedBefore);
+                std::printf("sent and not yet delivered at the end (in flight): %.0f\n", std::max(0.0, notYetDelivered));
+                ReportFigure("blocks dropped by the SDK", static_cast<double>(dropped), "", Goal::AtMost, 0);
             }
             ReportFigure("longest UI event-loop gap", longestGapMs, " ms", Goal::AtMost, 50);
             ReportFigure("latency from block to picture painted, p99", p99, " ms", Goal::AtMost, goals.latencyP99Ms);

@@ -64,14 +64,22 @@ std::vector<uint8_t> StreamReceiver::openPayload() const
     return wire::Encode(open);
 }
 
+namespace {
+std::atomic<uint64_t> g_droppedInProcess{0};
+} // namespace
+
+uint64_t StreamBlocksDroppedInProcess() { return g_droppedInProcess.load(); }
+
 void StreamReceiver::post(std::function<void()> task)
 {
     SdkEvent event;
     event.kind = SdkEvent::Kind::Task;
     event.handle = m_target.realHandle;
     event.task = std::move(task);
-    if (!m_dispatcher.post(std::move(event)))
+    if (!m_dispatcher.post(std::move(event))) {
         ++m_dropped;
+        ++g_droppedInProcess;
+    }
 }
 
 StreamReceiver::Verdict StreamReceiver::onFrame(const wire::Frame& frame)

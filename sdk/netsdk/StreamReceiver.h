@@ -28,6 +28,10 @@ struct StreamTarget {
     int32_t constant = 1;
 };
 
+// Blocks that every stream of the process dropped because their callback's queue was full
+// (benchmarks read it: the SDK must lose no block).
+uint64_t StreamBlocksDroppedInProcess();
+
 // The SDK's header for a camera's stream description.
 IP_NET_DVR_STREAM_HEADER MakeStreamHeader(const wire::StreamHeader& description);
 

@@ -12,6 +12,11 @@
 // widget owns it, and the library hands it the latest decoded picture, scaled to the size the
 // widget asks for. A target that is gone by then is simply not drawn into.
 //
+// Video blocks are queued and decoded on the library's own threads: IP_ZKW_InputVideoData
+// returns at once (0 once the port has a video description), and a block that does not decode
+// is counted, not returned as an error. A port whose decoding falls behind drops what waits
+// and resumes at the next key frame.
+//
 // Sound: one port at a time is heard, through the system's default audio output: the port that
 // last opened its audio or was named by IP_ZKW_PlaySound. With no audio device (or no Qt
 // application) the library decodes the sound and stays silent.
@@ -27,7 +32,7 @@ extern "C" {
 #define IP_ZKW_ERR_PORT (-1)        /* no such port, or a port number below 0 */
 #define IP_ZKW_ERR_ARGUMENT (-2)    /* null data, bad length, unknown kind */
 #define IP_ZKW_ERR_DESCRIPTION (-3) /* a description the library cannot play */
-#define IP_ZKW_ERR_DECODE (-4)      /* the block did not decode */
+#define IP_ZKW_ERR_DECODE (-4)      /* kept for callers; decoding errors are counted, not returned */
 #define IP_ZKW_ERR_TARGET (-5)      /* no such video target */
 
 // Once at start-up, right after the network SDK's start.

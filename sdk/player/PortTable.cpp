@@ -40,8 +40,8 @@ bool PortTable::remove(int32_t port)
     int32_t expected = port;
     if (m_heard.compare_exchange_strong(expected, 0))
         SoundOutput::instance().clear();
-    // Taking the statistics takes the port's lock: it returns once the call that runs is done.
-    removed->statistics();
+    // Returns once the decoding turn that runs (if any) is done; queued blocks are dropped.
+    removed->close();
     return true;
 }
 

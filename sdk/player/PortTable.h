@@ -19,7 +19,7 @@ public:
 
     std::shared_ptr<PlayerPort> find(int32_t port) const;
     std::shared_ptr<PlayerPort> findOrCreate(int32_t port);
-    // Removes the port and waits for its running call.
+    // Removes the port, drops its queued blocks and waits for its running decoding turn.
     bool remove(int32_t port);
     size_t size() const;
 
@@ -32,7 +32,8 @@ private:
     std::atomic<int32_t> m_heard{0};
 };
 
-// For tests and benchmarks: what a port has done so far; none for a port that does not exist.
+// For tests and benchmarks: what a port has done with the blocks given to it so far (it waits,
+// at most 5 s, until those are decoded); none for a port that does not exist.
 std::optional<PortStatistics> Statistics(int32_t port);
 size_t OpenPortCount();
 

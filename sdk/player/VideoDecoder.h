@@ -28,6 +28,8 @@ public:
     // The 536-byte description; an IP_ZKW_ result.
     int open(const void* description, int size);
     bool isOpen() const { return m_context != nullptr; }
+    // MJPEG: every block is a whole picture.
+    bool keyFramesOnly() const { return m_mjpeg; }
 
     enum class Outcome { Picture, NoPicture, Skipped, Error };
     // Decodes one block; with a picture, scales it to width × height (0: the stream's own size).

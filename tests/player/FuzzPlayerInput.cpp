@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 2:
             IP_ZKW_InputVideoData(Port, bytes, static_cast<int32_t>(length), (kind & 0x80) ? 1 : 0, 0);
+            vx::player::Statistics(Port); // decoded on the library's threads: wait for it
             break;
         case 3:
             IP_ZKW_InputAudioData(Port, bytes, static_cast<int32_t>(length), 0);

@@ -96,9 +96,7 @@ TEST_F(RecordedStreamTest, GarbageAndTruncatedBlocksGiveNoPictureAndTheStreamRes
     auto target = VideoTarget::create();
     ASSERT_EQ(IP_ZKW_OpenStream(901, recording.header.data() + 36, 536, IP_ZKW_KIND_VIDEO, 40), IP_ZKW_OK);
     ASSERT_EQ(IP_ZKW_Play(901, target.get()), IP_ZKW_OK);
-    const auto feed = [](const Block& b, size_t length) {
-        return IP_ZKW_InputVideoData(901, b.data.data(), static_cast<int32_t>(length), b.field, 0);
-    };
+    const auto feed = [](const Block& b, size_t length) { return FeedDecoded(901, b, length); };
     EXPECT_EQ(feed(recording.video[1], recording.video[1].data.size()), IP_ZKW_OK) << "no key frame yet: skipped";
     EXPECT_EQ(Statistics(901)->skipped, 1u);
     EXPECT_EQ(feed(recording.video[0], recording.video[0].data.size()), IP_ZKW_OK);
@@ -111,7 +109,7 @@ TEST_F(RecordedStreamTest, GarbageAndTruncatedBlocksGiveNoPictureAndTheStreamRes
     garbage[0] = garbage[1] = garbage[2] = 0;
     garbage[3] = 1;
     garbage[4] = 0x41; // a P slice header followed by noise
-    IP_ZKW_InputVideoData(901, garbage.data(), static_cast<int32_t>(garbage.size()), 0, 0);
+    feed(Block{garbage, 0}, garbage.size());
     feed(recording.video[1], recording.video[1].data.size() / 3); // truncated
     EXPECT_EQ(IP_ZKW_InputVideoData(901, garbage.data(), 0, 0, 0), IP_ZKW_ERR_ARGUMENT);
     EXPECT_EQ(IP_ZKW_InputVideoData(901, nullptr, 10, 0, 0), IP_ZKW_ERR_ARGUMENT);

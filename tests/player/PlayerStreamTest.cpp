@@ -7,6 +7,8 @@
 #include "tests/player/RecordedStream.h"
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 namespace vx::player::test {
@@ -49,8 +51,7 @@ TEST_F(RecordedStreamTest, PortsGivePicturesOfTheStreamsOrTheTargetsSize)
         ASSERT_EQ(IP_ZKW_OpenStream(port, recording.header.data() + 36, 536, IP_ZKW_KIND_VIDEO, 40), IP_ZKW_OK);
         ASSERT_EQ(IP_ZKW_Play(port, target.get()), IP_ZKW_OK);
         for (const Block& b : recording.video)
-            EXPECT_EQ(IP_ZKW_InputVideoData(port, b.data.data(), static_cast<int32_t>(b.data.size()), b.field, 0),
-                      IP_ZKW_OK);
+            EXPECT_EQ(FeedDecoded(port, b), IP_ZKW_OK);
         const PortStatistics s = Statistics(port).value();
         EXPECT_EQ(s.pictures, recording.video.size()) << "every block of a clean stream is a picture";
         EXPECT_EQ(target->published(), recording.video.size());
@@ -96,10 +97,58 @@ TEST_F(RecordedStreamTest, ATargetThatWentAwayIsNotDrawnInto)
     ASSERT_EQ(IP_ZKW_Play(700, handle), IP_ZKW_OK);
     target.reset();
     for (const Block& b : recording.video)
-        EXPECT_EQ(IP_ZKW_InputVideoData(700, b.data.data(), static_cast<int32_t>(b.data.size()), b.field, 0), IP_ZKW_OK);
+        EXPECT_EQ(FeedDecoded(700, b), IP_ZKW_OK);
     EXPECT_EQ(Statistics(700)->pictures, recording.video.size()) << "decoding goes on for a later target";
     EXPECT_EQ(IP_ZKW_Play(700, handle), IP_ZKW_ERR_TARGET);
     EXPECT_EQ(IP_ZKW_Stop(700), IP_ZKW_OK);
+}
+
+// A port whose decoding falls behind (here: its picture's receiver holds the decoding turn)
+// takes every block at once all the same, drops what waited longer than the lag bound, and
+// resumes at the next key frame: whole groups of pictures, never an old picture late.
+TEST_F(RecordedStreamTest, APortThatFallsBehindDropsToTheNextKeyFrame)
+{
+    startCamera();
+    const Recording recording = record(1, 60);
+    size_t secondKey = 0;
+    for (size_t i = 1; i < recording.video.size() && secondKey == 0; ++i)
+        if (recording.video[i].field == 1)
+            secondKey = i;
+    ASSERT_GT(secondKey, 5u);
+
+    auto target = VideoTarget::create();
+    std::promise<void> entered, release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> first{true};
+    target->setListener([&] {
+        if (first.exchange(false)) {
+            entered.set_value();
+            released.wait_for(std::chrono::seconds(10));
+        }
+    });
+    ASSERT_EQ(IP_ZKW_OpenStream(950, recording.header.data() + 36, 536, IP_ZKW_KIND_VIDEO, 40), IP_ZKW_OK);
+    ASSERT_EQ(IP_ZKW_Play(950, target.get()), IP_ZKW_OK);
+    const auto input = [&](size_t i) {
+        const Block& b = recording.video[i];
+        return IP_ZKW_InputVideoData(950, b.data.data(), static_cast<int32_t>(b.data.size()), b.field, 0);
+    };
+    ASSERT_EQ(input(0), IP_ZKW_OK);
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    // The decoder is held: blocks queue, and the callers are not held with it.
+    for (size_t i = 1; i <= 3; ++i)
+        EXPECT_EQ(input(i), IP_ZKW_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(MaxLagMs + 50));
+    EXPECT_EQ(input(4), IP_ZKW_OK);
+    release.set_value();
+    for (size_t i = 5; i < recording.video.size(); ++i)
+        EXPECT_EQ(FeedDecoded(950, recording.video[i]), IP_ZKW_OK);
+
+    const PortStatistics s = Statistics(950).value();
+    EXPECT_EQ(s.videoBlocks, recording.video.size());
+    EXPECT_EQ(s.skipped, secondKey - 1) << "blocks 1 to the one before the next key frame";
+    EXPECT_EQ(s.pictures, 1 + recording.video.size() - secondKey);
+    EXPECT_EQ(s.errors, 0u) << "the decoder never saw a block whose reference was dropped";
+    EXPECT_EQ(IP_ZKW_Stop(950), IP_ZKW_OK);
 }
 
 // What a view's stream callback does: opens on the header, plays, feeds blocks.

@@ -1,6 +1,7 @@
 #include "tests/player/RecordedStream.h"
 
 #include "sdk/player/Player.h"
+#include "sdk/player/PortTable.h"
 
 #include <atomic>
 #include <mutex>
@@ -40,6 +41,14 @@ int OnRecord(long, int type, const unsigned char* data, int length, const IP_NET
 }
 
 } // namespace
+
+int32_t FeedDecoded(int32_t port, const Block& block, size_t length)
+{
+    const int32_t result =
+        IP_ZKW_InputVideoData(port, block.data.data(), static_cast<int32_t>(length), block.field, 0);
+    Statistics(port); // returns once the port's queued blocks are decoded
+    return result;
+}
 
 void RecordedStreamTest::startCamera()
 {

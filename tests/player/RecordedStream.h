@@ -20,6 +20,11 @@ struct Recording {
     std::vector<Block> audio;
 };
 
+// Feeds one video block to the port and waits until it is decoded, as a live stream paced by
+// its camera gives the decoder the time of a frame; the input call's result.
+int32_t FeedDecoded(int32_t port, const Block& block, size_t length);
+inline int32_t FeedDecoded(int32_t port, const Block& block) { return FeedDecoded(port, block, block.data.size()); }
+
 class RecordedStreamTest : public vx::netsdk::test::LabTest {
 protected:
     void startCamera();

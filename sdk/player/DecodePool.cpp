@@ -1,0 +1,73 @@
+#include "sdk/player/DecodePool.h"
+
+#include "sdk/player/PlayerPort.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace vx::player {
+
+DecodePool& DecodePool::instance()
+{
+    static DecodePool pool;
+    return pool;
+}
+
+DecodePool::DecodePool()
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < cores; ++i)
+        m_workers.push_back(std::make_unique<Worker>());
+    for (const std::unique_ptr<Worker>& worker : m_workers)
+        worker->thread = std::thread([this, w = worker.get()] { work(*w); });
+}
+
+DecodePool::~DecodePool()
+{
+    for (const std::unique_ptr<Worker>& worker : m_workers) {
+        {
+            std::lock_guard guard(worker->lock);
+            worker->stopping = true;
+            worker->ready.clear();
+        }
+        worker->wake.notify_all();
+    }
+    for (const std::unique_ptr<Worker>& worker : m_workers)
+        worker->thread.join();
+}
+
+size_t DecodePool::nextThread() { return m_next.fetch_add(1) % m_workers.size(); }
+
+void DecodePool::schedule(size_t thread, std::shared_ptr<PlayerPort> port)
+{
+    Worker& worker = *m_workers[thread % m_workers.size()];
+    {
+        std::lock_guard guard(worker.lock);
+        if (worker.stopping)
+            return;
+        worker.ready.push_back(std::move(port));
+    }
+    worker.wake.notify_one();
+}
+
+void DecodePool::work(Worker& worker)
+{
+    std::unique_lock lock(worker.lock);
+    for (;;) {
+        // Bounded wait: the stop flag is looked at at least once a second besides the wake.
+        while (!worker.stopping && worker.ready.empty())
+            worker.wake.wait_for(lock, std::chrono::seconds(1));
+        if (worker.stopping)
+            return;
+        std::shared_ptr<PlayerPort> port = std::move(worker.ready.front());
+        worker.ready.pop_front();
+        lock.unlock();
+        const bool more = port->decodeTurn();
+        lock.lock();
+        // A port with more waiting goes to the back, behind the ports that waited meanwhile.
+        if (more && !worker.stopping)
+            worker.ready.push_back(std::move(port));
+    }
+}
+
+} // namespace vx::player
