@@ -10,12 +10,8 @@
 // Each grid is measured for VEXMUND_GRID_SECONDS (default 15) after every cell has painted a
 // picture (the simulator encodes each camera's loop when it is first played).
 
-#include "access/HeadlessWindowPort.h"
-#include "access/WindowState.h"
-#include "app/ToolCore.h"
 #include "bench/BenchReport.h"
-#include "camsim/LabFleets.h"
-#include "camsim/Simulator.h"
+#include "bench/video/VideoLab.h"
 #include "platform/Clock.h"
 #include "platform/NetGuard.h"
 #include "sdk/netsdk/StreamReceiver.h"
@@ -24,49 +20,12 @@
 #include "video/ui/CStaWnd.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <QTimer>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <vector>
 
 namespace {
 
 using vx::bench::Goal;
 using vx::bench::ReportCheck;
 using vx::bench::ReportFigure;
-
-bool RunUntil(const std::function<bool()>& condition, int wallMs)
-{
-    QDeadlineTimer deadline(wallMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-double ResidentMiB()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
-}
-
-int64_t NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 struct GridGoals {
     double paintedShare;  // per cent, 0: not a goal
@@ -79,124 +38,79 @@ struct GridGoals {
 bool MeasureGrid(int cameras, int seconds, const GridGoals& goals)
 {
     std::printf("grid of %d sub streams, %d s\n", cameras, seconds);
-    vx::camsim::Simulator sim(vx::camsim::NumberedLabFleet(cameras));
-    std::string error;
-    if (!sim.start(error)) {
-        std::printf("simulator: %s\n", error.c_str());
-        return false;
-    }
-    setenv("VEXMUND_LAB", sim.labAddress().c_str(), 1);
-    QTemporaryDir settingsDir;
-    vx::access::WindowState state;
-    vx::access::HeadlessWindowPort port;
-    bool ran = false;
-    {
-        vx::app::ToolCore core(port, state, settingsDir.path().toStdString());
-        port.rowUpdateHandler = [&core](const vx::access::RowUpdate& u) { core.discovery().ApplyRowUpdate(u); };
-        port.notificationHandler = [&core](const vx::access::WindowNotification& n) { core.handleNotification(n); };
-        core.discovery().setSearchTimeSeconds(5);
-        std::vector<DevicePtr> devices;
-        if (core.start() == 0 && core.startFirstSearch() && RunUntil([&] { return port.commandsFinished > 0; }, 300000)) {
-            vx::discovery::DeviceTable& table = core.table();
-            for (int row = 0; row < table.RowCount(); ++row)
-                if (DevicePtr d = table.RowDevice(row); d && d->sessionHandle.load() > 0)
-                    devices.push_back(d);
+    return vx::bench::WithLabCore(cameras, [&](vx::app::ToolCore&, const std::vector<DevicePtr>& devices,
+                                                 vx::camsim::Simulator& sim) {
+        vx::video::CMULPLay grid(devices, false);
+        grid.show();
+        const int count = grid.deviceCount();
+        const auto cell = [&](int k) { return grid.cells()[static_cast<size_t>(k)]; };
+        const bool allPainted = vx::bench::RunUntil(
+            [&] {
+                for (int k = 0; k < count; ++k)
+                    if (cell(k)->paintedPictures() == 0)
+                        return false;
+                return true;
+            },
+            300000);
+        ReportCheck("every cell shows a picture", allPainted, "all cells");
+
+        vx::bench::PaintLatencies latencies;
+        for (int k = 0; k < count; ++k)
+            cell(k)->setPaintObserver(latencies.observer());
+        std::vector<uint64_t> paintedBefore(static_cast<size_t>(count)), blocksBefore(static_cast<size_t>(count));
+        uint64_t blocksReceivedBefore = 0;
+        for (int k = 0; k < count; ++k) {
+            paintedBefore[static_cast<size_t>(k)] = cell(k)->paintedPictures();
+            blocksBefore[static_cast<size_t>(k)] = grid.owner(k).videoBlocks.load();
+            blocksReceivedBefore += blocksBefore[static_cast<size_t>(k)];
         }
-        if (static_cast<int>(devices.size()) < cameras) {
-            std::printf("only %zu of %d cameras logged in\n", devices.size(), cameras);
-        } else {
-            vx::video::CMULPLay grid(devices, false);
-            grid.show();
-            const int count = grid.deviceCount();
-            const auto cell = [&](int k) { return grid.cells()[static_cast<size_t>(k)]; };
-            const bool allPainted = RunUntil(
-                [&] {
-                    for (int k = 0; k < count; ++k)
-                        if (cell(k)->paintedPictures() == 0)
-                            return false;
-                    return true;
-                },
-                300000);
-            ReportCheck("every cell shows a picture", allPainted, "all cells");
+        const uint64_t sentBefore = sim.blocksSent();
+        const uint64_t droppedBefore = vx::netsdk::StreamBlocksDroppedInProcess();
+        const double memoryBefore = vx::bench::ResidentMiB();
 
-            std::vector<double> latencies;
-            latencies.reserve(static_cast<size_t>(cameras) * 25 * static_cast<size_t>(seconds) + 1024);
-            for (int k = 0; k < count; ++k)
-                cell(k)->setPaintObserver([&latencies](const vx::player::Picture& p) {
-                    latencies.push_back(static_cast<double>(NowNs() - p.arrivalNs) / 1e6);
-                });
-            std::vector<uint64_t> paintedBefore(static_cast<size_t>(count)), blocksBefore(static_cast<size_t>(count));
-            uint64_t blocksReceivedBefore = 0;
-            for (int k = 0; k < count; ++k) {
-                paintedBefore[static_cast<size_t>(k)] = cell(k)->paintedPictures();
-                blocksBefore[static_cast<size_t>(k)] = grid.owner(k).videoBlocks.load();
-                blocksReceivedBefore += blocksBefore[static_cast<size_t>(k)];
-            }
-            const uint64_t sentBefore = sim.blocksSent();
-            const uint64_t droppedBefore = vx::netsdk::StreamBlocksDroppedInProcess();
-            const double memoryBefore = ResidentMiB();
+        const vx::bench::UiGapMeter gaps;
+        QElapsedTimer window;
+        window.start();
+        vx::bench::RunUntil([&] { return window.elapsed() >= seconds * 1000; }, seconds * 1000 + 1000);
+        const double elapsed = static_cast<double>(window.elapsed()) / 1000.0;
 
-            // The UI loop's longest gap: a 5 ms timer that notes how late it runs.
-            QElapsedTimer sinceTick;
-            double longestGapMs = 0;
-            QTimer tick;
-            tick.setTimerType(Qt::PreciseTimer);
-            QObject::connect(&tick, &QTimer::timeout, [&] {
-                longestGapMs = std::max(longestGapMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-                sinceTick.restart();
-            });
-            sinceTick.start();
-            tick.start(5);
-            QElapsedTimer window;
-            window.start();
-            RunUntil([&] { return window.elapsed() >= seconds * 1000; }, seconds * 1000 + 1000);
-            tick.stop();
-            const double elapsed = static_cast<double>(window.elapsed()) / 1000.0;
-
-            uint64_t painted = 0, received = 0, blocksReceived = 0;
-            double slowestFps = 1e9;
-            for (int k = 0; k < count; ++k) {
-                const uint64_t cellPainted = cell(k)->paintedPictures() - paintedBefore[static_cast<size_t>(k)];
-                const uint64_t blocks = grid.owner(k).videoBlocks.load();
-                painted += cellPainted;
-                received += blocks - blocksBefore[static_cast<size_t>(k)];
-                blocksReceived += blocks;
-                slowestFps = std::min(slowestFps, static_cast<double>(cellPainted) / elapsed);
-            }
-            const uint64_t sent = sim.blocksSent();
-            const uint64_t dropped = vx::netsdk::StreamBlocksDroppedInProcess() - droppedBefore;
-            const double memoryAfter = ResidentMiB();
-            for (int k = 0; k < count; ++k)
-                cell(k)->setPaintObserver(nullptr);
-            grid.done(0);
-
-            std::sort(latencies.begin(), latencies.end());
-            const double p99 = latencies.empty() ? 0 : latencies[latencies.size() * 99 / 100];
-            std::printf("frames received %llu, painted %llu, sent by the simulator %llu\n",
-                        static_cast<unsigned long long>(received), static_cast<unsigned long long>(painted),
-                        static_cast<unsigned long long>(sent - sentBefore));
-            if (goals.paintedShare > 0)
-                ReportFigure("frames painted", received ? 100.0 * static_cast<double>(painted) / static_cast<double>(received) : 0,
-                             " %", Goal::AtLeast, goals.paintedShare);
-            if (goals.minCellFps > 0)
-                ReportFigure("slowest cell", slowestFps, " pictures/s", Goal::AtLeast, goals.minCellFps);
-            if (goals.noBlockLost) {
-                // The difference of the two counters also holds the blocks in flight at the instant.
-                const double notYetDelivered = static_cast<double>(sent - sentBefore) -
-                                               static_cast<double>(blocksReceived - blocksReceivedBefore);
-                std::printf("sent and not yet delivered at the end (in flight): %.0f\n", std::max(0.0, notYetDelivered));
-                ReportFigure("blocks dropped by the SDK", static_cast<double>(dropped), "", Goal::AtMost, 0);
-            }
-            ReportFigure("longest UI event-loop gap", longestGapMs, " ms", Goal::AtMost, 50);
-            ReportFigure("latency from block to picture painted, p99", p99, " ms", Goal::AtMost, goals.latencyP99Ms);
-            ReportFigure("resident memory growth", memoryAfter - memoryBefore, " MiB", Goal::AtMost, 64);
-            ran = true;
+        uint64_t painted = 0, received = 0, blocksReceived = 0;
+        double slowestFps = 1e9;
+        for (int k = 0; k < count; ++k) {
+            const uint64_t cellPainted = cell(k)->paintedPictures() - paintedBefore[static_cast<size_t>(k)];
+            const uint64_t blocks = grid.owner(k).videoBlocks.load();
+            painted += cellPainted;
+            received += blocks - blocksBefore[static_cast<size_t>(k)];
+            blocksReceived += blocks;
+            slowestFps = std::min(slowestFps, static_cast<double>(cellPainted) / elapsed);
         }
-        core.stop();
-    }
-    unsetenv("VEXMUND_LAB");
-    sim.stop();
-    return ran;
+        const uint64_t sent = sim.blocksSent();
+        const uint64_t dropped = vx::netsdk::StreamBlocksDroppedInProcess() - droppedBefore;
+        const double memoryAfter = vx::bench::ResidentMiB();
+        for (int k = 0; k < count; ++k)
+            cell(k)->setPaintObserver(nullptr);
+        grid.done(0);
+
+        std::printf("frames received %llu, painted %llu, sent by the simulator %llu\n",
+                    static_cast<unsigned long long>(received), static_cast<unsigned long long>(painted),
+                    static_cast<unsigned long long>(sent - sentBefore));
+        if (goals.paintedShare > 0)
+            ReportFigure("frames painted", vx::bench::PaintedShare(painted, received),
+                         " %", Goal::AtLeast, goals.paintedShare);
+        if (goals.minCellFps > 0)
+            ReportFigure("slowest cell", slowestFps, " pictures/s", Goal::AtLeast, goals.minCellFps);
+        if (goals.noBlockLost) {
+            // The difference of the two counters also holds the blocks in flight at the instant.
+            const double notYetDelivered = static_cast<double>(sent - sentBefore) -
+                                           static_cast<double>(blocksReceived - blocksReceivedBefore);
+            std::printf("sent and not yet delivered at the end (in flight): %.0f\n", std::max(0.0, notYetDelivered));
+            ReportFigure("blocks dropped by the SDK", static_cast<double>(dropped), "", Goal::AtMost, 0);
+        }
+        ReportFigure("longest UI event-loop gap", gaps.longestMs(), " ms", Goal::AtMost, 50);
+        ReportFigure("latency from block to picture painted, p99", latencies.p99(), " ms", Goal::AtMost,
+                     goals.latencyP99Ms);
+        ReportFigure("resident memory growth", memoryAfter - memoryBefore, " MiB", Goal::AtMost, 64);
+    });
 }
 
 } // namespace

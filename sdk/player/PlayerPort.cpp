@@ -131,7 +131,7 @@ bool PlayerPort::decodeTurn()
         auto picture = std::make_shared<Picture>();
         const VideoDecoder::Outcome outcome =
             m_video.decode(block.data.data(), static_cast<int>(block.data.size()), block.keyFrame,
-                           target ? target->width() : 0, target ? target->height() : 0, *picture);
+                           target ? target->width() : 0, target ? target->height() : 0, picture.get());
         const int width = picture->width, height = picture->height;
         // Published before the block counts as finished: the statistics then include it.
         if (outcome == VideoDecoder::Outcome::Picture) {

@@ -78,7 +78,7 @@ int VideoDecoder::open(const void* description, int size)
 }
 
 VideoDecoder::Outcome VideoDecoder::decode(const uint8_t* data, int length, bool keyFrame, int width, int height,
-                                           Picture& picture)
+                                           Picture* picture)
 {
     if (!m_context || !data || length <= 0)
         return Outcome::Error;
@@ -97,7 +97,7 @@ VideoDecoder::Outcome VideoDecoder::decode(const uint8_t* data, int length, bool
         // second one (from a broken stream) only replaces the first.
         while (avcodec_receive_frame(m_context, m_frame) == 0) {
             const bool whole = !(m_frame->decode_error_flags) && !(m_frame->flags & AV_FRAME_FLAG_CORRUPT);
-            if (whole && convert(width, height, picture))
+            if (whole && (!picture || convert(width, height, *picture)))
                 outcome = Outcome::Picture;
             else if (!whole)
                 outcome = Outcome::Error;

@@ -32,8 +32,9 @@ public:
     bool keyFramesOnly() const { return m_mjpeg; }
 
     enum class Outcome { Picture, NoPicture, Skipped, Error };
-    // Decodes one block; with a picture, scales it to width × height (0: the stream's own size).
-    Outcome decode(const uint8_t* data, int length, bool keyFrame, int width, int height, Picture& picture);
+    // Decodes one block; with a picture, scales it into `picture` at width × height (0: the
+    // stream's own size). A null `picture` decodes only (the benchmark's decoding cost).
+    Outcome decode(const uint8_t* data, int length, bool keyFrame, int width, int height, Picture* picture);
 
 private:
     void close();

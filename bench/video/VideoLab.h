@@ -1,0 +1,143 @@
+#pragma once
+// What the video benchmarks share: the tool's core against an in-process simulator at real
+// time with every camera logged in, waits that keep the UI loop running, the UI loop's longest
+// gap, the latencies of painted pictures, and the process's resident memory.
+
+#include "access/HeadlessWindowPort.h"
+#include "access/WindowState.h"
+#include "app/ToolCore.h"
+#include "camsim/LabFleets.h"
+#include "camsim/Simulator.h"
+#include "sdk/player/VideoTarget.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+namespace vx::bench {
+
+inline bool RunUntil(const std::function<bool()>& condition, int wallMs)
+{
+    QDeadlineTimer deadline(wallMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+inline double ResidentMiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
+}
+
+inline int64_t SteadyNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Per cent of the received frames painted during a window. A picture of a block received just
+// before the window may be painted inside it, so the count is capped at the frames received.
+inline double PaintedShare(uint64_t painted, uint64_t received)
+{
+    return received ? 100.0 * static_cast<double>(std::min(painted, received)) / static_cast<double>(received) : 0;
+}
+
+// The UI loop's longest gap while it runs: a 5 ms timer that notes how late it comes.
+class UiGapMeter final {
+public:
+    UiGapMeter()
+    {
+        m_tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            m_longestMs = std::max(m_longestMs, static_cast<double>(m_since.nsecsElapsed()) / 1e6);
+            m_since.restart();
+        });
+        m_since.start();
+        m_tick.start(5);
+    }
+    double longestMs() const { return m_longestMs; }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_since;
+    double m_longestMs = 0;
+};
+
+// Milliseconds from a block's arrival to its picture painted, one per painted picture.
+class PaintLatencies final {
+public:
+    std::function<void(const vx::player::Picture&)> observer()
+    {
+        return [this](const vx::player::Picture& p) {
+            m_ms.push_back(static_cast<double>(SteadyNowNs() - p.arrivalNs) / 1e6);
+        };
+    }
+    double p99()
+    {
+        std::sort(m_ms.begin(), m_ms.end());
+        return m_ms.empty() ? 0 : m_ms[m_ms.size() * 99 / 100];
+    }
+
+private:
+    std::vector<double> m_ms;
+};
+
+// Starts a simulator of `cameras` numbered cameras and the tool's core against it, searches,
+// and runs `body` with the core, the logged-in devices (in row order) and the simulator. False when the
+// simulator did not start or not every camera logged in.
+inline bool WithLabCore(int cameras,
+                        const std::function<void(vx::app::ToolCore&, const std::vector<DevicePtr>&, vx::camsim::Simulator&)>& body)
+{
+    vx::camsim::Simulator sim(vx::camsim::NumberedLabFleet(cameras));
+    std::string error;
+    if (!sim.start(error)) {
+        std::printf("simulator: %s\n", error.c_str());
+        return false;
+    }
+    setenv("VEXMUND_LAB", sim.labAddress().c_str(), 1);
+    QTemporaryDir settingsDir;
+    vx::access::WindowState state;
+    vx::access::HeadlessWindowPort port;
+    bool ran = false;
+    {
+        vx::app::ToolCore core(port, state, settingsDir.path().toStdString());
+        port.rowUpdateHandler = [&core](const vx::access::RowUpdate& u) { core.discovery().ApplyRowUpdate(u); };
+        port.notificationHandler = [&core](const vx::access::WindowNotification& n) { core.handleNotification(n); };
+        core.discovery().setSearchTimeSeconds(5);
+        std::vector<DevicePtr> devices;
+        if (core.start() == 0 && core.startFirstSearch() && RunUntil([&] { return port.commandsFinished > 0; }, 300000)) {
+            vx::discovery::DeviceTable& table = core.table();
+            for (int row = 0; row < table.RowCount(); ++row)
+                if (DevicePtr d = table.RowDevice(row); d && d->sessionHandle.load() > 0)
+                    devices.push_back(d);
+        }
+        if (static_cast<int>(devices.size()) < cameras) {
+            std::printf("only %zu of %d cameras logged in\n", devices.size(), cameras);
+        } else {
+            body(core, devices, sim);
+            ran = true;
+        }
+        core.stop();
+    }
+    unsetenv("VEXMUND_LAB");
+    sim.stop();
+    return ran;
+}
+
+} // namespace vx::bench
