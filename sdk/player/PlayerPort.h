@@ -40,7 +40,7 @@ struct PortStatistics {
 inline constexpr int64_t MaxLagMs = 150;
 // The most a port queues (a block is at most 8 MiB).
 inline constexpr size_t MaxQueuedBlocks = 128;
-inline constexpr size_t MaxQueuedBytes = 16u << 20;
+inline constexpr size_t MaxQueuedBytes = 4u << 20;
 
 class PlayerPort final : public std::enable_shared_from_this<PlayerPort> {
 public:
