@@ -117,15 +117,9 @@ bool MeasureGrid(int cameras, int seconds, const GridGoals& goals)
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("VEXMUND_NET_GUARD", "loopback", 1);
-    vx::platform::SetNetGuardLoopbackOnly(true);
-    vx::platform::SetTimeScale(1.0);
-    QApplication app(argc, argv);
-    IP_ZKW_Init();
-    const char* secondsText = std::getenv("VEXMUND_GRID_SECONDS");
-    const int seconds = secondsText ? std::max(1, std::atoi(secondsText)) : 15;
-    const bool ran64 = MeasureGrid(64, seconds, GridGoals{95, 0, false, 200});
-    const bool ran250 = MeasureGrid(250, seconds, GridGoals{0, 5, true, 500});
-    return ran64 && ran250 ? 0 : 1;
+    return vx::bench::VideoBenchMain(argc, argv, "VEXMUND_GRID_SECONDS", [](int seconds) {
+        const bool ran64 = MeasureGrid(64, seconds, GridGoals{95, 0, false, 200});
+        const bool ran250 = MeasureGrid(250, seconds, GridGoals{0, 5, true, 500});
+        return ran64 && ran250;
+    });
 }

@@ -171,15 +171,9 @@ bool MeasureDecodingCost(int viewWidth, int viewHeight)
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("VEXMUND_NET_GUARD", "loopback", 1);
-    vx::platform::SetNetGuardLoopbackOnly(true);
-    vx::platform::SetTimeScale(1.0);
-    QApplication app(argc, argv);
-    IP_ZKW_Init();
-    const char* secondsText = std::getenv("VEXMUND_SINGLE_SECONDS");
-    const int seconds = secondsText ? std::max(1, std::atoi(secondsText)) : 15;
-    const bool live = MeasureLive(seconds);
-    const bool cost = MeasureDecodingCost(704, 576);
-    return live && cost ? 0 : 1;
+    return vx::bench::VideoBenchMain(argc, argv, "VEXMUND_SINGLE_SECONDS", [](int seconds) {
+        const bool live = MeasureLive(seconds);
+        const bool cost = MeasureDecodingCost(704, 576);
+        return live && cost;
+    });
 }

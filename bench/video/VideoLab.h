@@ -8,9 +8,12 @@
 #include "app/ToolCore.h"
 #include "camsim/LabFleets.h"
 #include "camsim/Simulator.h"
+#include "platform/Clock.h"
+#include "platform/NetGuard.h"
+#include "sdk/player/Player.h"
 #include "sdk/player/VideoTarget.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -138,6 +141,21 @@ inline bool WithLabCore(int cameras,
     unsetenv("VEXMUND_LAB");
     sim.stop();
     return ran;
+}
+
+// main() of a video benchmark: offscreen widgets, the loopback guard, real time, the player;
+// `run` gets the seconds to measure (the variable `secondsVariable`, default 15) and says
+// whether it could take its figures (exit 0, else 1).
+inline int VideoBenchMain(int argc, char** argv, const char* secondsVariable, const std::function<bool(int)>& run)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("VEXMUND_NET_GUARD", "loopback", 1);
+    vx::platform::SetNetGuardLoopbackOnly(true);
+    vx::platform::SetTimeScale(1.0);
+    QApplication app(argc, argv);
+    IP_ZKW_Init();
+    const char* secondsText = std::getenv(secondsVariable);
+    return run(secondsText ? std::max(1, std::atoi(secondsText)) : 15) ? 0 : 1;
 }
 
 } // namespace vx::bench
