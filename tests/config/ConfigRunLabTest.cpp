@@ -4,6 +4,8 @@
 #include "FilledSettings.h"
 #include "config/CompactXml.h"
 #include "config/ConfigSections.h"
+#include "config/ConfigTransport.h"
+#include "platform/Clock.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 #include "support/CoreLab.h"
@@ -240,13 +242,20 @@ TEST_F(ConfigRunLabTest, ARefusedClockSendStillWaitsTheWholeReplyTime)
         if (update.column() == vx::access::StatusColumn)
             statuses.push_back(update.text());
     };
+    const uint32_t start = vx::platform::GetTickCount();
     runToEnd(block);
+    const uint32_t elapsed = vx::platform::GetTickCount() - start;
 
     const QString failed = Text(ids::CfgClock) + Text(ids::CfgFailed);
     const auto refused = std::find(statuses.begin(), statuses.end(), failed);
     ASSERT_NE(refused, statuses.end());
-    const auto lastCount = std::find(refused, statuses.end(), Text(ids::CfgClock) + QStringLiteral("...29s"));
-    EXPECT_NE(lastCount, statuses.end()) << "the refused send did not wait for the reply";
+    const QString counting = Text(ids::CfgClock) + QStringLiteral("...");
+    EXPECT_NE(std::find_if(refused, statuses.end(), [&](const QString& s) { return s.startsWith(counting); }),
+              statuses.end())
+        << "the refused send did not wait for the reply";
+    // Both attempts waited the whole reply time (a lower bound: a slow machine only adds to it;
+    // without the waits the run takes the retry pause and the label pauses alone).
+    EXPECT_GE(elapsed, 2 * ReplyWaitMs);
     EXPECT_EQ(status(1), failed);
     EXPECT_TRUE(sent(1).empty());
 }
