@@ -29,13 +29,16 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -88,7 +91,7 @@ struct Run {
     double wallMs = 0;
     double firstUploadDoneMs = 0;  // from the click to the first "上传完成"
     double firstProgressMs = 0;    // from the click to the first progress text ("上传文件 n%")
-    QString firstFailure;         // the row text of the first camera that did not succeed
+    QString firstFailure;         // the status texts of the first camera that did not succeed
     double lastUploadDoneMs = 0;  // the last camera's "上传完成"
     double lastUpgradingMs = 0;   // the last camera's "正在升级" (package accepted, restarting)
     double firstSucceededMs = 0;  // the first camera's "升级成功"
@@ -108,9 +111,14 @@ Run Upgrade(vx::app::ToolCore& core, vx::access::HeadlessWindowPort& port, const
     const QString progress = vx::res::LoadText(vx::ids::UploadingFile) + QLatin1Char(' ');
     const QString upgrading = vx::res::LoadText(vx::ids::Upgrading);
     const QString succeededText = vx::res::LoadText(vx::ids::UpgradeSucceeded);
+    // Each camera's status texts: the address restore after the upgrade writes its own text over
+    // the upgrade's, so a failure is told by the texts that came before.
+    std::map<const DeviceRecord*, QStringList> statuses;
     auto apply = port.rowUpdateHandler;
     port.rowUpdateHandler = [&, apply](const vx::access::RowUpdate& u) {
         const double now = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (u.column() == vx::access::StatusColumn && u.device())
+            statuses[u.device().get()].append(u.text());
         if (run.firstProgressMs == 0 && u.text().startsWith(progress))
             run.firstProgressMs = now;
         if (u.text().startsWith(uploaded)) {
@@ -137,8 +145,11 @@ Run Upgrade(vx::app::ToolCore& core, vx::access::HeadlessWindowPort& port, const
         const DevicePtr device = table.RowDevice(row);
         const bool succeeded = device && device->result.load() == CommandResult::Success;
         run.succeeded += succeeded ? 1 : 0;
-        if (!succeeded && run.firstFailure.isEmpty())
-            run.firstFailure = table.GetCellText(row, vx::access::StatusColumn);
+        if (!succeeded && run.firstFailure.isEmpty()) {
+            QStringList texts = statuses[device.get()];
+            texts.removeDuplicates();
+            run.firstFailure = texts.mid(std::max<qsizetype>(0, texts.size() - 6)).join(QStringLiteral(" | "));
+        }
     }
     port.rowUpdateHandler = apply;
     port.commandFinishedHandler = nullptr;
