@@ -4,15 +4,29 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/mem.h>
 #include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
 }
 
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 namespace vx::batch {
 namespace {
+
+// FFmpeg allocates what a file's headers claim before it reads it: a 1.7 KB WAV whose metadata
+// chunk claims 2 GB took 1 GB of memory before the read failed. No allocation of a real
+// conversion (or of a picture up to 4K, since the setting is the process's) comes near 64 MiB,
+// so a larger one is refused and the file fails to open. Set once, before the first open.
+constexpr size_t MaxLibraryAllocation = size_t{64} << 20;
+
+void LimitLibraryAllocations()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_max_alloc(MaxLibraryAllocation); });
+}
 
 // The failure texts, as the command-line tool and the upload's message box show them.
 constexpr const char* FrameAllocFailed = "Error allocating the frame";
@@ -106,6 +120,7 @@ public:
 private:
     const char* openInput(const std::string& path)
     {
+        LimitLibraryAllocations();
         // Only local files: the "file:" prefix keeps a name with a colon from naming a protocol,
         // and the white list keeps a playlist inside the file from reaching out to the network.
         AVDictionary* options = nullptr;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -225,6 +227,33 @@ TEST_F(AudioToPcmTest, InputsWithoutAudioFailWithTheirMessage)
         EXPECT_FALSE(fs::exists(out)) << c.name;
         EXPECT_FALSE(fs::exists(out.string() + ".part")) << c.name;
     }
+}
+
+// A file's headers can claim any size: a small WAV whose metadata entry claims 768 MB made the
+// library allocate (and clear) all of it before finding the file short. The conversion refuses
+// such an allocation, so the claim costs no memory.
+TEST_F(AudioToPcmTest, AHeaderClaimingHugeMetadataTakesNoMemory)
+{
+    const auto le32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 24)};
+    };
+    const auto le16 = [](uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; };
+    const uint32_t claimed = 768u << 20;
+    const std::string fmt = "fmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(16000) + le16(2) + le16(16);
+    const std::string list = "LIST" + le32(0x7FFFFF00) + "INFO" + "ISFT" + le32(claimed) + "Lavf";
+    const std::string wav = "RIFF" + le32(0x7FFFFFF0) + "WAVE" + fmt + list;
+    const fs::path path = makeBytes("claims.mp3", wav);
+
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    std::string printed;
+    convert(path, dir() / "claims.pcm", printed);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const long grewMiB = (after.ru_maxrss - before.ru_maxrss) / 1024;
+    EXPECT_LT(grewMiB, 128) << "peak memory grew by " << grewMiB << " MiB for a file of " << wav.size() << " bytes";
+    EXPECT_FALSE(fs::exists(dir() / "claims.pcm.part"));
 }
 
 TEST_F(AudioToPcmTest, OutputThatCannotBeWrittenOrGrowsTooLargeFails)
