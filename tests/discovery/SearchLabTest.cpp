@@ -177,13 +177,18 @@ TEST_F(SearchLabTest, ClearTableLogsOutEverySessionAndDropsPendingRowUpdates)
     for (size_t i = 0; i < 4; ++i)
         ASSERT_TRUE(RunUntil([&] { return sim->sessionCount(i) == 1; })) << i;
 
-    // Updates still waiting in the queue refer to records that ClearTable frees.
+    // Updates still waiting in the queue refer to records that ClearTable lets go: they are
+    // dropped. (An update a callback posts after the clear, for a record no row holds any more,
+    // may still pass through and change nothing.)
+    bool pendingApplied = false;
+    recordStatusTexts([&](const std::string&, const QString& text) {
+        pendingApplied = pendingApplied || text == QStringLiteral("pending");
+    });
     DevicePtr first = core->table().RowDevice(0);
     core->access().rows().reportStatus(first, QStringLiteral("pending"));
-    const int appliedBefore = port->rowUpdates;
     core->discovery().ClearTable();
     QCoreApplication::processEvents();
-    EXPECT_EQ(port->rowUpdates, appliedBefore);
+    EXPECT_FALSE(pendingApplied);
     EXPECT_EQ(core->table().RowCount(), 0);
     EXPECT_EQ(port->totalCount, 0);
     EXPECT_EQ(port->tickedCount, 0);

@@ -55,10 +55,14 @@ long peakRssMb()
 // Runs one input under the alarm; false when the peak memory has passed the limit.
 bool runOne(const Bytes& input, unsigned timeoutSeconds, long rssLimitMb)
 {
-    g_input = input.data();
+    // As libFuzzer does, an empty input still comes with a valid pointer (an empty vector's
+    // data() may be null, and a target may hand it to memcpy with size 0).
+    static const uint8_t emptyInput = 0;
+    const uint8_t* data = input.empty() ? &emptyInput : input.data();
+    g_input = data;
     g_inputSize = input.size();
     alarm(timeoutSeconds);
-    LLVMFuzzerTestOneInput(input.data(), input.size());
+    LLVMFuzzerTestOneInput(data, input.size());
     alarm(0);
     if (rssLimitMb > 0 && peakRssMb() > rssLimitMb) {
         std::fprintf(stderr, "fuzz smoke: peak memory %ld MB above --rss-limit-mb %ld (input of %zu bytes)\n",
