@@ -35,6 +35,7 @@ void HeadlessWindowPort::setCommandControlsEnabled(bool enabled)
 
 bool HeadlessWindowPort::event(QEvent* event)
 {
+    TakeWindowEvent(event);
     if (event->type() == RowUpdatesPendingEvent::type()) {
         static_cast<RowUpdatesPendingEvent*>(event)->poster()->drain([this](const RowUpdate& update) {
             ++rowUpdates;

@@ -1,7 +1,20 @@
 #include "access/WindowEvents.h"
 
+#include <QCoreApplication>
+
 #include <mutex>
 #include <unordered_map>
+
+#if defined(__SANITIZE_THREAD__)
+#define VX_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VX_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef VX_THREAD_SANITIZER
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace vx::access {
 
@@ -14,6 +27,21 @@ QEvent::Type WindowEventType(int messageCode)
     if (added)
         it->second = static_cast<QEvent::Type>(QEvent::registerEventType());
     return it->second;
+}
+
+void PostWindowEvent(QObject* target, QEvent* event)
+{
+#ifdef VX_THREAD_SANITIZER
+    __tsan_release(event);
+#endif
+    QCoreApplication::postEvent(target, event);
+}
+
+void TakeWindowEvent([[maybe_unused]] const QEvent* event)
+{
+#ifdef VX_THREAD_SANITIZER
+    __tsan_acquire(const_cast<QEvent*>(event));
+#endif
 }
 
 } // namespace vx::access

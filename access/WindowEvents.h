@@ -21,6 +21,14 @@ inline constexpr int MsgRowUpdate = 2126;
 // The registered event type of a message code (registered on first use, thread-safe).
 QEvent::Type WindowEventType(int messageCode);
 
+// Posting from a background thread and taking on the receiver's thread. Qt hands a posted
+// event over under its own lock, which the thread sanitizer cannot see (Qt is not
+// instrumented): it took the receiver's first read of an event for a race with the event's
+// construction on the posting thread. These two tell it about the hand-over; in other builds
+// the first is QCoreApplication::postEvent and the second nothing.
+void PostWindowEvent(QObject* target, QEvent* event);
+void TakeWindowEvent(const QEvent* event);
+
 class RowUpdatePoster;
 
 // Row update: the cell `column` of the device's row shows `text`. For column 0 the text is

@@ -363,6 +363,7 @@ void CVexmundDlg::printLabel()
 
 bool CVexmundDlg::event(QEvent* event)
 {
+    access::TakeWindowEvent(event);
     if (event->type() == access::RowUpdatesPendingEvent::type()) {
         static_cast<access::RowUpdatesPendingEvent*>(event)->poster()->drain(
             [this](const access::RowUpdate& update) { m_core->discovery().ApplyRowUpdate(update); });

@@ -356,7 +356,7 @@ void AddressAssignment::VerifyAddressChanges()
         return;
     }
     if (QObject* target = m_access.port().eventTarget())
-        QCoreApplication::postEvent(target, new AddressChangeFinishedEvent());
+        vx::access::PostWindowEvent(target, new AddressChangeFinishedEvent());
     else
         addressChangeFinished();
 }

@@ -32,7 +32,7 @@ template <typename Event>
 void PostCounts(vx::access::DeviceAccess& access, const CommandCounts& counts)
 {
     if (QObject* target = access.port().eventTarget())
-        QCoreApplication::postEvent(target, new Event(counts.successes, counts.failures));
+        vx::access::PostWindowEvent(target, new Event(counts.successes, counts.failures));
 }
 
 } // namespace

@@ -52,6 +52,7 @@ bool ConsolePort::askYesNo(const QString& text, const QString&)
 
 bool ConsolePort::event(QEvent* event)
 {
+    vx::access::TakeWindowEvent(event);
     if (event->type() == vx::access::RowUpdatesPendingEvent::type()) {
         static_cast<vx::access::RowUpdatesPendingEvent*>(event)->poster()->drain([this](const vx::access::RowUpdate& u) {
             const DevicePtr& device = u.device();

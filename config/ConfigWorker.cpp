@@ -32,7 +32,7 @@ void ApplyConfigToDevice(const RunContext& run, const DevicePtr& device)
         return;
     device->done.store(1);
     if (QObject* target = run.access.port().eventTarget())
-        QCoreApplication::postEvent(target, new RunFinishedEvent());
+        vx::access::PostWindowEvent(target, new RunFinishedEvent());
 }
 
 } // namespace vx::config

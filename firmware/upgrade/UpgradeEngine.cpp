@@ -582,7 +582,7 @@ void UpgradeEngine::checkCompletion()
     if (!IsUpgradeComplete() || m_finishPosted.exchange(true))
         return;
     if (QObject* target = m_access.port().eventTarget())
-        QCoreApplication::postEvent(target, new UpgradeFinishedEvent());
+        vx::access::PostWindowEvent(target, new UpgradeFinishedEvent());
 }
 
 void UpgradeEngine::upgradeFinished()
