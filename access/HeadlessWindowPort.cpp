@@ -44,6 +44,16 @@ bool HeadlessWindowPort::event(QEvent* event)
         });
         return true;
     }
+    if (event->type() == CommandEndedEvent::type()) {
+        const auto* ended = static_cast<const CommandEndedEvent*>(event);
+        commandsEnded.push_back({ended->kind(), ended->outcomes()});
+        return true;
+    }
+    if (event->type() == CommandStepEvent::type()) {
+        const auto* step = static_cast<const CommandStepEvent*>(event);
+        steps.push_back({step->kind(), step->device(), step->step(), step->state(), step->remainingSeconds()});
+        return true;
+    }
     if (const auto* notification = dynamic_cast<const WindowNotification*>(event)) {
         notifications.push_back(notification->code());
         if (notificationHandler)

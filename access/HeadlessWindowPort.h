@@ -4,12 +4,15 @@
 // every row update to a handler (normally DiscoveryCore::ApplyRowUpdate). Lives on the thread
 // that creates it, which must run a Qt event loop for the posted events.
 
+#include "access/CommandOutcome.h"
 #include "access/WindowEvents.h"
 #include "access/WindowPort.h"
+#include "resources/QuestionTexts.h"
 
 #include <QObject>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace vx::access {
@@ -17,9 +20,10 @@ namespace vx::access {
 class RecordingPrompts final : public vx::platform::UserPrompts {
 public:
     void showMessage(const QString& text, const QString& title) override { messages.push_back(text); }
-    bool askYesNo(const QString& text, const QString& title) override
+    bool ask(vx::platform::Question question) override
     {
-        messages.push_back(text);
+        messages.push_back(vx::res::QuestionText(question));
+        questions.push_back(question);
         return answerYes;
     }
     QString chooseOpenFile(const QString&, const QString& filter) override
@@ -30,7 +34,8 @@ public:
     QString chooseSaveFile(const QString&, const QString&, const QString&) override { return fileAnswer; }
     QString chooseFolder(const QString&) override { return fileAnswer; }
 
-    std::vector<QString> messages;
+    std::vector<QString> messages; // every message and question, as the window would show it
+    std::vector<vx::platform::Question> questions;
     bool answerYes = true;
     QString fileAnswer;
     std::vector<QString> openFilters; // the filter of each open dialog asked for
@@ -70,6 +75,20 @@ public:
     int commandsFinished = 0;
     int rowUpdates = 0;
     std::vector<int> notifications; // message codes of the other window events
+    // Each command's end with its outcomes, in order (not among `notifications`).
+    struct EndedCommand {
+        CommandKind kind;
+        std::vector<CommandOutcome> outcomes;
+    };
+    std::vector<EndedCommand> commandsEnded;
+    struct StepSeen {
+        CommandKind kind;
+        DevicePtr device;
+        std::string step;
+        StepState state;
+        int remainingSeconds;
+    };
+    std::vector<StepSeen> steps; // every step event, in order
     // Called for each of them (after it was recorded).
     std::function<void(const WindowNotification&)> notificationHandler;
     RecordingPrompts recordedPrompts;

@@ -1,5 +1,7 @@
 #include "app/MessageBoxPrompts.h"
 
+#include "resources/QuestionTexts.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -10,9 +12,10 @@ void MessageBoxPrompts::showMessage(const QString& text, const QString& title)
     QMessageBox::information(m_parent, title, text);
 }
 
-bool MessageBoxPrompts::askYesNo(const QString& text, const QString& title)
+bool MessageBoxPrompts::ask(vx::platform::Question question)
 {
-    return QMessageBox::question(m_parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(m_parent, vx::res::QuestionTitle(question), vx::res::QuestionText(question),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 QString MessageBoxPrompts::chooseOpenFile(const QString& caption, const QString& filter)

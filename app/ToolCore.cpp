@@ -21,10 +21,10 @@ ToolCore::ToolCore(vx::access::WindowPort& port, vx::access::WindowState& state,
     , m_discovery(m_access)
     , m_batchLists(m_access)
     , m_configRun(m_access, m_discovery.table(), m_settingsFile.settings())
-    , m_batch(m_access, m_discovery.table(), m_batchLists, m_configRun.devices())
+    , m_batch(m_access, m_discovery.table(), m_batchLists)
     , m_imageTest(m_access)
-    , m_addressAssignment(m_access, m_discovery, m_settingsFile, m_configRun.devices())
-    , m_upgrade(m_access, m_discovery, m_addressAssignment, m_configRun.devices())
+    , m_addressAssignment(m_access, m_discovery, m_settingsFile)
+    , m_upgrade(m_access, m_discovery, m_addressAssignment)
 {
     // The first search is settled when its logins are done (the command controls come back)
     // and the version requests they queued have been answered or given up.
@@ -54,14 +54,15 @@ void ToolCore::executeConfig()
         m_access.FinishCommand();
         return;
     }
-    const std::vector<DevicePtr> devices =
-        vx::batch::CollectTickedDevices(table(), m_access.working(), m_access.rows());
-    if (devices.empty()) {
+    const vx::batch::TickedSelection chosen =
+        vx::batch::CollectTickedSelection(table(), m_access.working(), m_access.rows());
+    if (chosen.devices.empty()) {
         port.prompts().showMessage(vx::res::LoadText(vx::ids::CfgConflictRefused), title);
+        m_configRun.start({}, chosen.conflicted); // announces the skipped devices' outcomes
         m_access.FinishCommand();
         return;
     }
-    m_configRun.start(devices);
+    m_configRun.start(chosen.devices, chosen.conflicted);
 }
 
 bool ToolCore::handleNotification(const vx::access::WindowNotification& notification)

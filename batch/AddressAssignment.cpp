@@ -49,9 +49,8 @@ std::string HostPart(const std::string& address)
 } // namespace
 
 AddressAssignment::AddressAssignment(vx::access::DeviceAccess& access, vx::discovery::DiscoveryCore& discovery,
-                                     vx::settings::SettingsFile& settingsFile, vx::access::DeviceList& runList,
-                                     QObject* parent)
-    : QObject(parent), m_access(access), m_discovery(discovery), m_settingsFile(settingsFile), m_runList(runList)
+                                     vx::settings::SettingsFile& settingsFile, QObject* parent)
+    : QObject(parent), m_access(access), m_discovery(discovery), m_settingsFile(settingsFile)
 {
     m_stepTimer.setSingleShot(true);
     connect(&m_stepTimer, &QTimer::timeout, this, [this] {
@@ -130,7 +129,18 @@ void AddressAssignment::saveChangedSettings()
 void AddressAssignment::finishCommand()
 {
     m_active = false;
+    if (const std::unique_ptr<vx::access::OutcomeLedger> outcomes = std::move(m_outcomes))
+        vx::access::PostCommandEnded(m_access.port(), *outcomes, m_undecidedStep);
     m_access.FinishCommand();
+}
+
+void AddressAssignment::beginOutcomes(vx::access::CommandKind kind, std::string_view undecidedStep)
+{
+    std::vector<DevicePtr> devices;
+    for (const int row : tickedRows())
+        devices.push_back(m_discovery.table().RowDevice(row));
+    m_outcomes = std::make_unique<vx::access::OutcomeLedger>(kind, devices);
+    m_undecidedStep = undecidedStep;
 }
 
 void AddressAssignment::stop()
@@ -144,6 +154,7 @@ void AddressAssignment::stop()
     stopSearch();
     saveChangedSettings();
     m_active = false;
+    m_outcomes.reset();
 }
 
 // ---- rows and records --------------------------------------------------------------------
@@ -212,17 +223,17 @@ void AddressAssignment::ChangeAddresses()
     if (m_active)
         return;
     m_stopped = false;
-    m_runList.clear();
     m_access.BeginCommand();
     vx::discovery::DeviceTable& table = m_discovery.table();
     if (tickedRows().empty()) {
-        if (m_access.port().prompts().askYesNo(LoadText(ids::SelectAllQuestion), LoadText(ids::AppTitle)))
+        if (m_access.port().prompts().ask(vx::platform::Question::SelectAllDevices))
             for (int row = 0; row < table.RowCount(); ++row)
                 table.SetTicked(row, true);
         m_access.FinishCommand();
         return;
     }
     m_active = true;
+    beginOutcomes(vx::access::CommandKind::AddressChange, steps::VerifyAddress);
     m_discovery.modifyIpMap().clear();
     ModifyAddresses([this] {
         m_expectedCount = m_discovery.table().RowCount();
@@ -254,8 +265,14 @@ bool AddressAssignment::modifyDevice(int row)
     const std::unordered_set<std::string> taken = addressesInTable();
     std::string address;
     if (NextFreeAddress(assign, address, m_localHost,
-                        [&taken](std::string_view a) { return taken.count(std::string(a)) != 0; }) != NextAddressFound)
-        return false; // the remaining devices keep their addresses
+                        [&taken](std::string_view a) { return taken.count(std::string(a)) != 0; }) != NextAddressFound) {
+        // The remaining devices keep their addresses.
+        const auto at = std::find(m_rows.begin(), m_rows.end(), row);
+        for (auto it = at; it != m_rows.end() && m_outcomes; ++it)
+            if (const DevicePtr rest = m_discovery.table().RowDevice(*it))
+                m_outcomes->fail(rest, steps::NoFreeAddress);
+        return false;
+    }
     m_settingsChanged = m_settingsChanged || assign.mode != 2;
     if (device->sessionHandle.load() > 0)
         m_access.Logout(device);
@@ -273,7 +290,9 @@ bool AddressAssignment::modifyDevice(int row)
     }
     addMapEntry(*device, oldAddress, address, row);
 
-    if (sendRecord(*device) != 0) {
+    if (const int sent = sendRecord(*device); sent != 0) {
+        if (m_outcomes)
+            m_outcomes->fail(device, steps::Modify, sent);
         m_discovery.modifyIpMap().remove(RecordText(*device, device->serialNumber));
         SetRecordText(*device, device->ipAddress, oldAddress);
         SetRecordText(*device, device->subnetMask, oldMask);
@@ -307,10 +326,14 @@ AddressAssignment::PassOutcome AddressAssignment::checkSearchResults(int count)
             continue;
         const std::string foundAddress(vx::platform::FieldText(found.ipAddress));
         if (foundAddress != vx::platform::FieldText(entry->newAddress)) {
+            if (m_outcomes)
+                m_outcomes->fail(device, steps::VerifyAddress);
             showStatus(entry->row, LoadText(ids::AddressChangeFailed));
             ++outcome.failures;
             continue;
         }
+        if (m_outcomes)
+            m_outcomes->succeed(device);
         SetRecordText(*device, device->ipAddress, foundAddress);
         const QString shown = QString::fromStdString(foundAddress);
         table.SetCell(entry->row, vx::access::AddressColumn, shown, QStringLiteral("http://") + shown);
@@ -326,7 +349,7 @@ bool AddressAssignment::handleTimeout(void (AddressAssignment::*pass)(), void (A
         return false;
     m_passTimer.stop();
     const bool keepWaiting =
-        m_access.port().prompts().askYesNo(LoadText(ids::AddressChangeTimeout), LoadText(ids::AppTitle));
+        m_access.port().prompts().ask(vx::platform::Question::AddressChangeTimeout);
     if (m_stopped) // the window closed while the question was open
         return true;
     if (keepWaiting) {
@@ -390,6 +413,7 @@ void AddressAssignment::SetAllNetwork(bool enabled)
     }
     m_active = true;
     m_access.BeginCommand();
+    beginOutcomes(vx::access::CommandKind::AllNetwork, steps::Modify);
     walk(
         m_rows.size(), 0,
         [this, enabled](size_t i) {
@@ -408,19 +432,28 @@ void AddressAssignment::switchAllNetwork(int row, bool enabled)
     uint8_t previous = 0;
     {
         std::lock_guard guard(device->textLock);
-        if (device->allNetMarker != AllNetSupported || (device->allNetEnabled != 0) == enabled)
-            return; // unsupported, or already in the requested state: the row stays as it is
+        // Unsupported, or already in the requested state: the row stays as it is.
+        if (device->allNetMarker != AllNetSupported) {
+            m_outcomes->skip(device, vx::access::OutcomeReason::NotSupported);
+            return;
+        }
+        if ((device->allNetEnabled != 0) == enabled) {
+            m_outcomes->succeed(device, vx::access::OutcomeReason::Already);
+            return;
+        }
         previous = device->allNetEnabled;
         device->allNetEnabled = enabled ? 1 : 0;
     }
-    if (sendRecord(*device) != 0) {
+    if (const int sent = sendRecord(*device); sent != 0) {
         {
             std::lock_guard guard(device->textLock);
             device->allNetEnabled = previous;
         }
+        m_outcomes->fail(device, steps::Modify, sent);
         showStatus(row, LoadText(ids::ChangeFailed));
         return;
     }
+    m_outcomes->succeed(device);
     showStatus(row, LoadText(ids::ChangeSucceeded));
     table.SetCell(row, vx::access::AllNetworkColumn,
                   LoadText(enabled ? ids::AllNetworkEnabled : ids::AllNetworkDisabled));

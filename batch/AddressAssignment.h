@@ -13,6 +13,7 @@
 //
 // Every interval below is nominal; the timers run it through the clock's time scale.
 
+#include "access/CommandOutcome.h"
 #include "device/DeviceRecord.h"
 
 #include <QObject>
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -37,6 +39,13 @@ class SettingsFile;
 }
 
 namespace vx::batch {
+
+// Step names of the address commands' outcomes.
+namespace steps {
+inline constexpr std::string_view NoFreeAddress = "no-free-address";
+inline constexpr std::string_view Modify = "modify";
+inline constexpr std::string_view VerifyAddress = "verify";
+} // namespace steps
 
 // One device of a firmware upgrade, as the upgrade reports it when it has finished.
 struct UpgradedDevice {
@@ -61,10 +70,8 @@ public:
 
     enum class Phase { None, BeforeUpgrade, AfterUpgrade };
 
-    // `runList` is the configuration run list, emptied when an address change starts.
     AddressAssignment(vx::access::DeviceAccess& access, vx::discovery::DiscoveryCore& discovery,
-                      vx::settings::SettingsFile& settingsFile, vx::access::DeviceList& runList,
-                      QObject* parent = nullptr);
+                      vx::settings::SettingsFile& settingsFile, QObject* parent = nullptr);
     ~AddressAssignment() override;
 
     // The button "执行修改" next to "设定IP".
@@ -124,7 +131,11 @@ private:
     void startPasses(int nominalMs, void (AddressAssignment::*pass)());
     void startSearch();
     void stopSearch();
+    // Gives the controls back; the address change and the all-network switches announce their
+    // outcomes first (a device without a verdict failed at `m_undecidedStep`).
     void finishCommand();
+    // Starts the outcomes of an address command over the ticked rows' devices.
+    void beginOutcomes(vx::access::CommandKind kind, std::string_view undecidedStep);
     // The settings file is written once a walk has ended, not after every device: a write
     // (with its flush to disk) per camera would stall the window again and again.
     void saveChangedSettings();
@@ -159,7 +170,6 @@ private:
     vx::access::DeviceAccess& m_access;
     vx::discovery::DiscoveryCore& m_discovery;
     vx::settings::SettingsFile& m_settingsFile;
-    vx::access::DeviceList& m_runList;
 
     QTimer m_stepTimer;
     std::function<void()> m_next;
@@ -180,6 +190,9 @@ private:
     std::vector<SavedRecord> m_saved;
     std::vector<SavedRecord> m_restoring;
     std::function<void()> m_startUpgrade;
+    // The running address change's or all-network switch's outcomes (UI thread).
+    std::unique_ptr<vx::access::OutcomeLedger> m_outcomes;
+    std::string_view m_undecidedStep;
 };
 
 } // namespace vx::batch

@@ -6,6 +6,7 @@
 #include "batch/FileUpload.h"
 #include "batch/BatchWaitLists.h"
 #include "batch/TickedDevices.h"
+#include "config/ReplyFlags.h"
 #include "discovery/DeviceTable.h"
 #include "platform/Clock.h"
 #include "platform/UserPrompts.h"
@@ -19,6 +20,8 @@ namespace vx::batch {
 
 struct BatchEngine::Command {
     std::vector<DevicePtr> devices;
+    // One outcome for every ticked device, those left out for an address conflict among them.
+    std::shared_ptr<vx::access::OutcomeLedger> outcomes;
     int rowCount = 0;
     std::shared_ptr<UploadRun> upload; // command 1031
     // Command 2140: the setting and the settings block it is taken from.
@@ -28,26 +31,68 @@ struct BatchEngine::Command {
 
 namespace {
 
-template <typename Event>
-void PostCounts(vx::access::DeviceAccess& access, const CommandCounts& counts)
+vx::access::CommandKind KindOf(uint32_t code)
 {
-    if (QObject* target = access.port().eventTarget())
-        vx::access::PostWindowEvent(target, new Event(counts.successes, counts.failures));
+    using vx::access::CommandKind;
+    switch (code) {
+    case CmdReboot:
+        return CommandKind::Reboot;
+    case CmdFullRestore:
+        return CommandKind::FullRestore;
+    case CmdTimeSync:
+        return CommandKind::TimeSync;
+    case CmdUpload:
+        return CommandKind::Upload;
+    case CmdSimpleRestore:
+        return CommandKind::SimpleRestore;
+    default:
+        return CommandKind::DeviceSetting;
+    }
+}
+
+// The ledger of a command over `devices`, with the ticked devices it left out for an address
+// conflict already skipped.
+std::shared_ptr<vx::access::OutcomeLedger> LedgerOf(vx::access::CommandKind kind, const TickedSelection& chosen)
+{
+    std::vector<DevicePtr> all = chosen.devices;
+    all.insert(all.end(), chosen.conflicted.begin(), chosen.conflicted.end());
+    auto ledger = std::make_shared<vx::access::OutcomeLedger>(kind, all);
+    for (const DevicePtr& device : chosen.conflicted)
+        ledger->skip(device, vx::access::OutcomeReason::Conflict);
+    return ledger;
 }
 
 } // namespace
 
-BatchEngine::BatchEngine(vx::access::DeviceAccess& access, vx::discovery::DeviceTable& table, BatchWaitLists& lists,
-                         vx::access::DeviceList& runList)
+BatchEngine::BatchEngine(vx::access::DeviceAccess& access, vx::discovery::DeviceTable& table, BatchWaitLists& lists)
     : m_access(access)
     , m_table(table)
     , m_lists(lists)
-    , m_runList(runList)
     , m_worker("command worker",
                [this](const vx::platform::ThreadMessage& message, std::stop_token stop) { run(message, stop); })
 {
     m_uploadTimer.setSingleShot(true);
     QObject::connect(&m_uploadTimer, &QTimer::timeout, &m_uploadTimer, [this] { uploadTimerEnded(); });
+    // The device settings' replies: a device of the running setting command is found on its own
+    // list; any other reply is left to the configuration run's handler.
+    for (const DeviceSetting setting : {DeviceSetting::Overlay, DeviceSetting::ProductName,
+                                        DeviceSetting::SpeakerLightAgeing}) {
+        const int flag = static_cast<int>(SectionOf(setting).flag);
+        access.replies().add(vx::config::ReplyFlagCommand(SectionOf(setting).flag),
+                             [this, flag](int handle, const vx::access::ReplyCommand& reply, const char*) {
+                                 return onSettingReply(handle, flag, reply.refused);
+                             });
+    }
+    access.addForgetRecordsHook([this] { m_settingList.clear(); });
+}
+
+bool BatchEngine::onSettingReply(int handle, int flag, bool refused)
+{
+    const DevicePtr device = m_settingList.findByHandle(handle);
+    if (!device)
+        return false;
+    device->replyFlags[flag].store(refused ? ReplyFlagState::Refused : ReplyFlagState::Accepted);
+    return true;
 }
 
 BatchEngine::~BatchEngine() { stop(); }
@@ -60,25 +105,27 @@ void BatchEngine::stop()
     m_worker.stop();
 }
 
-bool BatchEngine::post(uint32_t code, bool locksControls, const std::string& uploadPath, bool uploadAudio)
+bool BatchEngine::post(uint32_t code, const std::string& uploadPath, bool uploadAudio)
 {
     vx::access::WindowPort& port = m_access.port();
-    if (locksControls) {
-        m_runList.clear();
-        m_access.BeginCommand();
-    }
+    // A command runs alone: a press while any command holds the controls is ignored (the
+    // buttons are disabled then; this guards the callers without buttons).
+    if (m_access.state().busy.load() != 0)
+        return false;
+    m_access.BeginCommand();
     if (TickedRowCount(m_table) == 0) {
         port.prompts().showMessage(vx::res::LoadText(ids::SelectDeviceFirst), vx::res::LoadText(ids::AppTitle));
-        if (locksControls)
-            m_access.FinishCommand();
+        m_access.FinishCommand();
         return false;
     }
     auto command = std::make_shared<Command>();
-    command->devices = CollectTickedDevices(m_table, m_access.working(), m_access.rows());
+    const TickedSelection chosen = CollectTickedSelection(m_table, m_access.working(), m_access.rows());
+    command->devices = chosen.devices;
+    command->outcomes = LedgerOf(KindOf(code), chosen);
     command->rowCount = m_table.RowCount();
     if (command->devices.empty()) {
-        if (locksControls)
-            m_access.FinishCommand();
+        vx::access::PostCommandEnded(port, *command->outcomes);
+        m_access.FinishCommand();
         return false;
     }
     if (code == CmdUpload)
@@ -95,24 +142,24 @@ bool BatchEngine::post(uint32_t code, bool locksControls, const std::string& upl
             }
     }
     const std::shared_ptr<UploadRun> upload = command->upload;
+    const std::shared_ptr<vx::access::OutcomeLedger> outcomes = command->outcomes;
     if (!m_worker.post(code, 0, 0, std::shared_ptr<const Command>(std::move(command)))) {
-        if (locksControls)
-            m_access.FinishCommand();
+        m_access.FinishCommand();
         return false;
     }
-    if (locksControls)
-        ++m_lockingCommands;
+    ++m_lockingCommands;
     if (code == CmdUpload) {
         m_upload = upload;
+        m_uploadOutcomes = outcomes;
         m_uploadTimer.start(vx::platform::ScaledIntervalMs(UploadTimerMs));
     }
     return true;
 }
 
-void BatchEngine::RebootDevices() { post(CmdReboot, true); }
-void BatchEngine::FullRestore() { post(CmdFullRestore, true); }
-bool BatchEngine::SyncTime() { return post(CmdTimeSync, false); }
-void BatchEngine::SimpleRestore() { post(CmdSimpleRestore, true); }
+void BatchEngine::RebootDevices() { post(CmdReboot); }
+void BatchEngine::FullRestore() { post(CmdFullRestore); }
+bool BatchEngine::SyncTime() { return post(CmdTimeSync); }
+void BatchEngine::SimpleRestore() { post(CmdSimpleRestore); }
 
 QString BatchEngine::ChooseUploadFile()
 {
@@ -122,30 +169,40 @@ QString BatchEngine::ChooseUploadFile()
 
 void BatchEngine::StartUpload(const QString& path)
 {
-    const bool audio = m_access.state().uploadTypeIndex.load() == vx::access::UploadTypeAudio;
+    StartUpload(path, m_access.state().uploadTypeIndex.load() == vx::access::UploadTypeAudio);
+}
+
+void BatchEngine::StartUpload(const QString& path, bool audio)
+{
+    if (m_access.state().busy.load() != 0)
+        return;
     const std::optional<std::string> send = PrepareUploadFile(path, audio, m_access.port().prompts());
     if (send)
-        post(CmdUpload, true, *send, audio);
+        post(CmdUpload, *send, audio);
 }
 
 void BatchEngine::ApplySettingToTicked(DeviceSetting setting, const vx::settings::ConfigSettings& block)
 {
     vx::platform::UserPrompts& prompts = m_access.port().prompts();
     const QString title = vx::res::LoadText(ids::AppTitle);
+    if (m_access.state().busy.load() != 0)
+        return;
     m_access.BeginCommand();
     if (TickedRowCount(m_table) == 0) {
         prompts.showMessage(vx::res::LoadText(ids::SelectDeviceFirst), title);
         m_access.FinishCommand();
         return;
     }
-    SettingDevices chosen = CollectSettingDevices(m_table, m_runList, m_access.rows());
+    SettingDevices chosen = CollectSettingDevices(m_table, m_settingList, m_access.rows());
+    auto command = std::make_shared<Command>();
+    command->outcomes = LedgerOf(vx::access::CommandKind::DeviceSetting, {chosen.devices, chosen.conflicted});
     if (chosen.devices.empty()) {
-        if (chosen.conflictSkipped)
+        if (!chosen.conflicted.empty())
             prompts.showMessage(vx::res::LoadText(ids::CfgConflictRefused), title);
+        vx::access::PostCommandEnded(m_access.port(), *command->outcomes);
         m_access.FinishCommand();
         return;
     }
-    auto command = std::make_shared<Command>();
     command->devices = std::move(chosen.devices);
     command->setting = setting;
     command->block = std::make_shared<const vx::settings::ConfigSettings>(block);
@@ -161,8 +218,13 @@ void BatchEngine::ApplySettingToTicked(DeviceSetting setting, const vx::settings
 void BatchEngine::uploadTimerEnded()
 {
     const std::shared_ptr<UploadRun> upload = std::move(m_upload);
+    const std::shared_ptr<vx::access::OutcomeLedger> outcomes = std::move(m_uploadOutcomes);
     if (upload)
         MarkUnconfirmedUploads(m_access, *upload);
+    if (upload && outcomes) {
+        RecordUploadOutcomes(*upload, *outcomes);
+        vx::access::PostCommandEnded(m_access.port(), *outcomes);
+    }
     if (m_lockingCommands > 0)
         --m_lockingCommands;
     m_access.FinishCommand();
@@ -173,45 +235,51 @@ void BatchEngine::run(const vx::platform::ThreadMessage& message, std::stop_toke
     const std::shared_ptr<const Command> command = message.object<const Command>();
     if (!command)
         return;
-    const MaintenanceContext context{m_access, m_lists, stop};
+    const MaintenanceContext context{m_access, m_lists, stop, *command->outcomes};
     CommandCounts counts;
+    int notification = 0;
     switch (message.code) {
     case CmdReboot:
         counts = RunReboot(context, command->devices);
-        if (!stop.stop_requested())
-            PostCounts<RebootFinishedEvent>(m_access, counts);
+        notification = MsgRebootFinished;
         break;
     case CmdTimeSync:
         counts = RunTimeSync(context, command->devices);
-        if (!stop.stop_requested())
-            PostCounts<TimeSyncFinishedEvent>(m_access, counts);
+        notification = MsgTimeSyncFinished;
         break;
     case CmdSimpleRestore:
         counts = RunSimpleRestore(context, command->devices);
-        if (!stop.stop_requested())
-            PostCounts<RestoreFinishedEvent>(m_access, counts);
+        notification = MsgRestoreFinished;
         break;
     case CmdFullRestore:
         counts = RunFullRestore(context, command->devices, command->rowCount);
-        if (!stop.stop_requested())
-            PostCounts<RestoreFinishedEvent>(m_access, counts);
+        notification = MsgRestoreFinished;
         break;
     case CmdDeviceSetting: {
-        const vx::config::RunContext settingRun{m_access, *command->block, stop};
-        const int accepted = SendSettingToDevices(settingRun, command->devices, SectionOf(command->setting));
+        const vx::config::RunContext settingRun{m_access, *command->block, stop,
+                                                vx::access::CommandKind::DeviceSetting};
+        const int accepted =
+            SendSettingToDevices(settingRun, command->devices, SectionOf(command->setting), *command->outcomes);
         counts = {accepted, static_cast<int>(command->devices.size()) - accepted};
-        if (!stop.stop_requested())
-            PostCounts<DeviceSettingFinishedEvent>(m_access, counts);
+        notification = MsgDeviceSettingFinished;
         break;
     }
     case CmdUpload:
-        // The outcomes arrive through the transfer events; the upload timer ends the command.
+        // The outcomes arrive through the transfer events; the upload timer ends the command
+        // and announces its outcomes.
         if (command->upload)
             RunUpload(context, *command->upload);
-        break;
+        return;
     default:
-        break;
+        return;
     }
+    if (stop.stop_requested())
+        return;
+    // The outcomes first: the counts' notification gives the controls back.
+    vx::access::PostCommandEnded(m_access.port(), *command->outcomes);
+    if (QObject* target = m_access.port().eventTarget())
+        vx::access::PostWindowEvent(target, new vx::access::CountsNotification(notification, counts.successes,
+                                                                               counts.failures));
 }
 
 bool BatchEngine::commandFinished(int code, int successes, int failures)
@@ -234,13 +302,6 @@ bool BatchEngine::commandFinished(int code, int successes, int failures)
     }
     if (failures > 0 && title != 0)
         ShowBatchSummary(m_access.port().prompts(), title, successes, failures);
-    if (code == MsgTimeSyncFinished) {
-        // It never locked the controls: give them back only with a summary, and only when no
-        // command waiting behind it holds them.
-        if (failures > 0 && m_lockingCommands == 0)
-            m_access.FinishCommand();
-        return true;
-    }
     if (m_lockingCommands > 0)
         --m_lockingCommands;
     m_access.FinishCommand();

@@ -5,12 +5,15 @@
 // them; the worker logs them in, runs the command and posts its counts to the window, which
 // hands them to commandFinished() for the summary and the controls.
 //
-// Time synchronisation leaves the controls enabled, so another command may be started while
-// it runs: that command waits in the worker's queue, and the end of the time synchronisation
-// gives the controls back only when no such command holds them.
+// Every command holds the controls while it runs (the time synchronisation too: a press of
+// another command, or of the same one, while one runs is ignored), so no command overwrites
+// another's row results. Each command announces its end with every ticked device's outcome
+// (access::CommandEndedEvent) before its notification gives the controls back.
 //
 // Threads: button handlers and commandFinished() on the UI thread; commands on the worker.
 
+#include "access/CommandOutcome.h"
+#include "access/DeviceList.h"
 #include "batch/DeviceSettings.h"
 #include "batch/MaintenanceCommands.h"
 #include "platform/MessageThread.h"
@@ -39,9 +42,7 @@ struct UploadRun;
 
 class BatchEngine final {
 public:
-    // `runList` is the configuration run list, emptied when a command locks the controls.
-    BatchEngine(vx::access::DeviceAccess& access, vx::discovery::DeviceTable& table, BatchWaitLists& lists,
-                vx::access::DeviceList& runList);
+    BatchEngine(vx::access::DeviceAccess& access, vx::discovery::DeviceTable& table, BatchWaitLists& lists);
     ~BatchEngine();
     BatchEngine(const BatchEngine&) = delete;
     BatchEngine& operator=(const BatchEngine&) = delete;
@@ -53,9 +54,8 @@ public:
     // Buttons "重启设备", "完全恢复", "同步时间", "简单恢复".
     void RebootDevices();
     void FullRestore();
-    // The time synchronisation leaves the controls alone and ends with its notification only
-    // when it was posted: false when nothing was (no camera ticked, or every ticked one left
-    // out for an address conflict).
+    // False when nothing was posted (no camera ticked, every ticked one left out for an address
+    // conflict, or another command runs): no notification follows then.
     bool SyncTime();
     void SimpleRestore();
     // "浏览" of the upload row: the open dialog for the selected upload type; the chosen path,
@@ -64,6 +64,8 @@ public:
     // "开始上传" with the path of the upload edit: the file checks, then command 1031 and the
     // upload timer, which gives the controls back.
     void StartUpload(const QString& path);
+    // The same with the upload type given (the station runner has no type box).
+    void StartUpload(const QString& path, bool audio);
 
     // The second button of the pairs "设定OSD", "定制版本号", "喇叭灯光老化": sends the setting
     // of `block` (copied now) to the ticked, conflict-free devices one after another on the
@@ -81,17 +83,21 @@ private:
     struct Command;
     // Collects the ticked devices and posts the command; false when nothing was posted. An
     // upload's path and type come with `upload`.
-    bool post(uint32_t code, bool locksControls, const std::string& uploadPath = {}, bool uploadAudio = false);
+    bool post(uint32_t code, const std::string& uploadPath = {}, bool uploadAudio = false);
+    // A reply to a device setting's section for a device of the running setting command.
+    bool onSettingReply(int handle, int flag, bool refused);
     void uploadTimerEnded();
     void run(const vx::platform::ThreadMessage& message, std::stop_token stop);
 
     vx::access::DeviceAccess& m_access;
     vx::discovery::DeviceTable& m_table;
     BatchWaitLists& m_lists;
-    vx::access::DeviceList& m_runList;
+    // The devices of the running device-setting command, on which its replies are found.
+    vx::access::DeviceList m_settingList;
     int m_lockingCommands = 0;
-    // The upload whose timer runs (UI thread).
+    // The upload whose timer runs, and its outcomes (UI thread).
     std::shared_ptr<UploadRun> m_upload;
+    std::shared_ptr<vx::access::OutcomeLedger> m_uploadOutcomes;
     QTimer m_uploadTimer;
     vx::platform::MessageThread m_worker;
 };

@@ -44,37 +44,42 @@ std::optional<std::string> AcceptedAgeingTime(std::string_view typed)
     return std::string(typed);
 }
 
-SettingDevices CollectSettingDevices(vx::discovery::DeviceTable& table, vx::access::DeviceList& runList,
+SettingDevices CollectSettingDevices(vx::discovery::DeviceTable& table, vx::access::DeviceList& list,
                                      const vx::access::RowUpdatePoster& rows)
 {
     SettingDevices chosen;
-    runList.clear();
+    list.clear();
     for (int row = 0; row < table.RowCount(); ++row) {
         const DevicePtr device = table.RowDevice(row);
         if (!table.IsTicked(row) || !device)
             continue;
-        if (SkipForAddressConflict(table, row, device, rows)) {
-            chosen.conflictSkipped = true;
+        if (SkipForAddressConflict(table, device, rows)) {
+            chosen.conflicted.push_back(device);
             continue;
         }
-        // Cleared only for the devices sent to: a skipped device never gets its done flag
-        // back, and a configuration run would wait for it.
-        device->done.store(0);
-        runList.append(device);
+        list.append(device);
         chosen.devices.push_back(device);
     }
     return chosen;
 }
 
 int SendSettingToDevices(const vx::config::RunContext& run, const std::vector<DevicePtr>& devices,
-                         const vx::config::ConfigSection& section)
+                         const vx::config::ConfigSection& section, vx::access::OutcomeLedger& outcomes)
 {
     int accepted = 0;
     for (const DevicePtr& device : devices) {
         if (run.stop.stop_requested())
             break;
-        accepted += vx::config::SendConfigSection(run, device, section) == 0 ? 1 : 0;
-        device->done.store(1);
+        // No login step: a device without a session fails at the send, and is said so.
+        const bool hadSession = device->sessionHandle.load() > 0 && device->loginState.load() == LoginState::LoggedIn;
+        if (vx::config::SendConfigSection(run, device, section) == 0) {
+            ++accepted;
+            outcomes.succeed(device);
+        } else if (!hadSession) {
+            outcomes.skip(device, vx::access::OutcomeReason::NoSession);
+        } else {
+            outcomes.fail(device, section.root, vx::config::ReplyAnswer(*device, section));
+        }
         if (section.flag == ReplyFlag::TimeAndTitle)
             vx::platform::Sleep(OverlayPauseMs, run.stop);
     }

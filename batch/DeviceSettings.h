@@ -8,6 +8,7 @@
 // Threads: the devices are chosen on the UI thread (they join the configuration run list, on
 // which the reply callback finds them); the sends run on the command worker.
 
+#include "access/CommandOutcome.h"
 #include "access/DeviceList.h"
 #include "config/ConfigTransport.h"
 
@@ -47,18 +48,19 @@ inline constexpr int AgeingMinutesMax = 1440;
 std::optional<std::string> AcceptedAgeingTime(std::string_view typed);
 
 struct SettingDevices {
-    std::vector<DevicePtr> devices;  // in row order
-    bool conflictSkipped = false;    // a ticked device sat out for an address conflict
+    std::vector<DevicePtr> devices;    // in row order
+    std::vector<DevicePtr> conflicted; // ticked devices that sat out for an address conflict
 };
 
-// UI thread. Empties the run list, then takes every ticked row's device in row order into it,
-// leaving out the devices in an address conflict (their rows show "IP地址冲突").
-SettingDevices CollectSettingDevices(vx::discovery::DeviceTable& table, vx::access::DeviceList& runList,
+// UI thread. Empties the command's list, then takes every ticked row's device in row order
+// into it, leaving out the devices in an address conflict (their rows show "IP地址冲突").
+SettingDevices CollectSettingDevices(vx::discovery::DeviceTable& table, vx::access::DeviceList& list,
                                      const vx::access::RowUpdatePoster& rows);
 
 // Worker. Sends the section to each device in order (after an overlay, a pause of 500 ms) and
-// marks each device done. Returns the number of devices that accepted it.
+// records each device's outcome (a failure names the section's document root). Returns the
+// number of devices that accepted it.
 int SendSettingToDevices(const vx::config::RunContext& run, const std::vector<DevicePtr>& devices,
-                         const vx::config::ConfigSection& section);
+                         const vx::config::ConfigSection& section, vx::access::OutcomeLedger& outcomes);
 
 } // namespace vx::batch

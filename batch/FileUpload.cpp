@@ -140,4 +140,19 @@ int MarkUnconfirmedUploads(vx::access::DeviceAccess& access, const UploadRun& ru
     return marked;
 }
 
+void RecordUploadOutcomes(const UploadRun& run, vx::access::OutcomeLedger& outcomes)
+{
+    for (size_t i = 0; i < run.devices.size(); ++i) {
+        const DevicePtr& device = run.devices[i];
+        if (device->uploadOk.load() != 0)
+            outcomes.succeed(device);
+        else if (run.sends[i].load() == UploadSend::NotLoggedIn)
+            outcomes.skip(device, vx::access::OutcomeReason::NoSession);
+        else if (run.sends[i].load() != UploadSend::Started)
+            outcomes.fail(device, steps::UploadSendStep);
+        else
+            outcomes.fail(device, steps::UploadTransferStep);
+    }
+}
+
 } // namespace vx::batch

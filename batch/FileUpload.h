@@ -61,4 +61,16 @@ void RunUpload(const MaintenanceContext& context, UploadRun& run);
 // text, except one that was never logged in (its row keeps "登录失败"). Returns how many.
 int MarkUnconfirmedUploads(vx::access::DeviceAccess& access, const UploadRun& run);
 
+// Step names of an upload's outcomes.
+namespace steps {
+inline constexpr std::string_view UploadSendStep = "send";
+inline constexpr std::string_view UploadTransferStep = "transfer";
+} // namespace steps
+
+// The timer's end of an upload, as outcomes: a confirmed transfer succeeded; a device never
+// logged in was skipped without a session; one whose send the SDK refused (or that the worker
+// had not reached) failed at "send";
+// every other failed at "transfer" (refused or never confirmed by the camera).
+void RecordUploadOutcomes(const UploadRun& run, vx::access::OutcomeLedger& outcomes);
+
 } // namespace vx::batch

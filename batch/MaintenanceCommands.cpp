@@ -55,12 +55,38 @@ bool AllAnswered(vx::access::DeviceList& list, AtomicState<WaitOutcome> DeviceRe
     return true;
 }
 
-// One row's outcome: its text and one count.
-void Report(const MaintenanceContext& context, const DevicePtr& device, bool success, uint32_t successText,
-            uint32_t failureText, CommandCounts& counts)
+// The device's step, for a front end that shows progress without the row's texts.
+void Step(const MaintenanceContext& context, const DevicePtr& device, std::string_view step,
+          vx::access::StepState state)
 {
+    vx::access::PostCommandStep(context.access.port(), context.outcomes.kind(), device, step, state);
+}
+
+// One row's outcome: its text, one count and the device's outcome (a failure at `step`).
+void Report(const MaintenanceContext& context, const DevicePtr& device, bool success, uint32_t successText,
+            uint32_t failureText, CommandCounts& counts, std::string_view step, std::optional<int> answer = {})
+{
+    Step(context, device, step, vx::access::StepState::Done);
     ++(success ? counts.successes : counts.failures);
+    if (success)
+        context.outcomes.succeed(device);
+    else
+        context.outcomes.fail(device, step, answer);
     context.access.rows().reportStatus(device, LoadText(success ? successText : failureText));
+}
+
+// A device the login step could not reach: its row keeps the login's text.
+void SkipWithoutSession(const MaintenanceContext& context, const DevicePtr& device)
+{
+    context.outcomes.skip(device, vx::access::OutcomeReason::NoSession);
+}
+
+// The camera's answer to a wait: refused or never answered.
+std::optional<int> WaitAnswer(WaitOutcome outcome)
+{
+    if (outcome == WaitOutcome::Failed)
+        return -1;
+    return std::nullopt;
 }
 
 bool IsFactoryAddress(std::string_view address)
@@ -133,19 +159,25 @@ CommandCounts RunTimeSync(const MaintenanceContext& context, const std::vector<D
         if (context.stop.stop_requested())
             return counts;
         if (IsRecorder(*device)) {
+            context.outcomes.skip(device, vx::access::OutcomeReason::NotSupported);
             context.access.rows().postCellText(device, vx::access::StatusColumn, LoadText(ids::NvrUnsupported));
             continue;
         }
         const std::string document = TimeDocumentNow();
         if (!LoggedIn(*device)) {
             device->timeSyncResult.store(WaitOutcome::Failed);
+            SkipWithoutSession(context, device);
             continue;
         }
         device->timeSyncResult.store(WaitOutcome::Pending);
-        if (IP_NET_DVR_SystemControl(device->sessionHandle.load(), CommandClockSet, 0, document.c_str()) != 0)
+        Step(context, device, steps::ClockSet, vx::access::StepState::Started);
+        if (const int sent = IP_NET_DVR_SystemControl(device->sessionHandle.load(), CommandClockSet, 0, document.c_str());
+            sent != 0) {
             device->timeSyncResult.store(WaitOutcome::Failed);
-        else
+            context.outcomes.fail(device, steps::ClockSet, sent);
+        } else {
             waiting.append(device);
+        }
     }
     if (!vx::platform::Sleep(TimeSyncFirstPauseMs, context.stop) ||
         !WaitFor([&] { return AllAnswered(waiting, &DeviceRecord::timeSyncResult); }, TimeSyncAnswerWaitMs,
@@ -154,7 +186,7 @@ CommandCounts RunTimeSync(const MaintenanceContext& context, const std::vector<D
     for (const DevicePtr& device : devices)
         if (!IsRecorder(*device))
             Report(context, device, device->timeSyncResult == WaitOutcome::Done, ids::TimeSyncSucceeded,
-                   ids::TimeSyncFailed, counts);
+                   ids::TimeSyncFailed, counts, steps::ClockSet, WaitAnswer(device->timeSyncResult.load()));
     vx::platform::Sleep(TimeSyncLastPauseMs, context.stop);
     return counts;
 }
@@ -168,10 +200,13 @@ CommandCounts RunReboot(const MaintenanceContext& context, const std::vector<Dev
             return counts;
         if (!LoggedIn(*device)) {
             ++counts.failures; // the login step's "登录失败" stays
+            SkipWithoutSession(context, device);
             continue;
         }
-        Report(context, device, IP_NET_DVR_RebootDVR(device->sessionHandle.load()) == 0, ids::RebootSucceeded,
-               ids::RebootFailed, counts);
+        Step(context, device, steps::Reboot, vx::access::StepState::Started);
+        const int rebooted = IP_NET_DVR_RebootDVR(device->sessionHandle.load());
+        Report(context, device, rebooted == 0, ids::RebootSucceeded, ids::RebootFailed, counts, steps::Reboot,
+               rebooted == 0 ? std::nullopt : std::optional<int>(rebooted));
     }
     vx::platform::Sleep(RebootLastPauseMs, context.stop);
     return counts;
@@ -185,14 +220,17 @@ CommandCounts RunSimpleRestore(const MaintenanceContext& context, const std::vec
     for (const DevicePtr& device : devices) {
         if (context.stop.stop_requested())
             return counts;
-        if (device->restoreState == WaitOutcome::NotLoggedIn)
+        if (device->restoreState == WaitOutcome::NotLoggedIn) {
+            SkipWithoutSession(context, device);
             continue;
+        }
         {
             std::lock_guard guard(waiting.lock());
             device->restoreState.store(WaitOutcome::Pending);
             waiting.append(device);
         }
         context.access.rows().reportStatus(device, LoadText(ids::Restoring));
+        Step(context, device, steps::Restore, vx::access::StepState::Started);
         // The camera's answer decides; the call's own result does not.
         IP_NET_DVR_SystemControl(device->sessionHandle.load(), CommandSimpleRestore, 0, nullptr);
     }
@@ -206,7 +244,7 @@ CommandCounts RunSimpleRestore(const MaintenanceContext& context, const std::vec
         return counts;
     for (const DevicePtr& device : devices)
         Report(context, device, device->restoreState == WaitOutcome::Done, ids::RestoreSucceeded, ids::RestoreFailed,
-               counts);
+               counts, steps::Restore, WaitAnswer(device->restoreState.load()));
     return counts;
 }
 
@@ -222,12 +260,15 @@ CommandCounts RunFullRestore(const MaintenanceContext& context, const std::vecto
             return counts;
         if (!LoggedIn(*device)) {
             device->restoreState.store(WaitOutcome::NotLoggedIn);
+            SkipWithoutSession(context, device);
             continue;
         }
         context.access.rows().reportStatus(device, LoadText(ids::Restoring));
+        Step(context, device, steps::Restore, vx::access::StepState::Started);
         const int handle = device->sessionHandle.load();
-        if (IP_NET_DVR_RestoreConfig(handle) != 0) {
+        if (const int restored = IP_NET_DVR_RestoreConfig(handle); restored != 0) {
             device->restoreState.store(WaitOutcome::Failed);
+            context.outcomes.fail(device, steps::Restore, restored);
             context.access.rows().reportStatus(device, LoadText(ids::RestoreFailed));
             continue;
         }
@@ -255,7 +296,7 @@ CommandCounts RunFullRestore(const MaintenanceContext& context, const std::vecto
         return counts;
     for (const DevicePtr& device : devices)
         Report(context, device, device->restoreState == WaitOutcome::Done, ids::RestoreSucceeded, ids::RestoreFailed,
-               counts);
+               counts, steps::Restore, WaitAnswer(device->restoreState.load()));
     vx::platform::Sleep(FullRestoreLastPauseMs, context.stop);
     return counts;
 }

@@ -6,9 +6,11 @@
 // the engine posts the notification. A stop request (closing) ends a command early, without
 // outcomes.
 
+#include "access/CommandOutcome.h"
 #include "device/DeviceRecord.h"
 
 #include <stop_token>
+#include <string_view>
 #include <vector>
 
 namespace vx::access {
@@ -28,7 +30,16 @@ struct MaintenanceContext {
     vx::access::DeviceAccess& access;
     BatchWaitLists& lists;
     std::stop_token stop;
+    // Every device's outcome, beside the texts and counts the window shows.
+    vx::access::OutcomeLedger& outcomes;
 };
+
+// Step names of the maintenance commands' outcomes.
+namespace steps {
+inline constexpr std::string_view ClockSet = "clock-set";
+inline constexpr std::string_view Reboot = "reboot";
+inline constexpr std::string_view Restore = "restore";
+} // namespace steps
 
 // Nominal waits of the commands.
 inline constexpr uint32_t TimeSyncFirstPauseMs = 2000;

@@ -5,6 +5,8 @@
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 
+#include <algorithm>
+
 namespace vx::batch {
 
 int TickedRowCount(const vx::discovery::DeviceTable& table)
@@ -15,21 +17,26 @@ int TickedRowCount(const vx::discovery::DeviceTable& table)
     return ticked;
 }
 
-bool SkipForAddressConflict(const vx::discovery::DeviceTable& table, int row, const DevicePtr& device,
+bool SkipForAddressConflict(const vx::discovery::DeviceTable& table, const DevicePtr& device,
                             const vx::access::RowUpdatePoster& rows)
 {
-    const QString conflict = vx::res::LoadText(ids::IpConflict);
-    if (table.GetCellText(row, vx::access::StatusColumn) == conflict)
+    if (device->ipConflict.load() == 1)
         return true;
     if (!table.HasIpConflict(device.get()))
         return false;
     device->ipConflict.store(1);
-    rows.reportStatus(device, conflict);
+    rows.reportStatus(device, vx::res::LoadText(ids::IpConflict));
     return true;
 }
 
 std::vector<DevicePtr> CollectTickedDevices(vx::discovery::DeviceTable& table, vx::access::DeviceList& working,
                                             const vx::access::RowUpdatePoster& rows)
+{
+    return CollectTickedSelection(table, working, rows).devices;
+}
+
+TickedSelection CollectTickedSelection(vx::discovery::DeviceTable& table, vx::access::DeviceList& working,
+                                       const vx::access::RowUpdatePoster& rows)
 {
     working.clear();
     for (int row = 0; row < table.RowCount(); ++row) {
@@ -40,11 +47,19 @@ std::vector<DevicePtr> CollectTickedDevices(vx::discovery::DeviceTable& table, v
         // may still be waiting for it; the command resets it when it starts.
         device->restoreState.store(WaitOutcome::Pending);
         device->uploadOk.store(0);
-        if (!SkipForAddressConflict(table, row, device, rows))
+        if (!SkipForAddressConflict(table, device, rows))
             working.append(device);
     }
     table.MarkConflictPeers(working, rows);
-    return working.snapshot();
+    TickedSelection chosen;
+    chosen.devices = working.snapshot();
+    for (int row = 0; row < table.RowCount(); ++row) {
+        const DevicePtr device = table.RowDevice(row);
+        if (device && table.IsTicked(row) &&
+            std::find(chosen.devices.begin(), chosen.devices.end(), device) == chosen.devices.end())
+            chosen.conflicted.push_back(device);
+    }
+    return chosen;
 }
 
 } // namespace vx::batch

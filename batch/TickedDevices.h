@@ -22,11 +22,11 @@ namespace vx::batch {
 // The number of ticked rows.
 int TickedRowCount(const vx::discovery::DeviceTable& table);
 
-// True when the ticked row's device must sit out a command for an address conflict: its status
-// already reads "IP地址冲突" (even if the conflict has gone since), or another row holds its
-// address with another serial number, in which case the device is flagged and its row shows
-// "IP地址冲突" now.
-bool SkipForAddressConflict(const vx::discovery::DeviceTable& table, int row, const DevicePtr& device,
+// True when the ticked row's device must sit out a command for an address conflict: it is
+// flagged for one already (its row shows "IP地址冲突", even if the conflict has gone since), or
+// another row holds its address with another serial number, in which case the device is
+// flagged and its row shows "IP地址冲突" now.
+bool SkipForAddressConflict(const vx::discovery::DeviceTable& table, const DevicePtr& device,
                             const vx::access::RowUpdatePoster& rows);
 
 // Resets each ticked device's restore and upload results (the time synchronisation resets its
@@ -36,5 +36,14 @@ bool SkipForAddressConflict(const vx::discovery::DeviceTable& table, int row, co
 // leave the list too.
 std::vector<DevicePtr> CollectTickedDevices(vx::discovery::DeviceTable& table, vx::access::DeviceList& working,
                                             const vx::access::RowUpdatePoster& rows);
+
+// The same, with the ticked devices left out for a conflict named (a command's outcomes
+// include them, skipped).
+struct TickedSelection {
+    std::vector<DevicePtr> devices;    // in row order
+    std::vector<DevicePtr> conflicted; // ticked, left out for an address conflict
+};
+TickedSelection CollectTickedSelection(vx::discovery::DeviceTable& table, vx::access::DeviceList& working,
+                                       const vx::access::RowUpdatePoster& rows);
 
 } // namespace vx::batch

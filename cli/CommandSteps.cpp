@@ -1,14 +1,11 @@
 #include "cli/CommandSteps.h"
 
-#include "access/WindowState.h"
 #include "app/ToolCore.h"
-#include "batch/BatchEvents.h"
+#include "batch/BatchEngine.h"
 #include "batch/DeviceSettings.h"
 #include "batch/SettingTexts.h"
 #include "config/ConfigSections.h"
 #include "platform/CodePage.h"
-#include "resources/StringIds.h"
-#include "resources/StringTables.h"
 
 #include <QFile>
 
@@ -19,7 +16,6 @@
 namespace vx::cli {
 namespace {
 
-using vx::res::LoadText;
 
 bool IsDirectory(const std::string& path)
 {
@@ -82,49 +78,35 @@ bool CheckStep(const Step& step, std::string& error)
     return true;
 }
 
-void PrepareStep(const Step& step, vx::app::ToolCore& core, const std::vector<DevicePtr>& devices)
+void PrepareStep(const Step& step, vx::app::ToolCore& core)
 {
-    if (step.command == "upload")
-        core.access().state().uploadTypeIndex.store(step.argument == "audio" ? vx::access::UploadTypeAudio : 0);
     // The block is the runner's own copy of config.dat (never saved): what a step sets is for
     // this run only.
     vx::settings::ConfigSettings& block = core.settingsFile().settings();
-    if (const std::optional<vx::batch::DeviceSetting> setting = SettingOf(step)) {
-        if (step.command == "product-name")
-            vx::batch::StoreUiText(block.productName, QString::fromLocal8Bit(step.argument));
-        if (step.command == "ageing")
-            vx::platform::CopyToField(block.spkLightAgingTime, *vx::batch::AcceptedAgeingTime(step.argument));
-        const int flag = static_cast<int>(vx::batch::SectionOf(*setting).flag);
-        for (const DevicePtr& device : devices)
-            device->replyFlags[flag].store(ReplyFlagState::Waiting);
+    if (step.command == "product-name")
+        vx::batch::StoreUiText(block.productName, QString::fromLocal8Bit(step.argument));
+    if (step.command == "ageing")
+        vx::platform::CopyToField(block.spkLightAgingTime, *vx::batch::AcceptedAgeingTime(step.argument));
+    if (step.command != "apply" || step.sections.empty())
         return;
-    }
-    if (step.command != "apply")
-        return;
+    // The listed sections replace the file's apply flags for this run.
     for (const vx::config::ConfigSection& section : vx::config::ConfigSections()) {
         if (!EditorSection(section))
             continue;
-        if (!step.sections.empty()) {
-            const bool listed = std::find(step.sections.begin(), step.sections.end(), section.root) != step.sections.end() ||
-                                std::find(step.sections.begin(), step.sections.end(), std::to_string(section.code)) !=
-                                    step.sections.end();
-            // The listed sections replace the file's apply flags for this run.
-            *const_cast<int32_t*>(section.applyFlag(block)) = listed ? 1 : 0;
-        }
-        // A camera's success is read from the replies of this run only.
-        if (vx::config::SectionApplied(block, section))
-            for (const DevicePtr& device : devices)
-                device->replyFlags[static_cast<int>(section.flag)].store(ReplyFlagState::Waiting);
+        const bool listed = std::find(step.sections.begin(), step.sections.end(), section.root) != step.sections.end() ||
+                            std::find(step.sections.begin(), step.sections.end(), std::to_string(section.code)) !=
+                                step.sections.end();
+        vx::config::SetSectionApplied(block, section, listed);
     }
 }
 
-bool StartStep(const Step& step, vx::app::ToolCore& core)
+void StartStep(const Step& step, vx::app::ToolCore& core)
 {
     vx::batch::BatchEngine& batch = core.batch();
     const std::string& command = step.command;
     if (command == "sync-time")
-        return batch.SyncTime();
-    if (command == "reboot")
+        batch.SyncTime();
+    else if (command == "reboot")
         batch.RebootDevices();
     else if (command == "restore")
         step.argument == "full" ? batch.FullRestore() : batch.SimpleRestore();
@@ -136,46 +118,34 @@ bool StartStep(const Step& step, vx::app::ToolCore& core)
         IsDirectory(step.argument) ? core.upgrade().DirectoryUpgrade(QFile::decodeName(step.argument.c_str()))
                                    : core.upgrade().OneKeyUpgrade(QFile::decodeName(step.argument.c_str()));
     else if (command == "upload")
-        batch.StartUpload(QFile::decodeName(step.file.c_str()));
+        batch.StartUpload(QFile::decodeName(step.file.c_str()), step.argument == "audio");
     else if (command == "apply")
         core.executeConfig();
     else if (const std::optional<vx::batch::DeviceSetting> setting = SettingOf(step))
         batch.ApplySettingToTicked(*setting, core.settingsFile().settings());
-    return true;
 }
 
-bool EndsByNotification(const Step& step) { return step.command == "sync-time"; }
-
-int EndNotification(const Step& step) { return EndsByNotification(step) ? vx::batch::MsgTimeSyncFinished : 0; }
-
-bool StepSucceeded(const Step& step, vx::app::ToolCore& core, const DeviceRecord& device, const QString& status)
+vx::access::CommandKind CommandOf(const Step& step)
 {
+    using vx::access::CommandKind;
     const std::string& command = step.command;
-    if (command == "reboot")
-        return status == LoadText(ids::RebootSucceeded);
     if (command == "sync-time")
-        return status == LoadText(ids::TimeSyncSucceeded);
+        return CommandKind::TimeSync;
+    if (command == "reboot")
+        return CommandKind::Reboot;
     if (command == "restore")
-        return status == LoadText(ids::RestoreSucceeded);
+        return step.argument == "full" ? CommandKind::FullRestore : CommandKind::SimpleRestore;
     if (command == "set-ip")
-        return status == LoadText(ids::AddressChangeSucceeded);
+        return CommandKind::AddressChange;
+    if (command == "all-network")
+        return CommandKind::AllNetwork;
     if (command == "upgrade")
-        return device.result.load() == CommandResult::Success;
+        return CommandKind::Upgrade;
     if (command == "upload")
-        return status == LoadText(step.argument == "audio" ? ids::UploadAudioSucceeded : ids::UploadConfigSucceeded);
-    if (const std::optional<vx::batch::DeviceSetting> setting = SettingOf(step))
-        return device.replyFlags[static_cast<int>(vx::batch::SectionOf(*setting).flag)].load() ==
-               ReplyFlagState::Accepted;
-    if (command == "apply") {
-        const vx::settings::ConfigSettings& block = core.settingsFile().settings();
-        for (const vx::config::ConfigSection& section : vx::config::ConfigSections())
-            if (EditorSection(section) && vx::config::SectionApplied(block, section) &&
-                device.replyFlags[static_cast<int>(section.flag)].load() != ReplyFlagState::Accepted)
-                return false;
-        return status != LoadText(ids::IpConflict);
-    }
-    // all-network leaves unchanged rows alone, so there only its failure texts count.
-    return status != LoadText(ids::ChangeFailed) && status != LoadText(ids::IpConflict);
+        return CommandKind::Upload;
+    if (command == "apply")
+        return CommandKind::ConfigRun;
+    return CommandKind::DeviceSetting;
 }
 
 } // namespace vx::cli

@@ -1,9 +1,10 @@
 #pragma once
 // How each step of the station runner drives the engine the window drives: what is set up
-// before the step (the upload type, the sections a configuration run sends), the button handler
-// it presses, how its end is seen, and whether a camera's row shows success afterwards. Nothing
-// of a command's own logic is here: the handlers of batch/, config/ and firmware/upgrade/ do it.
+// before the step (the sections a configuration run sends, the value a device setting
+// writes), the command it starts, and which command's outcomes end it. Nothing of a command's
+// own logic is here, and no status text is read: the engine announces each camera's outcome.
 
+#include "access/CommandOutcome.h"
 #include "cli/CliOptions.h"
 #include "device/DeviceRecord.h"
 
@@ -22,21 +23,14 @@ namespace vx::cli {
 // upload file, the listed sections, the product name and ageing time. False with the reason.
 bool CheckStep(const Step& step, std::string& error);
 
-// Sets up the core for the step (UI thread) on `devices`, the ticked cameras: the upload type,
-// the apply flags of the listed sections, the product name or ageing time to write, and the
-// reply flags the step's success is read from.
-void PrepareStep(const Step& step, vx::app::ToolCore& core, const std::vector<DevicePtr>& devices);
+// Sets up the runner's own settings block for the step (UI thread): the apply flags of the
+// listed sections, the product name or ageing time to write.
+void PrepareStep(const Step& step, vx::app::ToolCore& core);
 
-// Presses the step's button (UI thread). False when a step that ends by a notification was
-// refused before its command began, so that no notification will come.
-bool StartStep(const Step& step, vx::app::ToolCore& core);
+// Starts the step's command (UI thread), as the window's button would.
+void StartStep(const Step& step, vx::app::ToolCore& core);
 
-// True when the step leaves the controls enabled and ends with a notification of its own
-// (the time synchronisation), rather than by giving the controls back.
-bool EndsByNotification(const Step& step);
-int EndNotification(const Step& step);
-
-// Whether the camera succeeded, from its record and its row's final status text.
-bool StepSucceeded(const Step& step, vx::app::ToolCore& core, const DeviceRecord& device, const QString& status);
+// The command whose end (access::CommandEndedEvent) ends the step.
+vx::access::CommandKind CommandOf(const Step& step);
 
 } // namespace vx::cli

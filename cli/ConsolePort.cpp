@@ -1,6 +1,7 @@
 #include "cli/ConsolePort.h"
 
 #include "access/RowUpdatePoster.h"
+#include "resources/QuestionTexts.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 
@@ -41,11 +42,24 @@ void ConsolePort::showMessage(const QString& text, const QString&)
     std::fflush(m_out);
 }
 
-bool ConsolePort::askYesNo(const QString& text, const QString&)
+bool ConsolePort::ask(vx::platform::Question question)
 {
-    const bool selectAll = text == vx::res::LoadText(ids::SelectAllQuestion);
-    const bool yes = selectAll ? m_selectAllWhenNone : m_waitOnTimeout;
-    std::fprintf(m_out, "%s %s\n", text.toLocal8Bit().constData(), yes ? "yes" : "no");
+    bool yes = false;
+    switch (question) {
+    case vx::platform::Question::SelectAllDevices:
+        yes = m_selectAllWhenNone;
+        break;
+    case vx::platform::Question::AddressChangeTimeout:
+        yes = m_waitOnTimeout;
+        break;
+    default:
+        ++m_unknownQuestions;
+        std::fprintf(m_out, "vexmund-cli: no answer for the question \"%s\"; answered no\n",
+                     vx::res::QuestionText(question).toLocal8Bit().constData());
+        std::fflush(m_out);
+        return false;
+    }
+    std::fprintf(m_out, "%s %s\n", vx::res::QuestionText(question).toLocal8Bit().constData(), yes ? "yes" : "no");
     std::fflush(m_out);
     return yes;
 }
@@ -66,6 +80,12 @@ bool ConsolePort::event(QEvent* event)
         std::fflush(m_out);
         return true;
     }
+    if (event->type() == vx::access::CommandEndedEvent::type()) {
+        emit commandEnded(*static_cast<const vx::access::CommandEndedEvent*>(event));
+        return true;
+    }
+    if (event->type() == vx::access::CommandStepEvent::type())
+        return true; // the row updates already print each step
     if (const auto* notification = dynamic_cast<const vx::access::WindowNotification*>(event)) {
         if (routeNotification)
             routeNotification(*notification);

@@ -4,6 +4,7 @@
 // a message box; the window's Yes/No questions are answered from the command line's options.
 // Lives on the runner's main thread, which runs the Qt event loop.
 
+#include "access/CommandOutcome.h"
 #include "access/WindowEvents.h"
 #include "access/WindowPort.h"
 #include "platform/UserPrompts.h"
@@ -38,7 +39,9 @@ public:
     vx::platform::UserPrompts& prompts() override { return *this; }
 
     void showMessage(const QString& text, const QString& title) override;
-    bool askYesNo(const QString& text, const QString& title) override;
+    // Answered from the command line's options; a question the runner does not know is an
+    // error of the run (answered no, said, and counted in unknownQuestions()).
+    bool ask(vx::platform::Question question) override;
     QString chooseOpenFile(const QString&, const QString&) override { return {}; }
     QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
     QString chooseFolder(const QString&) override { return {}; }
@@ -46,11 +49,14 @@ public:
     // The adapter item whose text starts with "[ address ]"; false when there is none.
     bool chooseAdapter(const QString& address);
     const std::vector<QString>& messages() const { return m_messages; }
+    int unknownQuestions() const { return m_unknownQuestions; }
     const QStringList& adapterChoices() const { return m_adapters; }
 
 signals:
     void controlsEnabled();
     void notified(int code);
+    // A command announced its end with every camera's outcome.
+    void commandEnded(const vx::access::CommandEndedEvent& ended);
 
 protected:
     bool event(QEvent* event) override;
@@ -62,6 +68,7 @@ private:
     QStringList m_adapters;
     int m_adapter = 0;
     std::vector<QString> m_messages;
+    int m_unknownQuestions = 0;
 };
 
 } // namespace vx::cli

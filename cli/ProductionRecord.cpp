@@ -23,6 +23,8 @@ constexpr Field kFields[] = {
     {"command", &RecordLine::command},        {"outcome", &RecordLine::outcome},
     {"status", &RecordLine::status},          {"start", &RecordLine::start},
     {"end", &RecordLine::end},
+    // Last, so a CSV record begun before it keeps its columns in place.
+    {"reason", &RecordLine::reason},
 };
 
 std::string JsonString(const std::string& text)

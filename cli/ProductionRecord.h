@@ -13,9 +13,11 @@ struct RecordLine {
     std::string firmwareBefore, firmwareAfter;
     std::string cloudId;
     std::string command;
-    std::string outcome; // "success" or "failure"
+    std::string outcome; // "success", "failure", "skipped" or "not-found"
     std::string status;  // the row's final status text
     std::string start, end; // ISO 8601 local time
+    // Why: "not-supported", "conflict", "no-session", "already", or the failed step's name.
+    std::string reason;
 };
 
 class ProductionRecord final {

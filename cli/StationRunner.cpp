@@ -61,21 +61,29 @@ void PrintRows(vx::discovery::DeviceTable& table, std::FILE* out)
     }
 }
 
-// The selected cameras in row order; a listed serial number or address that no row holds is said.
+// The selected cameras in row order, then one unit "not-found" for each listed serial number
+// or address that no row holds (said on stderr too).
 std::vector<Unit> SelectUnits(const CliOptions& options, vx::discovery::DeviceTable& table, std::FILE* err)
 {
     std::vector<Unit> units;
     for (int row = 0; row < table.RowCount(); ++row)
         if (const DevicePtr device = table.RowDevice(row); device && Selected(options, *device))
             units.push_back(StationSession::StartUnit(device));
-    const auto said = [&](const std::vector<std::string>& wanted, const char* what, auto field) {
-        for (const std::string& value : wanted)
-            if (std::none_of(units.begin(), units.end(),
-                             [&](const Unit& u) { return RecordText(*u.device, (*u.device).*field) == value; }))
-                std::fprintf(err, "vexmund-cli: no camera with the %s %s\n", what, value.c_str());
+    const std::vector<Unit> found = units;
+    const auto held = [&](const std::string& value, auto field) {
+        return std::any_of(found.begin(), found.end(),
+                           [&](const Unit& u) { return RecordText(*u.device, (*u.device).*field) == value; });
     };
-    said(options.serials, "serial number", &DeviceRecord::serialNumber);
-    said(options.addresses, "address", &DeviceRecord::ipAddress);
+    for (const std::string& serial : options.serials)
+        if (!held(serial, &DeviceRecord::serialNumber)) {
+            std::fprintf(err, "vexmund-cli: no camera with the serial number %s\n", serial.c_str());
+            units.push_back(StationSession::NotFoundUnit(serial, {}));
+        }
+    for (const std::string& address : options.addresses)
+        if (!held(address, &DeviceRecord::ipAddress)) {
+            std::fprintf(err, "vexmund-cli: no camera with the address %s\n", address.c_str());
+            units.push_back(StationSession::NotFoundUnit({}, address));
+        }
     return units;
 }
 
@@ -100,7 +108,7 @@ int RunOnce(const CliOptions& options, StationSession& session, ProductionRecord
         std::fprintf(err, "vexmund-cli: stopped before %s ended; no record written for it\n", step.command.c_str());
         return ExitFailure;
     }
-    int failures = units.empty() ? 1 : 0;
+    int failures = units.empty() || session.unknownQuestions() > 0 ? 1 : 0;
     for (const Unit& unit : units) {
         failures += unit.success ? 0 : 1;
         if (record.isOpen() && !record.append(RecordOf(unit, step.text())))

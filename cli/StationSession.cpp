@@ -11,11 +11,13 @@
 #include "resources/StringTables.h"
 #include "settings/SettingsFile.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace vx::cli {
 namespace {
@@ -135,62 +137,112 @@ bool StationSession::search()
 Unit StationSession::StartUnit(const DevicePtr& device)
 {
     const DeviceRecord& d = *device;
-    return Unit{device,
-                Utf8(RecordText(d, d.serialNumber)),
-                Utf8(RecordText(d, d.macAddress)),
-                Utf8(RecordText(d, d.deviceType)),
-                Utf8(RecordText(d, d.ipAddress)),
-                Utf8(RecordText(d, d.currentVersion)),
-                Now(),
-                true,
-                {},
-                {}};
+    Unit unit;
+    unit.device = device;
+    unit.serial = Utf8(RecordText(d, d.serialNumber));
+    unit.mac = Utf8(RecordText(d, d.macAddress));
+    unit.type = Utf8(RecordText(d, d.deviceType));
+    unit.addressBefore = Utf8(RecordText(d, d.ipAddress));
+    unit.firmwareBefore = Utf8(RecordText(d, d.currentVersion));
+    unit.start = Now();
+    return unit;
 }
+
+Unit StationSession::NotFoundUnit(const std::string& serial, const std::string& address)
+{
+    Unit unit;
+    unit.serial = serial;
+    unit.addressBefore = address;
+    unit.start = Now();
+    unit.end = unit.start;
+    unit.success = false;
+    unit.outcome = "not-found";
+    unit.reason = "not-found";
+    return unit;
+}
+
+namespace {
+
+// The record's words for an outcome.
+void MarkUnit(Unit& unit, const vx::access::CommandOutcome& outcome)
+{
+    using vx::access::OutcomeReason;
+    using vx::access::OutcomeResult;
+    unit.success = outcome.result == OutcomeResult::Succeeded;
+    switch (outcome.result) {
+    case OutcomeResult::Succeeded:
+        unit.outcome = "success";
+        break;
+    case OutcomeResult::Failed:
+        unit.outcome = "failure";
+        break;
+    case OutcomeResult::Skipped:
+        unit.outcome = outcome.reason == OutcomeReason::NotFound ? "not-found" : "skipped";
+        break;
+    }
+    unit.reason = outcome.result == OutcomeResult::Failed ? outcome.step : std::string(ReasonName(outcome.reason));
+}
+
+} // namespace
 
 bool StationSession::runStep(const Step& step, std::vector<Unit>& units)
 {
     vx::discovery::DeviceTable& table = m_core->table();
     std::vector<DevicePtr> devices;
     for (const Unit& unit : units)
-        if (unit.success)
+        if (unit.success && unit.device)
             devices.push_back(unit.device);
     for (int row = 0; row < table.RowCount(); ++row) {
         const DevicePtr device = table.RowDevice(row);
         table.SetTicked(row, device && std::find(devices.begin(), devices.end(), device) != devices.end());
     }
-    // The time synchronisation waits for a notification that a run over no camera never sends.
-    if (devices.empty() && EndsByNotification(step))
+    if (devices.empty())
         return true;
 
-    PrepareStep(step, *m_core, devices);
-    bool ended = false;
-    const bool byNotification = EndsByNotification(step);
-    const QMetaObject::Connection controls =
-        QObject::connect(&m_port, &ConsolePort::controlsEnabled, [&] { ended = ended || !byNotification; });
-    const QMetaObject::Connection notified = QObject::connect(&m_port, &ConsolePort::notified, [&](int code) {
-        ended = ended || (byNotification && code == EndNotification(step));
-    });
-    const bool started = StartStep(step, *m_core);
-    // A handler that refused before its command began (a message, the controls untouched)
-    // gives nothing to wait for; the configuration run never takes the controls.
-    if (!started || (!byNotification && step.command != "apply" && m_state.busy.load() == 0))
-        ended = true;
-    const bool finished = runUntil([&] { return ended; });
-    QObject::disconnect(controls);
-    QObject::disconnect(notified);
+    PrepareStep(step, *m_core);
+    const vx::access::CommandKind kind = CommandOf(step);
+    std::optional<std::vector<vx::access::CommandOutcome>> outcomes;
+    const QMetaObject::Connection ended =
+        QObject::connect(&m_port, &ConsolePort::commandEnded, [&](const vx::access::CommandEndedEvent& event) {
+            if (event.kind() == kind)
+                outcomes = event.outcomes();
+        });
+    StartStep(step, *m_core);
+    // A command refused at once has said so already (its end is queued or nothing runs).
+    QCoreApplication::sendPostedEvents(&m_port);
+    const auto running = [&] {
+        return m_state.busy.load() != 0 || (kind == vx::access::CommandKind::ConfigRun && m_core->configRun().running());
+    };
+    // A command announces its outcomes before it gives the controls back (or, for the
+    // configuration run, before it counts as ended), so both are known when it no longer runs.
+    const bool finished = runUntil([&] { return !running(); });
+    // The end may have been seen while handling the event that posted the outcomes.
+    QCoreApplication::sendPostedEvents(&m_port);
+    QObject::disconnect(ended);
     if (!finished)
         return false;
 
-    const QString conflict = LoadText(ids::IpConflict);
     const std::string end = Now();
     for (Unit& unit : units) {
-        if (!unit.success)
+        if (!unit.success || !unit.device)
             continue;
         const DeviceRecord& device = *unit.device;
         unit.status = table.GetCellText(table.RowOf(&device), vx::access::StatusColumn);
-        unit.success = StepSucceeded(step, *m_core, device, unit.status);
         unit.end = end;
-        if (unit.status == conflict)
+        const vx::access::CommandOutcome* outcome = nullptr;
+        if (outcomes)
+            for (const vx::access::CommandOutcome& o : *outcomes)
+                if (o.device == unit.device)
+                    outcome = &o;
+        if (!outcome) {
+            // The command did not run for this camera (it was refused before it began).
+            unit.success = false;
+            unit.outcome = "failure";
+            unit.reason = "not-started";
+            continue;
+        }
+        MarkUnit(unit, *outcome);
+        if (outcome->reason == vx::access::OutcomeReason::Conflict)
             std::fprintf(m_err, "vexmund-cli: %s left out: its address is in conflict\n", unit.serial.c_str());
     }
     return true;
@@ -198,22 +250,27 @@ bool StationSession::runStep(const Step& step, std::vector<Unit>& units)
 
 RecordLine RecordOf(const Unit& unit, const std::string& command)
 {
-    const DeviceRecord& d = *unit.device;
-    return RecordLine{unit.serial,
-                      unit.mac,
-                      unit.type,
-                      unit.addressBefore,
-                      Utf8(RecordText(d, d.ipAddress)),
-                      unit.firmwareBefore,
-                      // An upgrade reads the version after the restart into the new-version field.
-                      Utf8(RecordText(d, d.newVersion).empty() ? RecordText(d, d.currentVersion)
-                                                               : RecordText(d, d.newVersion)),
-                      Utf8(RecordText(d, d.cloudId)),
-                      command,
-                      unit.success ? "success" : "failure",
-                      unit.status.toStdString(),
-                      unit.start,
-                      unit.end.empty() ? Now() : unit.end};
+    RecordLine line;
+    line.serial = unit.serial;
+    line.mac = unit.mac;
+    line.type = unit.type;
+    line.addressBefore = unit.addressBefore;
+    line.firmwareBefore = unit.firmwareBefore;
+    line.command = command;
+    line.outcome = unit.outcome;
+    line.reason = unit.reason;
+    line.status = unit.status.toStdString();
+    line.start = unit.start;
+    line.end = unit.end.empty() ? Now() : unit.end;
+    if (const DevicePtr& device = unit.device) {
+        const DeviceRecord& d = *device;
+        line.addressAfter = Utf8(RecordText(d, d.ipAddress));
+        // An upgrade reads the version after the restart into the new-version field.
+        line.firmwareAfter = Utf8(RecordText(d, d.newVersion).empty() ? RecordText(d, d.currentVersion)
+                                                                        : RecordText(d, d.newVersion));
+        line.cloudId = Utf8(RecordText(d, d.cloudId));
+    }
+    return line;
 }
 
 } // namespace vx::cli

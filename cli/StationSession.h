@@ -26,14 +26,18 @@ inline constexpr int ExitFailure = 1;
 inline constexpr int ExitUsage = 2;
 inline constexpr int ExitNoCamera = 3;
 
-// One camera's pass through a step or a chain.
+// One camera's pass through a step or a chain. A requested camera that no search found has no
+// device: its outcome is "not-found".
 struct Unit {
     DevicePtr device;
     std::string serial, mac, type; // UTF-8
     std::string addressBefore, firmwareBefore, start;
     bool success = true;
-    QString status; // the row's final status text
+    QString status; // the row's final status text (what the window would show)
     std::string end;
+    // The record's outcome ("success", "failure", "skipped", "not-found") and its reason.
+    std::string outcome = "success";
+    std::string reason;
 };
 
 class StationSession final {
@@ -54,11 +58,16 @@ public:
 
     // A unit for the device with what its row holds now.
     static Unit StartUnit(const DevicePtr& device);
+    // A unit for a requested camera that no row holds.
+    static Unit NotFoundUnit(const std::string& serial, const std::string& address);
 
     // Runs the step over the units still successful (ticking exactly their rows) and marks each
-    // one's outcome and status. False when the step was abandoned (a stop was asked and the
-    // bound after it passed): the units' outcomes are then unknown.
+    // one's outcome from the outcomes the command announced at its end. False when the step was
+    // abandoned (a stop was asked and the bound after it passed): the units' outcomes are then
+    // unknown.
     bool runStep(const Step& step, std::vector<Unit>& units);
+    // Questions of the engine that the runner had no answer for.
+    int unknownQuestions() const { return m_port.unknownQuestions(); }
 
     // Runs the event loop until `done` holds or the run is interrupted past its bound; false in
     // the latter case.

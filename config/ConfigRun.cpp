@@ -40,7 +40,6 @@ ConfigRun::ConfigRun(vx::access::DeviceAccess& access, vx::discovery::DeviceTabl
     access.statusEvents().add(vx::access::EventLoginSucceeded, loginOutcome(LoginState::LoggedIn));
     for (const int event : vx::access::LoginFailureEvents)
         access.statusEvents().add(event, loginOutcome(LoginState::Failed));
-    access.addCommandFinishedHook([this] { m_devices.clear(); });
     access.addForgetRecordsHook([this] { m_devices.clear(); });
 }
 
@@ -50,13 +49,32 @@ ConfigRun::~ConfigRun()
     join();
 }
 
-int ConfigRun::start(const std::vector<DevicePtr>& devices)
+bool ConfigRun::running() const
 {
+    if (!m_announced)
+        return true;
     for (const DevicePtr& device : m_workerDevices)
         if (device->done.load() != 1)
-            return -1;
+            return true;
+    return false;
+}
+
+int ConfigRun::start(const std::vector<DevicePtr>& devices, const std::vector<DevicePtr>& conflicted)
+{
+    if (running())
+        return -1;
     join();
     m_workerDevices = devices;
+    std::vector<DevicePtr> all = devices;
+    all.insert(all.end(), conflicted.begin(), conflicted.end());
+    m_outcomes = std::make_shared<vx::access::OutcomeLedger>(vx::access::CommandKind::ConfigRun, all);
+    for (const DevicePtr& device : conflicted)
+        m_outcomes->skip(device, vx::access::OutcomeReason::Conflict);
+    m_announced = false;
+    if (devices.empty()) {
+        m_announced = true;
+        vx::access::PostCommandEnded(m_access.port(), *m_outcomes);
+    }
     m_runBlock = std::make_shared<const vx::settings::ConfigSettings>(m_block);
     m_access.state().addressUpdateCount.store(0);
     m_devices.clear();
@@ -65,9 +83,9 @@ int ConfigRun::start(const std::vector<DevicePtr>& devices)
         m_devices.append(device);
     }
     for (const DevicePtr& device : devices) {
-        m_workers.emplace_back([this, device, block = m_runBlock](std::stop_token stop) {
+        m_workers.emplace_back([this, device, block = m_runBlock, outcomes = m_outcomes](std::stop_token stop) {
             const RunContext run{m_access, *block, stop};
-            ApplyConfigToDevice(run, device);
+            ApplyConfigToDevice(run, device, *outcomes);
         });
     }
     return static_cast<int>(m_workers.size());
@@ -92,14 +110,23 @@ void ConfigRun::workerFinished()
     for (const DevicePtr& device : m_devices.snapshot())
         if (device->done.load() != 1)
             return;
-    m_access.FinishCommand();
+    if (!m_announced && m_outcomes) {
+        m_announced = true;
+        vx::access::PostCommandEnded(m_access.port(), *m_outcomes);
+    }
+    m_devices.clear();
+    // Another command that took the controls during the run keeps them until its own end.
+    if (m_access.state().busy.load() == 0)
+        m_access.FinishCommand();
     if (m_access.state().addressUpdateCount.load() <= 1)
         return;
     const std::string fixedAddress(vx::platform::FieldText(m_block.lan.IPAddress));
     for (int row = 0; row < m_table.RowCount(); ++row) {
         const DevicePtr device = m_table.RowDevice(row);
-        if (device && RecordText(*device, device->ipAddress) == fixedAddress)
+        if (device && RecordText(*device, device->ipAddress) == fixedAddress) {
+            device->ipConflict.store(1);
             m_table.SetCell(row, vx::access::StatusColumn, vx::res::LoadText(ids::IpConflict));
+        }
     }
 }
 

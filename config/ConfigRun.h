@@ -8,10 +8,16 @@
 // A run sends a copy of the settings block taken when it starts, shared by its workers, so an
 // edit or a reload during the run never changes what a worker reads.
 //
+// The run list belongs to the run: no other command empties it (a command started during a
+// run works on its own lists), so the replies to a running run's sections always find their
+// device. The run never takes the controls; its end gives them back only when no other
+// command holds them.
+//
 // Threads: one worker thread per device (owned here, joined on stop, never detached); the
 // reply and status callbacks read the run list (under its lock); the list is filled whole on
 // the UI thread before the first worker starts, and emptied there.
 
+#include "access/CommandOutcome.h"
 #include "access/DeviceList.h"
 #include "access/WindowEvents.h"
 
@@ -49,8 +55,12 @@ public:
 
     // UI thread: empties the run list, fills it with `devices` and starts one worker per
     // device with a copy of the block. Returns the number of workers started; -1 (nothing
-    // started) while workers of the previous run are still at work.
-    int start(const std::vector<DevicePtr>& devices);
+    // started) while workers of the previous run are still at work. `conflicted` are the
+    // ticked devices left out for an address conflict: their outcomes say so. With no device
+    // the run ends at once (its outcomes are announced).
+    int start(const std::vector<DevicePtr>& devices, const std::vector<DevicePtr>& conflicted = {});
+    // True from a run's start until its end was announced (UI thread).
+    bool running() const;
     // Closing: asks the workers to stop (their waits end at once), then joins them.
     void requestStop();
     void join();
@@ -65,6 +75,9 @@ private:
     std::shared_ptr<const vx::settings::ConfigSettings> m_runBlock;
     std::vector<std::jthread> m_workers;
     std::vector<DevicePtr> m_workerDevices;
+    // The outcomes of the running run (or of the last one).
+    std::shared_ptr<vx::access::OutcomeLedger> m_outcomes;
+    bool m_announced = true;
 };
 
 } // namespace vx::config

@@ -119,6 +119,15 @@ bool SectionApplied(const ConfigSettings& block, const ConfigSection& section)
     return section.applyFlag && *section.applyFlag(block) == 1;
 }
 
+bool SetSectionApplied(ConfigSettings& block, const ConfigSection& section, bool applied)
+{
+    if (!section.applyFlag)
+        return false;
+    // The flag lies inside `block`, which the caller holds writable.
+    *const_cast<int32_t*>(section.applyFlag(block)) = applied ? 1 : 0;
+    return true;
+}
+
 SectionDocuments BuildSection(const ConfigSettings& block, const ConfigSection& section)
 {
     SectionDocuments documents;

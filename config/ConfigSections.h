@@ -45,6 +45,8 @@ std::span<const ReplyFlag> ApplyOrder();
 
 // True when the section's apply flag equals 1.
 bool SectionApplied(const vx::settings::ConfigSettings& block, const ConfigSection& section);
+// Sets the section's apply flag in `block` to 1 or 0; false for a section without one.
+bool SetSectionApplied(vx::settings::ConfigSettings& block, const ConfigSection& section, bool applied);
 
 // The section's documents, printed in full (not yet cut to the buffer).
 SectionDocuments BuildSection(const vx::settings::ConfigSettings& block, const ConfigSection& section);

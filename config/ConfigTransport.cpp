@@ -1,5 +1,6 @@
 #include "config/ConfigTransport.h"
 
+#include "access/CommandOutcome.h"
 #include "access/DeviceAccess.h"
 #include "access/RowUpdatePoster.h"
 #include "config/CompactXml.h"
@@ -18,6 +19,13 @@ using vx::res::LoadText;
 void Show(const RunContext& run, const DevicePtr& device, const QString& text)
 {
     run.access.rows().reportStatus(device, text);
+}
+
+// The section's step, for a front end that shows progress without the row's texts.
+void Step(const RunContext& run, const DevicePtr& device, const ConfigSection& section, vx::access::StepState state,
+          int remainingSeconds = 0)
+{
+    vx::access::PostCommandStep(run.access.port(), run.kind, device, section.root, state, remainingSeconds);
 }
 
 QString Outcome(const QString& label, bool accepted)
@@ -95,6 +103,33 @@ int SendVolume(const RunContext& run, const DevicePtr& device, const ConfigSecti
     return result;
 }
 
+int SendSectionDocuments(const RunContext& run, const DevicePtr& device, const ConfigSection& section)
+{
+    const QString label = LoadText(section.label);
+    Show(run, device, label);
+    if (!vx::platform::Sleep(LabelPauseMs, run.stop))
+        return -1;
+    const SectionDocuments documents = BuildSection(run.block, section);
+    if (section.flag == ReplyFlag::Volume)
+        return SendVolume(run, device, section, documents, label);
+    if (documents.empty())
+        return -1;
+    if (section.flag == ReplyFlag::Clock)
+        return SendClock(run, device, section, documents, label);
+
+    if (Send(device, documents.front(), section.bufferSize) != 0) {
+        Show(run, device, Outcome(label, false));
+        vx::platform::Sleep(LabelPauseMs, run.stop);
+        return -1;
+    }
+    WaitConfigReply(run, device, section.flag, label);
+    vx::platform::Sleep(LabelPauseMs, run.stop);
+    const bool accepted = Accepted(*device, section.code);
+    if (accepted)
+        AfterAccepted(run, device, section, label);
+    return accepted ? 0 : -1;
+}
+
 } // namespace
 
 int ConfigLogin(const RunContext& run, const DevicePtr& device)
@@ -143,29 +178,10 @@ int ConfigLogin(const RunContext& run, const DevicePtr& device)
 
 int SendConfigSection(const RunContext& run, const DevicePtr& device, const ConfigSection& section)
 {
-    const QString label = LoadText(section.label);
-    Show(run, device, label);
-    if (!vx::platform::Sleep(LabelPauseMs, run.stop))
-        return -1;
-    const SectionDocuments documents = BuildSection(run.block, section);
-    if (section.flag == ReplyFlag::Volume)
-        return SendVolume(run, device, section, documents, label);
-    if (documents.empty())
-        return -1;
-    if (section.flag == ReplyFlag::Clock)
-        return SendClock(run, device, section, documents, label);
-
-    if (Send(device, documents.front(), section.bufferSize) != 0) {
-        Show(run, device, Outcome(label, false));
-        vx::platform::Sleep(LabelPauseMs, run.stop);
-        return -1;
-    }
-    WaitConfigReply(run, device, section.flag, label);
-    vx::platform::Sleep(LabelPauseMs, run.stop);
-    const bool accepted = Accepted(*device, section.code);
-    if (accepted)
-        AfterAccepted(run, device, section, label);
-    return accepted ? 0 : -1;
+    Step(run, device, section, vx::access::StepState::Started);
+    const int result = SendSectionDocuments(run, device, section);
+    Step(run, device, section, vx::access::StepState::Done);
+    return result;
 }
 
 void WaitConfigReply(const RunContext& run, const DevicePtr& device, ReplyFlag flag, const QString& label)
@@ -179,10 +195,19 @@ void WaitConfigReply(const RunContext& run, const DevicePtr& device, ReplyFlag f
         Show(run, device, label + QStringLiteral("...") + QString::number(elapsed / 1000) + QStringLiteral("s"));
         if (state.load() != ReplyFlagState::Waiting)
             break;
+        Step(run, device, SectionOf(flag), vx::access::StepState::Waiting,
+             static_cast<int>((ReplyWaitMs - elapsed + 999) / 1000));
         if (!vx::platform::Sleep(ReplyPollMs, run.stop))
             break;
     }
     Show(run, device, Outcome(label, state.load() == ReplyFlagState::Accepted));
+}
+
+std::optional<int> ReplyAnswer(const DeviceRecord& device, const ConfigSection& section)
+{
+    if (device.replyFlags[static_cast<int>(section.flag)].load() != ReplyFlagState::Refused)
+        return std::nullopt;
+    return -section.code;
 }
 
 void RestartCountdown(const RunContext& run, const DevicePtr& device, const QString& label)

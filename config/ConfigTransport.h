@@ -7,11 +7,13 @@
 // Threads: a run's worker thread per device; the reply and status callbacks write the flags
 // and the login state the waits poll.
 
+#include "access/CommandOutcome.h"
 #include "config/ConfigSections.h"
 #include "device/DeviceRecord.h"
 
 #include <QString>
 
+#include <optional>
 #include <stop_token>
 
 namespace vx::access {
@@ -31,6 +33,8 @@ struct RunContext {
     // The run's own copy of the settings block, taken when the run started.
     const vx::settings::ConfigSettings& block;
     std::stop_token stop;
+    // The command whose steps these are (a configuration run, or a device setting).
+    vx::access::CommandKind kind = vx::access::CommandKind::ConfigRun;
 };
 
 // 0 logged in, -1 no device, -2 login refused, failed or not answered within 45 s.
@@ -38,12 +42,17 @@ int ConfigLogin(const RunContext& run, const DevicePtr& device);
 
 // Sends the section's documents and waits for the reply: 0 when the flag ends at accepted,
 // -1 otherwise. The Clock section waits for its reply even when the send was refused; the
-// Volume section sends only the documents its switches enable.
+// Volume section sends only the documents its switches enable. The section's step events
+// (started, waiting with the seconds left, done) go to the window beside the row's texts.
 int SendConfigSection(const RunContext& run, const DevicePtr& device, const ConfigSection& section);
 
 // Polls the flag once a second for at most 30 s, counting the seconds in the row, and ends
 // with the label followed by "成功" or "失败".
 void WaitConfigReply(const RunContext& run, const DevicePtr& device, ReplyFlag flag, const QString& label);
+
+// The camera's own answer to a section, as an outcome carries it: the refusal's signed reply
+// code, or nothing when the camera accepted or never answered.
+std::optional<int> ReplyAnswer(const DeviceRecord& device, const ConfigSection& section);
 
 // The 20 s in which the camera restarts, counted in the row.
 void RestartCountdown(const RunContext& run, const DevicePtr& device, const QString& label);

@@ -27,7 +27,8 @@ inline constexpr int StatusTextChars = 256;
 
 // The states a record's integer fields take. Stored as their 32-bit values, since callbacks
 // and watchers read them without a lock.
-enum class LoginState : int32_t { None = 0, LoggedIn = 1, Failed = -1 };
+// ReAddressed: the image test is moving the camera to a new address (no login this cycle).
+enum class LoginState : int32_t { None = 0, LoggedIn = 1, Failed = -1, ReAddressed = -2 };
 // What the device's current session is for.
 enum class DeviceStage : int32_t {
     None = 0,

@@ -3,8 +3,6 @@
 #include "access/RowUpdatePoster.h"
 #include "batch/TickedDevices.h"
 #include "discovery/DeviceTable.h"
-#include "resources/StringIds.h"
-#include "resources/StringTables.h"
 #include "video/GridLayout.h"
 
 namespace vx::video {
@@ -14,7 +12,6 @@ std::vector<DevicePtr> CollectGridDevices(vx::discovery::DeviceTable& table, vx:
 {
     // Its result is not used: the grid walks the rows itself, after the flags are set.
     vx::batch::CollectTickedDevices(table, working, rows);
-    const QString conflict = vx::res::LoadText(vx::ids::IpConflict);
     std::vector<DevicePtr> devices;
     for (int row = 0; row < table.RowCount() && static_cast<int>(devices.size()) < MaxGridDevices; ++row) {
         if (!table.IsTicked(row))
@@ -22,7 +19,7 @@ std::vector<DevicePtr> CollectGridDevices(vx::discovery::DeviceTable& table, vx:
         DevicePtr device = table.RowDevice(row);
         if (!device || RecordText(*device, device->deviceType).find("NVR") != std::string::npos)
             continue;
-        if (table.GetCellText(row, vx::access::StatusColumn) == conflict)
+        if (device->ipConflict.load() == 1)
             continue;
         devices.push_back(std::move(device));
     }

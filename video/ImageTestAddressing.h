@@ -18,7 +18,7 @@
 namespace vx::video {
 
 // Login state of a record that is being moved to a new address (not logged in this cycle).
-inline constexpr LoginState ReAddressed = static_cast<LoginState>(-2);
+inline constexpr LoginState ReAddressed = LoginState::ReAddressed;
 
 bool InAddressConflict(const std::vector<DevicePtr>& records, size_t index);
 bool OffAdapterSubnets(std::string_view address, const std::vector<std::string>& adapterAddresses);

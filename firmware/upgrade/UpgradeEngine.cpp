@@ -54,11 +54,10 @@ std::string SdkPath(const std::string& nativePath)
 } // namespace
 
 UpgradeEngine::UpgradeEngine(DeviceAccess& access, vx::discovery::DiscoveryCore& discovery,
-                             vx::batch::AddressAssignment& addresses, vx::access::DeviceList& runList)
+                             vx::batch::AddressAssignment& addresses)
     : m_access(access)
     , m_discovery(discovery)
     , m_addresses(addresses)
-    , m_runList(runList)
     , m_submitWatcher("upgrade-submit", [this](std::stop_token) { return submitPass(); })
     , m_progressWatcher("upgrade-progress", [this](std::stop_token) { return progressPass(); })
     , m_verifyWatcher("upgrade-verify", [this](std::stop_token) { return verifyPass(); })
@@ -134,6 +133,9 @@ void UpgradeEngine::registerHandlers()
 
 void UpgradeEngine::OneKeyUpgrade(const QString& file)
 {
+    // A press while another command holds the controls is ignored (the button is disabled).
+    if (m_access.state().busy.load() != 0)
+        return;
     vx::access::WindowPort& port = m_access.port();
     vx::platform::UserPrompts& prompts = port.prompts();
     if (file.isEmpty()) {
@@ -166,13 +168,14 @@ void UpgradeEngine::OneKeyUpgrade(const QString& file)
         std::lock_guard guard(m_sourceLock);
         m_file = QFile::encodeName(file).toStdString();
     }
-    m_runList.clear();
     m_access.BeginCommand();
     m_addresses.ReaddressForUpgrade(adapterAddress, [this] { StartUpgrade(UpgradeMode::File); });
 }
 
 void UpgradeEngine::DirectoryUpgrade(const QString& folder)
 {
+    if (m_access.state().busy.load() != 0)
+        return;
     vx::platform::UserPrompts& prompts = m_access.port().prompts();
     if (folder.isEmpty()) {
         prompts.showMessage(LoadText(ids::SelectUpgradeDirectory), LoadText(ids::AppTitle));
@@ -188,7 +191,6 @@ void UpgradeEngine::DirectoryUpgrade(const QString& folder)
         std::lock_guard guard(m_sourceLock);
         m_directoryFiles = std::move(files);
     }
-    m_runList.clear();
     m_access.BeginCommand();
     StartUpgrade(UpgradeMode::Directory);
 }
@@ -205,6 +207,10 @@ void UpgradeEngine::StartUpgrade(UpgradeMode mode)
         m_access.port().prompts().showMessage(LoadText(ids::SelectDeviceFirst), LoadText(ids::AppTitle));
         m_access.FinishCommand();
         return;
+    }
+    {
+        std::lock_guard guard(m_outcomesLock);
+        m_outcomes = std::make_shared<vx::access::OutcomeLedger>(vx::access::CommandKind::Upgrade, ticked);
     }
     m_transfer.clear();
     m_submitQueue.clear();
@@ -245,8 +251,9 @@ void UpgradeEngine::onStartDevice(const DevicePtr& device)
         return;
     }
     report(device, LoadText(ids::UpgradeLoggingIn));
+    step(device, steps::Login, vx::access::StepState::Started);
     if (m_access.QueueLogin(device) != 0) {
-        device->result.store(CommandResult::Failure);
+        failDevice(device, steps::Login);
         checkCompletion();
     }
 }
@@ -261,7 +268,8 @@ bool UpgradeEngine::onLoginFinished(const vx::platform::ThreadMessage& message)
     const int handle = request->handle.load();
     if (handle <= 0 || request->outcome.load() <= 0) {
         if (stage >= DeviceStage::UpgradeLogin)
-            endDevice(device, ids::LoginFailed);
+            endDevice(device, ids::LoginFailed,
+                      stage == DeviceStage::UpgradeRestarting ? steps::RestartLogin : steps::Login);
         return true;
     }
     device->sessionHandle.store(handle);
@@ -284,7 +292,7 @@ bool UpgradeEngine::onVersionDone(const vx::platform::ThreadMessage& message, st
     if (request->state.load() != vx::access::VersionRequest::Answered) {
         const DeviceStage stage = device->stage.load();
         if (stage == DeviceStage::UpgradeLogin || stage == DeviceStage::UpgradeRestarting)
-            device->result.store(CommandResult::Failure);
+            failDevice(device, stage == DeviceStage::UpgradeRestarting ? steps::VersionAfter : steps::VersionBefore);
         report(device, LoadText(ids::VersionReadFailed));
         checkCompletion();
         return true;
@@ -303,10 +311,13 @@ bool UpgradeEngine::onVersionDone(const vx::platform::ThreadMessage& message, st
     const std::string current = RecordText(*device, device->currentVersion);
     if (!version.empty() && !current.empty() && version != current) {
         report(device, LoadText(ids::UpgradeSucceeded));
+        if (const std::shared_ptr<vx::access::OutcomeLedger> outcomes = ledger())
+            outcomes->succeed(device);
+        step(device, steps::VersionCompare, vx::access::StepState::Done);
         device->result.store(CommandResult::Success);
         checkCompletion();
     } else {
-        endDevice(device, ids::VersionsEqual);
+        endDevice(device, ids::VersionsEqual, steps::VersionCompare);
     }
     return true;
 }
@@ -322,8 +333,10 @@ void UpgradeEngine::onSubmitFinished(const SubmitRequestPtr& request)
         m_progressQueue.append(std::move(progress));
         return;
     }
-    device->result.store(CommandResult::Failure);
-    if (!device->upgradeErrorReported.exchange(false))
+    // A package that did not suit the camera was said by the package check.
+    const bool packageRefused = device->upgradeErrorReported.exchange(false);
+    failDevice(device, packageRefused ? steps::Package : steps::Submit);
+    if (!packageRefused)
         report(device, LoadText(ids::SubmitFailed));
     checkCompletion();
 }
@@ -341,6 +354,7 @@ void UpgradeEngine::onUploadComplete(int handle)
     device->upgradeTick.store(Now());
     m_verifyWait.append(device);
     report(device, LoadText(ids::UploadCompleteVerifying));
+    step(device, steps::Verify, vx::access::StepState::Started);
 }
 
 void UpgradeEngine::onUploadFailed(int handle)
@@ -349,7 +363,7 @@ void UpgradeEngine::onUploadFailed(int handle)
     if (!request)
         return;
     request->finishMark.store(ProgressRequest::Failed);
-    endDevice(request->device, ids::UploadFileFailed);
+    endDevice(request->device, ids::UploadFileFailed, steps::Upload);
 }
 
 void UpgradeEngine::onFileAccepted(int handle)
@@ -368,7 +382,7 @@ void UpgradeEngine::onFileRefused(int handle)
     const DevicePtr device = m_transfer.findByHandle(handle);
     if (!device || !device->upgradeSubstate.replace(VerifyState::Waiting, VerifyState::Refused))
         return;
-    endDevice(device, ids::FileRefused);
+    endDevice(device, ids::FileRefused, steps::Verify);
 }
 
 // ---- SDK callback threads ----------------------------------------------------------------
@@ -487,7 +501,7 @@ uint32_t UpgradeEngine::progressPass()
             if (!m_progressQueue.remove(request))
                 continue;
             request->finishMark.store(ProgressRequest::Failed);
-            endDevice(request->device, ids::ProgressFailed);
+            endDevice(request->device, ids::ProgressFailed, steps::Upload);
         }
     }
     return WatchPeriodMs;
@@ -524,7 +538,7 @@ uint32_t UpgradeEngine::verifyPass()
         if (!device->upgradeSubstate.replace(VerifyState::Waiting, VerifyState::TimedOut))
             continue;
         m_verifyWait.remove(device);
-        endDevice(device, ids::VerifyTimeout);
+        endDevice(device, ids::VerifyTimeout, steps::Verify);
     }
     std::lock_guard guard(m_acceptedLock);
     return waiting.empty() && m_accepted.empty() ? IdlePeriodMs : WatchPeriodMs;
@@ -537,24 +551,45 @@ void UpgradeEngine::restartLogin(const DevicePtr& device)
     m_access.Logout(device);
     device->stage.store(DeviceStage::UpgradeRestarting);
     report(device, LoadText(ids::Upgrading));
+    step(device, steps::RestartLogin, vx::access::StepState::Started);
     if (m_access.QueueLogin(device) != 0) {
-        device->result.store(CommandResult::Failure);
+        failDevice(device, steps::RestartLogin);
         checkCompletion();
     }
 }
 
 void UpgradeEngine::queueSubmit(const DevicePtr& device)
 {
+    step(device, steps::Submit, vx::access::StepState::Started);
     auto request = std::make_shared<SubmitRequest>();
     request->device = device;
     m_submitQueue.append(std::move(request));
 }
 
-void UpgradeEngine::endDevice(const DevicePtr& device, uint32_t textId)
+void UpgradeEngine::endDevice(const DevicePtr& device, uint32_t textId, std::string_view step)
 {
-    device->result.store(CommandResult::Failure);
+    failDevice(device, step);
     report(device, LoadText(textId));
     checkCompletion();
+}
+
+void UpgradeEngine::failDevice(const DevicePtr& device, std::string_view failedStep)
+{
+    if (const std::shared_ptr<vx::access::OutcomeLedger> outcomes = ledger())
+        outcomes->fail(device, failedStep);
+    step(device, failedStep, vx::access::StepState::Done);
+    device->result.store(CommandResult::Failure);
+}
+
+void UpgradeEngine::step(const DevicePtr& device, std::string_view name, vx::access::StepState state)
+{
+    vx::access::PostCommandStep(m_access.port(), vx::access::CommandKind::Upgrade, device, name, state);
+}
+
+std::shared_ptr<vx::access::OutcomeLedger> UpgradeEngine::ledger() const
+{
+    std::lock_guard guard(m_outcomesLock);
+    return m_outcomes;
 }
 
 void UpgradeEngine::report(const DevicePtr& device, const QString& text)
@@ -587,6 +622,9 @@ void UpgradeEngine::checkCompletion()
 
 void UpgradeEngine::upgradeFinished()
 {
+    // The outcomes are known now; the address restore that follows ends the command.
+    if (const std::shared_ptr<vx::access::OutcomeLedger> outcomes = ledger())
+        vx::access::PostCommandEnded(m_access.port(), *outcomes);
     std::vector<vx::batch::UpgradedDevice> upgraded;
     for (const DevicePtr& device : m_transfer.snapshot()) {
         upgraded.push_back({device, device->result.load() == CommandResult::Success ? 1 : 2,

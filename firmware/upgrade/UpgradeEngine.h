@@ -15,6 +15,7 @@
 // queue (1000 ms, 300 ms while empty) and the verify-wait list (1000 ms, 300 ms while empty).
 // Every queue has its own lock and holds its records shared. stop() joins the watchers.
 
+#include "access/CommandOutcome.h"
 #include "access/DeviceList.h"
 #include "firmware/upgrade/FirmwareDirectory.h"
 #include "firmware/upgrade/PackageChecks.h"
@@ -47,6 +48,19 @@ struct ThreadMessage;
 
 namespace vx::upgrade {
 
+// The pipeline steps an upgrade's outcome names when a device failed there.
+namespace steps {
+inline constexpr std::string_view Login = "login";
+inline constexpr std::string_view VersionBefore = "version-before";
+inline constexpr std::string_view Package = "package";
+inline constexpr std::string_view Submit = "submit";
+inline constexpr std::string_view Upload = "upload";
+inline constexpr std::string_view Verify = "verify";
+inline constexpr std::string_view RestartLogin = "restart-login";
+inline constexpr std::string_view VersionAfter = "version-after";
+inline constexpr std::string_view VersionCompare = "version-compare";
+} // namespace steps
+
 class UpgradeEngine final {
 public:
     static constexpr uint32_t SubmitPeriodMs = 500;
@@ -56,9 +70,8 @@ public:
     static constexpr uint32_t LogoutDelayMs = 500; // after the camera accepted the package
     static constexpr uint32_t CompareDelayMs = 50;
 
-    // `runList` is the configuration run list, emptied when an upgrade starts.
     UpgradeEngine(vx::access::DeviceAccess& access, vx::discovery::DiscoveryCore& discovery,
-                  vx::batch::AddressAssignment& addresses, vx::access::DeviceList& runList);
+                  vx::batch::AddressAssignment& addresses);
     ~UpgradeEngine();
     UpgradeEngine(const UpgradeEngine&) = delete;
     UpgradeEngine& operator=(const UpgradeEngine&) = delete;
@@ -114,7 +127,12 @@ private:
     UpgradeChoice choosePackage(const DevicePtr& device);
     int sendPackage(const DevicePtr& device, const UpgradeChoice& choice);
     void queueSubmit(const DevicePtr& device);
-    void endDevice(const DevicePtr& device, uint32_t textId);
+    void endDevice(const DevicePtr& device, uint32_t textId, std::string_view step);
+    // The device's result is a failure at `step`.
+    void failDevice(const DevicePtr& device, std::string_view failedStep);
+    // The device's step event (any thread).
+    void step(const DevicePtr& device, std::string_view name, vx::access::StepState state);
+    std::shared_ptr<vx::access::OutcomeLedger> ledger() const;
     void report(const DevicePtr& device, const QString& text);
     void checkCompletion();
     ProgressRequestPtr progressOf(int handle) const;
@@ -123,7 +141,6 @@ private:
     vx::access::DeviceAccess& m_access;
     vx::discovery::DiscoveryCore& m_discovery;
     vx::batch::AddressAssignment& m_addresses;
-    vx::access::DeviceList& m_runList;
 
     vx::access::DeviceList m_transfer;
     vx::platform::LockedList<SubmitRequestPtr> m_submitQueue;
@@ -135,6 +152,10 @@ private:
     // Held while a package goes out and its submission is announced, and by the transfer
     // events: the end of a fast upload never overtakes the message that starts its watch.
     std::mutex m_submitLock;
+
+    // The running upgrade's outcomes, replaced on the UI thread when an upgrade starts.
+    mutable std::mutex m_outcomesLock;
+    std::shared_ptr<vx::access::OutcomeLedger> m_outcomes;
 
     // The package source of the running upgrade, set on the UI thread before any device starts.
     std::mutex m_sourceLock;

@@ -30,7 +30,7 @@ public:
     {
         std::fprintf(stderr, "label_screens: %s\n", text.toLocal8Bit().constData());
     }
-    bool askYesNo(const QString&, const QString&) override { return false; }
+    bool ask(vx::platform::Question) override { return false; }
     QString chooseOpenFile(const QString&, const QString&) override { return {}; }
     QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
     QString chooseFolder(const QString&) override { return {}; }

@@ -235,7 +235,7 @@ TEST_F(MainWindowTest, EndOfAConfigurationRunMarksTheAddressTakenTwice)
     SetRecordText(*first, first->ipAddress, "192.168.1.200");
     SetRecordText(*second, second->ipAddress, "192.168.1.200");
 
-    window->core().access().BeginCommand();
+    // The run never takes the controls.
     window->core().configRun().devices().append(first);
     window->core().configRun().devices().append(second);
     window->state().addressUpdateCount = 2;
@@ -244,13 +244,12 @@ TEST_F(MainWindowTest, EndOfAConfigurationRunMarksTheAddressTakenTwice)
     first->done = 1;
     QCoreApplication::postEvent(window.get(), new config::RunFinishedEvent);
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->state().busy.load(), 1);
     EXPECT_NE(table().GetCellText(1, 3), "IP地址冲突");
 
     second->done = 1;
     QCoreApplication::postEvent(window.get(), new config::RunFinishedEvent);
-    ASSERT_TRUE(RunUntil([&] { return window->state().busy.load() == 0; }, 5000));
-    EXPECT_EQ(table().GetCellText(1, 3), "IP地址冲突");
+    ASSERT_TRUE(RunUntil([&] { return table().GetCellText(1, 3) == "IP地址冲突"; }, 5000));
+    EXPECT_EQ(window->state().busy.load(), 0);
     EXPECT_EQ(table().GetCellText(2, 3), "IP地址冲突");
     EXPECT_NE(table().GetCellText(0, 3), "IP地址冲突");
     EXPECT_TRUE(window->control<QWidget>(ctl::SearchDevices)->isEnabled());

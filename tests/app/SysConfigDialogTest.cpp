@@ -23,7 +23,7 @@ namespace {
 class RecordingPrompts final : public platform::UserPrompts {
 public:
     void showMessage(const QString& text, const QString&) override { messages << text; }
-    bool askYesNo(const QString&, const QString&) override { return false; }
+    bool ask(platform::Question) override { return false; }
     QString chooseOpenFile(const QString&, const QString&) override { return {}; }
     QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
     QString chooseFolder(const QString&) override { return {}; }

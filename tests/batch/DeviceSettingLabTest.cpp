@@ -124,8 +124,13 @@ TEST_F(DeviceSettingLabTest, EachSettingReachesTheTickedCamerasOneAfterAnother)
             EXPECT_EQ(documents.back().text, c.expected);
             EXPECT_TRUE(documents.back().accepted) << documents.back().reason;
             EXPECT_EQ(cell(serial, vx::access::StatusColumn), succeeded);
-            EXPECT_EQ(device(serial)->done.load(), 1);
         }
+        // The same as data: both cameras' outcomes are successes, SN0002 was not given.
+        ASSERT_FALSE(port->commandsEnded.empty());
+        EXPECT_EQ(port->commandsEnded.back().kind, vx::access::CommandKind::DeviceSetting);
+        ASSERT_EQ(port->commandsEnded.back().outcomes.size(), 2u);
+        for (const vx::access::CommandOutcome& outcome : port->commandsEnded.back().outcomes)
+            EXPECT_TRUE(outcome.succeeded()) << outcome.step;
         const int firstDone = shownAt("SN0001", succeeded);
         const int secondLabel = shownAt("SN0003", Text(section.label));
         ASSERT_GE(firstDone, 0);
@@ -187,8 +192,9 @@ TEST_F(DeviceSettingConflictTest, APairBesideAGoodCameraIsSkippedSilently)
     EXPECT_TRUE(port->recordedPrompts.messages.empty());
 }
 
-// A device skipped for its address conflict keeps its done flag, so the next configuration
-// run, which waits for the devices of the last one to be done, still starts.
+// A device setting leaves the configuration run's done flags alone (a device skipped for its
+// address conflict among them), so the next configuration run, which waits for the devices of
+// the last one to be done, still starts.
 TEST_F(DeviceSettingLabTest, ASkippedDeviceDoesNotHoldUpTheNextConfigurationRun)
 {
     startSettingLab(NumberedLabFleet(2));
@@ -198,6 +204,7 @@ TEST_F(DeviceSettingLabTest, ASkippedDeviceDoesNotHoldUpTheNextConfigurationRun)
     const int finished = port->commandsFinished;
     ASSERT_EQ(core->configRun().start({device("SN0001"), device("SN0002")}), 2); // nothing ticked to send
     ASSERT_TRUE(RunUntil([&] { return port->commandsFinished > finished; }, 120000));
+    device("SN0002")->ipConflict.store(1);
     core->table().SetCell(rowOf("SN0002"), vx::access::StatusColumn, Text(ids::IpConflict));
     applyAndWait(DeviceSetting::ProductName);
     EXPECT_EQ(settingDocuments("SN0001").size(), 1u);

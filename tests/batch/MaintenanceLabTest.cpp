@@ -104,7 +104,9 @@ TEST_F(MaintenanceLabTest, RebootShowsNoBoxWhenAllSucceedAndTheExactSummaryAfter
     startLab(fleet);
     searchAndWait();
 
-    // A row that still reads "IP地址冲突" is skipped, even with no conflict left.
+    // A device flagged for an address conflict (its row reads "IP地址冲突") is skipped, even
+    // with no conflict left.
+    device("SN0004")->ipConflict.store(1);
     core->table().SetCell(rowOf("SN0004"), 3, Text(ids::IpConflict));
     tickAll();
     core->batch().RebootDevices();
@@ -139,7 +141,10 @@ TEST_F(MaintenanceLabTest, RebootShowsNoBoxWhenAllSucceedAndTheExactSummaryAfter
     EXPECT_EQ(messages().front(), QStringLiteral("重启设备完成，总共:3，成功：2 失败：1。"));
 }
 
-TEST_F(MaintenanceLabTest, ASilentClockEndsAfterItsWaitsAndARebootClickedMeanwhileRunsAfterIt)
+// The time synchronisation holds the controls like every other command: pressed three times it
+// runs once, and a reboot pressed while it runs is ignored, so no other command overwrites its
+// rows. A silent camera fails only after the whole wait.
+TEST_F(MaintenanceLabTest, ASilentClockEndsAfterItsWaitsAndPressesMeanwhileAreIgnored)
 {
     camsim::FleetSpec fleet = NumberedLabFleet(3);
     fleet.cameras[1].faults.silentCodes = {1005};
@@ -147,32 +152,47 @@ TEST_F(MaintenanceLabTest, ASilentClockEndsAfterItsWaitsAndARebootClickedMeanwhi
     searchAndWait();
     tickAll();
     const uint32_t start = vx::platform::GetTickCount();
-    core->batch().SyncTime();
-    EXPECT_TRUE(port->commandControlsEnabled); // the time synchronisation does not lock them
-    // A reboot clicked while the clocks are set waits for them.
-    core->batch().RebootDevices();
+    EXPECT_TRUE(core->batch().SyncTime());
     EXPECT_FALSE(port->commandControlsEnabled);
-    ASSERT_TRUE(waitForNotification(MsgRebootFinished));
-    ASSERT_GE(port->notifications.size(), 2u);
-    EXPECT_EQ(port->notifications[port->notifications.size() - 2], MsgTimeSyncFinished);
-    EXPECT_EQ(port->notifications.back(), MsgRebootFinished);
-    EXPECT_EQ(cell("SN0001", 3), Text(ids::RebootSucceeded));
+    EXPECT_FALSE(core->batch().SyncTime());
+    EXPECT_FALSE(core->batch().SyncTime());
+    core->batch().RebootDevices();
+    ASSERT_TRUE(waitForNotification(MsgTimeSyncFinished));
     ASSERT_TRUE(RunUntil([&] { return port->commandControlsEnabled; }));
-    // Only the time synchronisation failed: its summary, none for the reboot.
+    EXPECT_EQ(std::count(port->notifications.begin(), port->notifications.end(), MsgTimeSyncFinished), 1);
+    EXPECT_EQ(std::count(port->notifications.begin(), port->notifications.end(), MsgRebootFinished), 0);
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0], QStringLiteral("同步时间完成, 总共:3，成功：2 失败：1。"));
-    EXPECT_EQ(cell("SN0002", 3), Text(ids::RebootSucceeded));
+    EXPECT_EQ(cell("SN0001", 3), Text(ids::TimeSyncSucceeded));
+    EXPECT_EQ(cell("SN0002", 3), Text(ids::TimeSyncFailed));
     // The silent camera failed only after the first pause, the whole answer wait and the last pause.
     EXPECT_GE(vx::platform::GetTickCount() - start, TimeSyncFirstPauseMs + TimeSyncAnswerWaitMs + TimeSyncLastPauseMs);
-    // Each answering camera took the time document and set its clock.
-    for (const char* serial : {"SN0001", "SN0003"}) {
+    // Each answering camera took one time document and set its clock; no camera restarted.
+    for (const char* serial : {"SN0001", "SN0002", "SN0003"}) {
         const camsim::CameraSnapshot c = camera(serial);
+        EXPECT_EQ(c.reboots, 0) << serial;
+        EXPECT_EQ(std::count_if(c.documents.begin(), c.documents.end(),
+                                [](const camsim::ReceivedDocument& d) { return d.code == 1005; }),
+                  1)
+            << serial;
+        if (std::string(serial) == "SN0002")
+            continue;
         const auto sent = std::find_if(c.documents.begin(), c.documents.end(),
                                        [](const camsim::ReceivedDocument& d) { return d.code == 1005; });
-        ASSERT_NE(sent, c.documents.end()) << serial;
         EXPECT_TRUE(sent->accepted);
         EXPECT_EQ(sent->text.substr(0, 22), "<REQUEST_PARAM\r\nTime=\"");
         EXPECT_EQ(c.clock.size(), 17u) << c.clock;
+    }
+    // Its outcomes: the silent camera failed at the clock setting without an answer.
+    ASSERT_EQ(port->commandsEnded.size(), 1u);
+    EXPECT_EQ(port->commandsEnded[0].kind, vx::access::CommandKind::TimeSync);
+    for (const vx::access::CommandOutcome& outcome : port->commandsEnded[0].outcomes) {
+        const std::string serial = RecordText(*outcome.device, outcome.device->serialNumber);
+        EXPECT_EQ(outcome.succeeded(), serial != "SN0002") << serial;
+        if (serial == "SN0002") {
+            EXPECT_EQ(outcome.step, steps::ClockSet);
+            EXPECT_FALSE(outcome.answer.has_value());
+        }
     }
 }
 

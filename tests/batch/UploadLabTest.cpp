@@ -223,23 +223,22 @@ TEST_F(UploadLabTest, LateConfirmationFollowsTheTimersFailure)
     EXPECT_TRUE(camera("SN0001").configFile.has_value());
 }
 
-// The file disappears after the checks, while the worker is still busy with an earlier
-// command: the SDK cannot open it and the row shows the failure.
+// The file disappears after the checks, while the worker still logs the cameras in (a second
+// camera never answers its login, so the worker waits out the login's bound before it sends):
+// the SDK cannot open the file and the row shows the failure.
 TEST_F(UploadLabTest, FileRemovedBeforeTheWorkerSendsItFails)
 {
-    startUploadLab(NumberedLabFleet(1));
+    startUploadLab(NumberedLabFleet(2));
     tickAll();
     const QString path = writeFile("gone.xml", "<CONFIG/>\n");
-    // The camera leaves the clock request unanswered, so the time synchronisation keeps the
-    // worker busy for its whole answer wait (8 s nominal) while the file goes.
-    camsim::Faults silentClock;
-    silentClock.silentCodes = {CommandClockSet};
-    sim->setFaults(0, silentClock);
-    core->batch().SyncTime();
+    core->access().Logout(device("SN0002"));
+    camsim::Faults silentLogin;
+    silentLogin.silentLogin = true;
+    sim->setFaults(1, silentLogin);
     state.uploadTypeIndex = 0;
     core->batch().StartUpload(path);
     ASSERT_TRUE(QFile::remove(path));
-    ASSERT_TRUE(RunUntil([&] { return port->commandControlsEnabled && history["SN0001"].size() >= 2; }, 30000));
+    ASSERT_TRUE(RunUntil([&] { return port->commandControlsEnabled && history["SN0001"].size() >= 2; }, 60000));
     EXPECT_EQ(cell("SN0001", 3), Text(ids::UploadConfigFailed));
     EXPECT_FALSE(camera("SN0001").configFile.has_value());
 }

@@ -42,6 +42,7 @@ protected:
                 << (i == 4 ? 103 : 100 + i) // a fourth camera shares the third one's address
                 << "\ngateway = 10.40.0.1\nreboot-ms = 500\ncloud-id = CIDST" << i << "\n"
                 << (i == 2 ? "faults = refuse-login\n" : "");
+        out << extraCameras();
         out.close();
         // The daemon's clock runs on the runner's time scale (it reads the variable at start).
         setenv("VEXMUND_TIME_SCALE", TimeScale, 1);
@@ -51,6 +52,8 @@ protected:
     }
 
     virtual int cameraCount() const { return 3; }
+    // Further camera blocks of the fleet file.
+    virtual std::string extraCameras() const { return {}; }
 
     std::string path(const char* name) const { return home.path().toStdString() + "/" + name; }
 
@@ -128,7 +131,8 @@ TEST_F(StationRunnerTest, RebootWithARefusingCameraFailsAndRecordsIt)
     ASSERT_EQ(all.size(), 4u) << record;
     EXPECT_EQ(all[0].rfind("serial,mac,type,address_before,address_after", 0), 0u);
     EXPECT_NE(all[2].find("ST2,"), std::string::npos);
-    EXPECT_NE(all[2].find(",failure,登录失败,"), std::string::npos) << all[2];
+    EXPECT_NE(all[2].find(",skipped,登录失败,"), std::string::npos) << all[2];
+    EXPECT_NE(all[2].find(",no-session"), std::string::npos) << all[2];
     EXPECT_NE(all[1].find(",success,重启设备成功,"), std::string::npos) << all[1];
 }
 
@@ -265,7 +269,8 @@ TEST_F(StationRunnerTest, DeviceSettingsReachTheCamerasWithoutChangingTheSetting
     EXPECT_NE(named[0].find("\"command\":\"product-name LINE-7\",\"outcome\":\"success\""), std::string::npos)
         << named[0];
     EXPECT_NE(named[1].find("\"serial\":\"ST2\""), std::string::npos) << named[1];
-    EXPECT_NE(named[1].find("\"outcome\":\"failure\""), std::string::npos) << named[1];
+    EXPECT_NE(named[1].find("\"outcome\":\"skipped\""), std::string::npos) << named[1];
+    EXPECT_NE(named[1].find("\"reason\":\"no-session\""), std::string::npos) << named[1];
 
     const CommandRun ageing = cli("ageing 30 --serial ST1");
     EXPECT_EQ(ageing.status, 0) << ageing.out;
@@ -362,11 +367,11 @@ TEST_F(StationRunnerTest, WatchRunsTheChainOnEachNewCameraInOrder)
     int status = 0;
     ASSERT_EQ(::waitpid(runner, &status, 0), runner);
     ASSERT_TRUE(WIFEXITED(status)) << read(output);
-    EXPECT_EQ(WEXITSTATUS(status), 1) << read(output); // ST2's first pass failed
+    EXPECT_EQ(WEXITSTATUS(status), 1) << read(output); // ST2's first pass did not succeed
 
     const std::vector<std::string> all = lines(record);
     ASSERT_EQ(all.size(), 4u) << read(record) << read(output);
-    const char* expected[][2] = {{"ST1", "success"}, {"ST3", "success"}, {"ST2", "failure"}, {"ST2", "success"}};
+    const char* expected[][2] = {{"ST1", "success"}, {"ST3", "success"}, {"ST2", "skipped"}, {"ST2", "success"}};
     for (size_t i = 0; i < all.size(); ++i) {
         EXPECT_EQ(all[i].rfind(std::string("{\"serial\":\"") + expected[i][0] + "\"", 0), 0u) << all[i];
         EXPECT_NE(all[i].find(std::string("\"command\":\"set-ip,apply Overlay\",\"outcome\":\"") + expected[i][1]),
@@ -375,6 +380,79 @@ TEST_F(StationRunnerTest, WatchRunsTheChainOnEachNewCameraInOrder)
     }
     EXPECT_NE(control("state ST1").find("title=Line 2\n"), std::string::npos);
     EXPECT_NE(control("state ST3").find("ip=10.40.0.5\n"), std::string::npos); // moved by set-ip
+}
+
+// Cameras in the states and with the faults a line meets, one per case.
+class StationRunnerOutcomeTest : public StationRunnerTest {
+protected:
+    int cameraCount() const override { return 0; }
+    std::string extraCameras() const override
+    {
+        const struct {
+            const char* serial;
+            const char* lines;
+        } cameras[] = {
+            {"OC1", "all-network = no\n"},
+            {"OC2", "all-network = on\n"},
+            {"OC3", "all-network = off\n"},
+            {"OC4", "all-network = off\nfaults = refuse-address\n"},
+            {"OC5", "faults = refuse-login\n"},
+            {"OC6", ""},
+        };
+        std::string text;
+        int host = 110;
+        for (const auto& camera : cameras) {
+            text += std::string("[camera]\nserial = ") + camera.serial + "\nmac = 02:00:00:04:00:" +
+                    std::to_string(host) + "\nip = 10.40.0." + std::to_string(host) +
+                    "\ngateway = 10.40.0.1\nreboot-ms = 500\n" + camera.lines;
+            ++host;
+        }
+        return text;
+    }
+
+    std::string recordLineOf(const std::string& file, const std::string& serial) const
+    {
+        for (const std::string& line : lines(file))
+            if (line.find("\"serial\":\"" + serial + "\"") != std::string::npos)
+                return line;
+        return {};
+    }
+};
+
+// The record says what the camera shows: success only where the simulator holds the change (or
+// already held it), and the reason beside every other outcome. Any camera that did not end in
+// success, "not supported" included, makes the run fail.
+TEST_F(StationRunnerOutcomeTest, EachRecordedOutcomeMatchesTheCamera)
+{
+    ASSERT_EQ(control("offline OC6"), "ok");
+    const CommandRun allNetwork = cli("all-network on --serial OC1,OC2,OC3,OC4 --record " + path("net.jsonl"));
+    EXPECT_EQ(allNetwork.status, 1) << allNetwork.out;
+    const CommandRun reboot = cli("reboot --serial OC5,OC6 --record " + path("reboot.jsonl"));
+    EXPECT_EQ(reboot.status, 1) << reboot.out;
+
+    const struct {
+        const char* file;
+        const char* serial;
+        const char* outcome;
+        const char* reason;
+        const char* state; // what the simulator's state of the camera holds afterwards
+    } cases[] = {
+        {"net.jsonl", "OC1", "skipped", "not-supported", "all-network=no\n"},
+        {"net.jsonl", "OC2", "success", "already", "all-network=on\n"},
+        {"net.jsonl", "OC3", "success", "", "all-network=on\n"},
+        {"net.jsonl", "OC4", "failure", "modify", "all-network=off\n"},
+        {"reboot.jsonl", "OC5", "skipped", "no-session", "reboots=0\n"},
+        {"reboot.jsonl", "OC6", "not-found", "not-found", "online=0\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string line = recordLineOf(path(c.file), c.serial);
+        ASSERT_FALSE(line.empty()) << c.serial << " has no record line in " << c.file;
+        EXPECT_NE(line.find(std::string("\"outcome\":\"") + c.outcome + "\""), std::string::npos) << line;
+        EXPECT_NE(line.find(std::string("\"reason\":\"") + c.reason + "\""), std::string::npos) << line;
+        EXPECT_NE(control(std::string("state ") + c.serial).find(c.state), std::string::npos) << c.serial;
+    }
+    EXPECT_EQ(lines(path("net.jsonl")).size(), 4u);
+    EXPECT_EQ(lines(path("reboot.jsonl")).size(), 2u);
 }
 
 } // namespace

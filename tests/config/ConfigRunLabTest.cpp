@@ -260,5 +260,46 @@ TEST_F(ConfigRunLabTest, ARefusedClockSendStillWaitsTheWholeReplyTime)
     EXPECT_TRUE(sent(1).empty());
 }
 
+// A command started while a run waits for a camera's reply works on its own lists: the reply
+// still finds the run's device, so the section is accepted once and the camera's outcome is a
+// success (the reboot of another camera does not empty the run).
+TEST_F(ConfigRunLabTest, ARebootOfAnotherCameraDuringTheWaitLeavesTheRunAlone)
+{
+    startWith(2, [](camsim::FleetSpec& fleet) { fleet.cameras[0].faults.delayMs = 4000; });
+    core->table().SetTicked(rowOf(Serial(2)), false);
+    vx::settings::ConfigSettings block = vx::test::AcceptableSettings();
+    for (const ConfigSection& section : ConfigSections())
+        SetSectionApplied(block, section, std::string_view(section.root) == "JpegConfig");
+    core->settingsFile().settings() = block;
+    core->executeConfig();
+    ASSERT_TRUE(core->configRun().running());
+    // The camera has the section; its (delayed) reply has not come yet.
+    ASSERT_TRUE(RunUntil([&] { return !sent(1).empty(); }));
+    core->table().SetTicked(rowOf(Serial(1)), false);
+    core->table().SetTicked(rowOf(Serial(2)), true);
+    core->batch().RebootDevices();
+    const auto runEnded = [&] {
+        return std::find_if(port->commandsEnded.begin(), port->commandsEnded.end(), [](const auto& e) {
+                   return e.kind == vx::access::CommandKind::ConfigRun;
+               }) != port->commandsEnded.end();
+    };
+    ASSERT_TRUE(RunUntil([&] { return runEnded() && state.busy.load() == 0; }, 120000));
+
+    const auto documents = sent(1);
+    EXPECT_EQ(std::count_if(documents.begin(), documents.end(), [](const camsim::ReceivedDocument& d) {
+                  return d.code == 526 && d.accepted;
+              }),
+              1);
+    EXPECT_FALSE(status(1).contains(Text(ids::CfgFailed))) << status(1).toStdString();
+    camsim::CameraSnapshot other;
+    ASSERT_TRUE(sim->snapshot(static_cast<size_t>(sim->findCamera(Serial(2))), other));
+    EXPECT_EQ(other.reboots, 1);
+    const auto run = std::find_if(port->commandsEnded.begin(), port->commandsEnded.end(),
+                                  [](const auto& e) { return e.kind == vx::access::CommandKind::ConfigRun; });
+    ASSERT_NE(run, port->commandsEnded.end());
+    ASSERT_EQ(run->outcomes.size(), 1u);
+    EXPECT_TRUE(run->outcomes[0].succeeded()) << run->outcomes[0].step;
+}
+
 } // namespace
 } // namespace vx::config

@@ -67,7 +67,9 @@ TEST_F(ConfigRunTest, LoginOutcomesReachTheRunDeviceAndTheQueuedRequest)
     EXPECT_EQ(access->TakeEarlyLoginOutcome(23), 0);
 }
 
-TEST_F(ConfigRunTest, LastWorkerGivesTheControlsBackAndMarksTheFixedAddress)
+// The run never takes the controls: a command started while it ran keeps them past the run's
+// end, and the run empties only its own list.
+TEST_F(ConfigRunTest, LastWorkerEndsTheRunAndMarksTheFixedAddressLeavingTheControlsToTheirCommand)
 {
     vx::platform::CopyToField(block.lan.IPAddress, "192.168.1.200");
     const QString conflict = vx::test::Text(ids::IpConflict);
@@ -78,18 +80,18 @@ TEST_F(ConfigRunTest, LastWorkerGivesTheControlsBackAndMarksTheFixedAddress)
         table.SetRowDevice(row, d);
         run->devices().append(d);
     }
-    access->BeginCommand();
+    access->BeginCommand(); // another command, started during the run
     state.addressUpdateCount.store(2);
     first->done.store(1);
     run->workerFinished(); // the second device still works
     QCoreApplication::processEvents();
-    EXPECT_FALSE(port.commandControlsEnabled);
+    EXPECT_EQ(run->devices().size(), 2u);
     second->done.store(1);
     run->workerFinished();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(port.commandControlsEnabled);
-    EXPECT_EQ(state.busy.load(), 0);
-    EXPECT_EQ(run->devices().size(), 0u); // the finished command empties the run list
+    EXPECT_FALSE(port.commandControlsEnabled);
+    EXPECT_EQ(state.busy.load(), 1);
+    EXPECT_EQ(run->devices().size(), 0u); // the ended run empties its list
     EXPECT_EQ(table.GetCellText(0, vx::access::StatusColumn), conflict);
     EXPECT_EQ(table.GetCellText(1, vx::access::StatusColumn), conflict);
 }

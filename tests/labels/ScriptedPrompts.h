@@ -9,7 +9,7 @@
 class ScriptedPrompts final : public vx::platform::UserPrompts {
 public:
     void showMessage(const QString& text, const QString&) override { messages << text; }
-    bool askYesNo(const QString&, const QString&) override { return false; }
+    bool ask(vx::platform::Question) override { return false; }
     QString chooseOpenFile(const QString&, const QString&) override { return {}; }
     QString chooseSaveFile(const QString& caption, const QString& suggestedName, const QString& filter) override
     {

@@ -3,6 +3,7 @@
 // are recorded instead of shown, questions are answered "yes", file choosers are cancelled.
 
 #include "platform/UserPrompts.h"
+#include "resources/QuestionTexts.h"
 
 #include <vector>
 
@@ -11,9 +12,9 @@ namespace vx::test {
 class RecordedPrompts final : public platform::UserPrompts {
 public:
     void showMessage(const QString& text, const QString&) override { messages.push_back(text); }
-    bool askYesNo(const QString& text, const QString&) override
+    bool ask(platform::Question question) override
     {
-        messages.push_back(text);
+        messages.push_back(res::QuestionText(question));
         return true;
     }
     QString chooseOpenFile(const QString&, const QString&) override { return {}; }

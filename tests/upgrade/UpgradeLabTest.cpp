@@ -140,21 +140,22 @@ TEST_F(UpgradeLabTest, EachFaultEndsItsRowWithItsText)
         const char* faults;
         const char* identify;
         uint32_t text;
+        std::string_view step; // the failed step the outcome names; empty for a success
         uint32_t rebootMs = 3000;
     };
     const Case cases[] = {
-        {"none", nullptr, ids::UpgradeSucceeded},
-        {"old-version", nullptr, ids::VersionsEqual},
-        {"refuse-code:1009", nullptr, ids::FileRefused},
-        {"no-progress", nullptr, ids::ProgressFailed},
-        {"stall-upload", nullptr, ids::ProgressFailed},
-        {"silent-code:1009", nullptr, ids::VerifyTimeout},
-        {"fail-upload", nullptr, ids::UploadFileFailed},
-        {"refuse-upload", nullptr, ids::UploadFileFailed},
-        {"none", "XM530", ids::FirmwareMismatch},
-        {"refuse-login", nullptr, ids::LoginFailed},
+        {"none", nullptr, ids::UpgradeSucceeded, {}},
+        {"old-version", nullptr, ids::VersionsEqual, steps::VersionCompare},
+        {"refuse-code:1009", nullptr, ids::FileRefused, steps::Verify},
+        {"no-progress", nullptr, ids::ProgressFailed, steps::Upload},
+        {"stall-upload", nullptr, ids::ProgressFailed, steps::Upload},
+        {"silent-code:1009", nullptr, ids::VerifyTimeout, steps::Verify},
+        {"fail-upload", nullptr, ids::UploadFileFailed, steps::Upload},
+        {"refuse-upload", nullptr, ids::UploadFileFailed, steps::Upload},
+        {"none", "XM530", ids::FirmwareMismatch, steps::Package},
+        {"refuse-login", nullptr, ids::LoginFailed, steps::Login},
         // Accepts the package and stays away longer than the login after a restart may wait.
-        {"none", nullptr, ids::LoginFailed, 400000},
+        {"none", nullptr, ids::LoginFailed, steps::RestartLogin, 400000},
     };
     const int cameras = static_cast<int>(std::size(cases));
     startWith(cameras, [&](camsim::FleetSpec& fleet) {
@@ -177,6 +178,41 @@ TEST_F(UpgradeLabTest, EachFaultEndsItsRowWithItsText)
                   cases[i].text == ids::UpgradeSucceeded ? CommandResult::Success : CommandResult::Failure);
     }
     EXPECT_EQ(count(MsgUpgradeFinished), 1);
+    // The same as data: one outcome per camera, a failure naming its pipeline step.
+    ASSERT_EQ(port->commandsEnded.size(), 1u);
+    const auto& outcomes = port->commandsEnded[0].outcomes;
+    ASSERT_EQ(outcomes.size(), std::size(cases));
+    for (int i = 0; i < cameras; ++i) {
+        SCOPED_TRACE(cases[i].faults);
+        EXPECT_EQ(outcomes[static_cast<size_t>(i)].device, device(Serial(i + 1)));
+        EXPECT_EQ(outcomes[static_cast<size_t>(i)].succeeded(), cases[i].step.empty());
+        EXPECT_EQ(outcomes[static_cast<size_t>(i)].step, cases[i].step);
+    }
+}
+
+// A command pressed while an upgrade runs is ignored: the time synchronisation, pressed three
+// times, neither reaches a camera nor writes over the upgrade's row texts.
+TEST_F(UpgradeLabTest, ATimeSyncPressedDuringAnUpgradeLeavesItsRowsAlone)
+{
+    startWith(3, [](camsim::FleetSpec& fleet) { fleet.cameras[2].firmwareIdentify = "XM530"; });
+    const std::string file = folder.write("fw.bin", Package("IPC_HI3516EV300_V2.0.0.1_X"));
+    port->selectedAdapter = 1;
+    runToEnd([&] {
+        engine().OneKeyUpgrade(QString::fromStdString(file));
+        for (int press = 0; press < 3; ++press)
+            EXPECT_FALSE(core->batch().SyncTime());
+    });
+    EXPECT_EQ(cell(Serial(1), vx::access::StatusColumn), Text(ids::UpgradeSucceeded));
+    EXPECT_EQ(cell(Serial(3), vx::access::StatusColumn), Text(ids::FirmwareMismatch));
+    for (int n = 1; n <= 3; ++n) {
+        camsim::CameraSnapshot snap;
+        ASSERT_TRUE(sim->snapshot(static_cast<size_t>(sim->findCamera(Serial(n))), snap));
+        EXPECT_TRUE(std::none_of(snap.documents.begin(), snap.documents.end(),
+                                 [](const camsim::ReceivedDocument& d) { return d.code == 1005; }))
+            << Serial(n);
+    }
+    ASSERT_EQ(port->commandsEnded.size(), 1u);
+    EXPECT_EQ(port->commandsEnded[0].kind, vx::access::CommandKind::Upgrade);
 }
 
 TEST_F(UpgradeLabTest, PackageFailingTheLibraryCheckEndsAtTheFirstAttempt)

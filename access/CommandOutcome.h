@@ -1,0 +1,149 @@
+#pragma once
+// What a command did to each camera it was given, as data. Every command collects one outcome
+// per camera in an OutcomeLedger while it runs, reports the steps of each camera as they start,
+// wait and end (CommandStepEvent), and announces its end with the whole list
+// (CommandEndedEvent). The window renders outcomes into the status texts it has always shown;
+// the station runner records them. Nothing else reads a status text to learn what happened.
+//
+// Threads: a ledger is written by the command's own threads (worker, callbacks, UI timers) and
+// read at the end; its lock guards every entry. The events are posted to the window's event
+// target and carry shared records.
+
+#include "access/WindowEvents.h"
+#include "device/DeviceRecord.h"
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx::access {
+
+class WindowPort;
+
+// The commands that report outcomes.
+enum class CommandKind : int32_t {
+    AddressChange,
+    AllNetwork,
+    TimeSync,
+    Reboot,
+    SimpleRestore,
+    FullRestore,
+    Upload,
+    DeviceSetting,
+    Upgrade,
+    ConfigRun,
+    ImageTestAddressing,
+};
+
+enum class OutcomeResult : int32_t { Succeeded, Failed, Skipped };
+
+// Why a camera was skipped, or why a success needed no change.
+enum class OutcomeReason : int32_t { None, NotFound, Conflict, NotSupported, NoSession, Already };
+
+// The record's spelling of a reason ("not-supported", ...); empty for None.
+std::string_view ReasonName(OutcomeReason reason);
+
+struct CommandOutcome {
+    DevicePtr device;
+    OutcomeResult result = OutcomeResult::Failed;
+    OutcomeReason reason = OutcomeReason::None;
+    // The step or section that failed: a section's document root, an upgrade's pipeline step.
+    std::string step;
+    // The camera's own answer where there is one: the SDK's error or the reply's code.
+    std::optional<int> answer;
+
+    bool succeeded() const { return result == OutcomeResult::Succeeded; }
+};
+
+// Step names shared by several commands.
+namespace steps {
+inline constexpr std::string_view Login = "login";
+inline constexpr std::string_view NoAnswer = "no-answer";
+inline constexpr std::string_view Stopped = "stopped";
+} // namespace steps
+
+// The outcomes of one command, one per device it was given, in that order. The first verdict
+// for a device holds: a later one (a late reply after the wait gave up) never turns a recorded
+// failure into a success, nor the reverse.
+class OutcomeLedger final {
+public:
+    OutcomeLedger(CommandKind kind, const std::vector<DevicePtr>& devices);
+
+    CommandKind kind() const { return m_kind; }
+
+    // Each returns false when the device is not one of the command's or already has a verdict.
+    bool succeed(const DevicePtr& device, OutcomeReason reason = OutcomeReason::None);
+    bool fail(const DevicePtr& device, std::string_view step, std::optional<int> answer = std::nullopt);
+    bool skip(const DevicePtr& device, OutcomeReason reason);
+    // Adds a device the command took on after it started (the upgrade's restart, say).
+    void add(const DevicePtr& device);
+
+    bool decided(const DevicePtr& device) const;
+    std::optional<CommandOutcome> outcomeOf(const DevicePtr& device) const;
+    // Every outcome; a device without a verdict failed at `undecidedStep`.
+    std::vector<CommandOutcome> outcomes(std::string_view undecidedStep = steps::NoAnswer) const;
+
+private:
+    bool decide(const DevicePtr& device, CommandOutcome outcome);
+
+    const CommandKind m_kind;
+    mutable std::mutex m_lock;
+    std::vector<CommandOutcome> m_outcomes;
+    std::vector<bool> m_decided;
+};
+
+// The end of a command with every camera's outcome (posted before the command gives the
+// controls back, so a receiver has it when the controls return).
+inline constexpr int MsgCommandEnded = 2150;
+class CommandEndedEvent final : public WindowNotification {
+public:
+    CommandEndedEvent(CommandKind kind, std::vector<CommandOutcome> outcomes)
+        : WindowNotification(MsgCommandEnded), m_kind(kind), m_outcomes(std::move(outcomes)) {}
+    static QEvent::Type type() { return WindowEventType(MsgCommandEnded); }
+    CommandKind kind() const { return m_kind; }
+    const std::vector<CommandOutcome>& outcomes() const { return m_outcomes; }
+
+private:
+    CommandKind m_kind;
+    std::vector<CommandOutcome> m_outcomes;
+};
+
+// One camera's step: started, waiting (with the seconds it may still wait) or done.
+inline constexpr int MsgCommandStep = 2151;
+enum class StepState : int32_t { Started, Waiting, Done };
+class CommandStepEvent final : public WindowNotification {
+public:
+    CommandStepEvent(CommandKind kind, DevicePtr device, std::string step, StepState state, int remainingSeconds)
+        : WindowNotification(MsgCommandStep)
+        , m_kind(kind)
+        , m_device(std::move(device))
+        , m_step(std::move(step))
+        , m_state(state)
+        , m_remaining(remainingSeconds)
+    {
+    }
+    static QEvent::Type type() { return WindowEventType(MsgCommandStep); }
+    CommandKind kind() const { return m_kind; }
+    const DevicePtr& device() const { return m_device; }
+    const std::string& step() const { return m_step; }
+    StepState state() const { return m_state; }
+    int remainingSeconds() const { return m_remaining; }
+
+private:
+    CommandKind m_kind;
+    DevicePtr m_device;
+    std::string m_step;
+    StepState m_state;
+    int m_remaining;
+};
+
+// Posting to the port's event target; nothing happens without one.
+void PostCommandEnded(WindowPort& port, const OutcomeLedger& ledger,
+                      std::string_view undecidedStep = steps::NoAnswer);
+void PostCommandStep(WindowPort& port, CommandKind kind, const DevicePtr& device, std::string_view step,
+                     StepState state, int remainingSeconds = 0);
+
+} // namespace vx::access
