@@ -87,6 +87,7 @@ TEST_F(VideoViewsTest, GridDevicesAreTheTickedCamerasWithoutNvrsOrConflictsAtMos
     }
     const int nvrRow = 1, conflictRow = 2;
     SetRecordText(*table.RowDevice(nvrRow), table.RowDevice(nvrRow)->deviceType, "NVR-16");
+    table.RowDevice(conflictRow)->ipConflict.store(1); // flagged for a conflict, as its row says
     table.SetCell(conflictRow, access::StatusColumn, res::LoadText(ids::IpConflict));
     for (int row = 0; row < table.RowCount(); ++row)
         table.SetTicked(row, row != 5);
