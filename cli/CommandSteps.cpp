@@ -1,7 +1,7 @@
 #include "cli/CommandSteps.h"
 
 #include "access/WindowState.h"
-#include "app/ToolCore.h"
+#include "core/ToolCore.h"
 #include "batch/BatchEvents.h"
 #include "batch/DeviceSettings.h"
 #include "batch/SettingTexts.h"
@@ -82,7 +82,7 @@ bool CheckStep(const Step& step, std::string& error)
     return true;
 }
 
-void PrepareStep(const Step& step, vx::app::ToolCore& core, const std::vector<DevicePtr>& devices)
+void PrepareStep(const Step& step, vx::core::ToolCore& core, const std::vector<DevicePtr>& devices)
 {
     if (step.command == "upload")
         core.access().state().uploadTypeIndex.store(step.argument == "audio" ? vx::access::UploadTypeAudio : 0);
@@ -118,7 +118,7 @@ void PrepareStep(const Step& step, vx::app::ToolCore& core, const std::vector<De
     }
 }
 
-bool StartStep(const Step& step, vx::app::ToolCore& core)
+bool StartStep(const Step& step, vx::core::ToolCore& core)
 {
     vx::batch::BatchEngine& batch = core.batch();
     const std::string& command = step.command;
@@ -148,7 +148,7 @@ bool EndsByNotification(const Step& step) { return step.command == "sync-time"; 
 
 int EndNotification(const Step& step) { return EndsByNotification(step) ? vx::batch::MsgTimeSyncFinished : 0; }
 
-bool StepSucceeded(const Step& step, vx::app::ToolCore& core, const DeviceRecord& device, const QString& status)
+bool StepSucceeded(const Step& step, vx::core::ToolCore& core, const DeviceRecord& device, const QString& status)
 {
     const std::string& command = step.command;
     if (command == "reboot")

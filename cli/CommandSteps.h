@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace vx::app {
+namespace vx::core {
 class ToolCore;
 }
 
@@ -25,11 +25,11 @@ bool CheckStep(const Step& step, std::string& error);
 // Sets up the core for the step (UI thread) on `devices`, the ticked cameras: the upload type,
 // the apply flags of the listed sections, the product name or ageing time to write, and the
 // reply flags the step's success is read from.
-void PrepareStep(const Step& step, vx::app::ToolCore& core, const std::vector<DevicePtr>& devices);
+void PrepareStep(const Step& step, vx::core::ToolCore& core, const std::vector<DevicePtr>& devices);
 
 // Presses the step's button (UI thread). False when a step that ends by a notification was
 // refused before its command began, so that no notification will come.
-bool StartStep(const Step& step, vx::app::ToolCore& core);
+bool StartStep(const Step& step, vx::core::ToolCore& core);
 
 // True when the step leaves the controls enabled and ends with a notification of its own
 // (the time synchronisation), rather than by giving the controls back.
@@ -37,6 +37,6 @@ bool EndsByNotification(const Step& step);
 int EndNotification(const Step& step);
 
 // Whether the camera succeeded, from its record and its row's final status text.
-bool StepSucceeded(const Step& step, vx::app::ToolCore& core, const DeviceRecord& device, const QString& status);
+bool StepSucceeded(const Step& step, vx::core::ToolCore& core, const DeviceRecord& device, const QString& status);
 
 } // namespace vx::cli

@@ -1,6 +1,6 @@
 #include "cli/LabelCommands.h"
 
-#include "app/DeviceLabels.h"
+#include "core/DeviceLabels.h"
 #include "cli/StationSession.h"
 #include "discovery/DeviceTable.h"
 #include "labels/DeviceQrImage.h"
@@ -78,7 +78,7 @@ int RunLabelCommand(const CliOptions& options, vx::discovery::DeviceTable& table
         const DevicePtr device = table.RowDevice(row);
         if (!device || RecordText(*device, device->serialNumber) != serial)
             continue;
-        const vx::labels::LabelDevice values = vx::app::LabelDeviceOf(*device);
+        const vx::labels::LabelDevice values = vx::core::LabelDeviceOf(*device);
         if (vx::labels::IsRecorder(values)) {
             std::fprintf(err, "vexmund-cli: %s is a recorder: it has no QR code or label\n", serial.c_str());
             return ExitFailure;

@@ -1,4 +1,4 @@
-#include "app/ToolCore.h"
+#include "core/ToolCore.h"
 
 #include "batch/BatchEvents.h"
 #include "batch/TickedDevices.h"
@@ -6,7 +6,7 @@
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 
-namespace vx::app {
+namespace vx::core {
 namespace {
 
 constexpr int FirstSearchPollMs = 200;
@@ -124,4 +124,4 @@ void ToolCore::stop()
     settleFirstSearch();
 }
 
-} // namespace vx::app
+} // namespace vx::core

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace vx::app {
+namespace vx::core {
 
 inline constexpr int DefaultSearchTime = 5;
 inline constexpr int MinSearchTime = 5;
@@ -52,4 +52,4 @@ bool WriteLanguageChoice(const std::string& directory, int chosenLanguage);
 
 std::string IniPath(const std::string& directory);
 
-} // namespace vx::app
+} // namespace vx::core

@@ -30,7 +30,7 @@
 
 #include <filesystem>
 
-namespace vx::app {
+namespace vx::core {
 
 class ToolCore final : public QObject {
     Q_OBJECT
@@ -84,4 +84,4 @@ private:
     bool m_stopped = false;
 };
 
-} // namespace vx::app
+} // namespace vx::core
