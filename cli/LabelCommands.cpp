@@ -7,11 +7,11 @@
 #include "labels/DeviceQrLinks.h"
 #include "labels/GreyImageFile.h"
 #include "labels/LabelContent.h"
+#include "labels/LabelPage.h"
 #include "labels/SavedQrImage.h"
-#include "labels/ui/ReportPrint.h"
 
 #include <QFile>
-#include <QPrinter>
+#include <QPdfWriter>
 
 namespace vx::cli {
 namespace {
@@ -42,7 +42,7 @@ int WriteQr(const vx::labels::LabelDevice& device, const std::string& path, std:
 // The label as the dialog prints it with the model, address, cloud ID and account lines ticked.
 int PrintLabel(const vx::labels::LabelDevice& device, const std::string& path, std::FILE* err)
 {
-    vx::labels::ReportPrint job(device);
+    vx::labels::LabelPage job(device);
     job.content().setModel(QString::fromLocal8Bit(device.deviceType.c_str()));
     job.content().setIp(QString());
     job.content().takeCloudId();
@@ -51,10 +51,11 @@ int PrintLabel(const vx::labels::LabelDevice& device, const std::string& path, s
     job.setFlags(flags);
     if (!device.cloudId.empty())
         job.setQrImage(vx::labels::MakeDeviceQrImage(vx::labels::LabelQrText(device.cloudId, device.password)));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QFile::decodeName(path.c_str()));
-    if (!job.printOn(printer)) {
+    // The PDF as the print dialog's PDF printer writes it: 1200 dots per inch, titled "print".
+    QPdfWriter pdf(QFile::decodeName(path.c_str()));
+    pdf.setResolution(1200);
+    pdf.setTitle(QStringLiteral("print"));
+    if (!job.paintOn(pdf)) {
         std::fprintf(err, "vexmund-cli: %s cannot be written\n", path.c_str());
         return ExitFailure;
     }

@@ -44,11 +44,13 @@ ALLOWED = {
     "core": ["platform", "resources", "sdk/netsdk", "firmware", "firmware/upgrade", "labels", "settings", "device",
              "access", "discovery", "config", "batch", "video"],
     "cli": ["platform", "resources", "sdk/netsdk", "settings", "device", "access", "discovery", "config", "batch",
-            "firmware/upgrade", "video", "labels", "labels/ui", "core"],
+            "firmware/upgrade", "video", "labels", "core"],
     "app": ["platform", "resources", "sdk/netsdk", "sdk/player", "sdk/remotecfg", "firmware", "firmware/upgrade", "labels",
             "settings", "device", "access", "discovery", "config", "batch", "video", "remote", "core",
             "labels/ui", "discovery/ui", "batch/ui", "video/ui", "remote/ui", "config/editor"],
 }
+# The window's folders: widgets live only here. No other row may list one of them.
+WINDOW = {folder for folder in ALLOWED if folder.endswith("/ui")} | {"config/editor", "app"}
 FREE = ("tests", "bench", "tools", "build")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
@@ -65,7 +67,9 @@ def folder_of(path, folders):
 
 def main(root):
     folders = list(ALLOWED)
-    faults = []
+    faults = [f"scripts/check-layers.py: {folder} is no window folder and must not list {target}"
+              for folder, allowed in ALLOWED.items() if folder not in WINDOW
+              for target in allowed if target in WINDOW]
     for directory, subdirs, files in os.walk(root):
         rel_dir = os.path.relpath(directory, root)
         if rel_dir == ".":
