@@ -5,7 +5,7 @@
 #include "batch/BatchSummary.h"
 #include "batch/FileUpload.h"
 #include "batch/BatchWaitLists.h"
-#include "batch/TickedDevices.h"
+#include "discovery/TickedDevices.h"
 #include "discovery/DeviceTable.h"
 #include "platform/Clock.h"
 #include "platform/UserPrompts.h"
@@ -67,14 +67,14 @@ bool BatchEngine::post(uint32_t code, bool locksControls, const std::string& upl
         m_runList.clear();
         m_access.BeginCommand();
     }
-    if (TickedRowCount(m_table) == 0) {
+    if (vx::discovery::TickedRowCount(m_table) == 0) {
         port.prompts().showMessage(vx::res::LoadText(ids::SelectDeviceFirst), vx::res::LoadText(ids::AppTitle));
         if (locksControls)
             m_access.FinishCommand();
         return false;
     }
     auto command = std::make_shared<Command>();
-    command->devices = CollectTickedDevices(m_table, m_access.working(), m_access.rows());
+    command->devices = vx::discovery::CollectTickedDevices(m_table, m_access.working(), m_access.rows());
     command->rowCount = m_table.RowCount();
     if (command->devices.empty()) {
         if (locksControls)
@@ -133,7 +133,7 @@ void BatchEngine::ApplySettingToTicked(DeviceSetting setting, const vx::settings
     vx::platform::UserPrompts& prompts = m_access.port().prompts();
     const QString title = vx::res::LoadText(ids::AppTitle);
     m_access.BeginCommand();
-    if (TickedRowCount(m_table) == 0) {
+    if (vx::discovery::TickedRowCount(m_table) == 0) {
         prompts.showMessage(vx::res::LoadText(ids::SelectDeviceFirst), title);
         m_access.FinishCommand();
         return;

@@ -1,7 +1,7 @@
 #include "core/ToolCore.h"
 
 #include "batch/BatchEvents.h"
-#include "batch/TickedDevices.h"
+#include "discovery/TickedDevices.h"
 #include "firmware/upgrade/UpgradeEvents.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
@@ -49,13 +49,13 @@ void ToolCore::executeConfig()
 {
     vx::access::WindowPort& port = m_access.port();
     const QString title = vx::res::LoadText(vx::ids::AppTitle);
-    if (vx::batch::TickedRowCount(table()) == 0) {
+    if (vx::discovery::TickedRowCount(table()) == 0) {
         port.prompts().showMessage(vx::res::LoadText(vx::ids::SelectDeviceFirst), title);
         m_access.FinishCommand();
         return;
     }
     const std::vector<DevicePtr> devices =
-        vx::batch::CollectTickedDevices(table(), m_access.working(), m_access.rows());
+        vx::discovery::CollectTickedDevices(table(), m_access.working(), m_access.rows());
     if (devices.empty()) {
         port.prompts().showMessage(vx::res::LoadText(vx::ids::CfgConflictRefused), title);
         m_access.FinishCommand();

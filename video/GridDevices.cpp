@@ -1,7 +1,7 @@
 #include "video/GridDevices.h"
 
 #include "access/RowUpdatePoster.h"
-#include "batch/TickedDevices.h"
+#include "discovery/TickedDevices.h"
 #include "discovery/DeviceTable.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
@@ -13,7 +13,7 @@ std::vector<DevicePtr> CollectGridDevices(vx::discovery::DeviceTable& table, vx:
                                           const vx::access::RowUpdatePoster& rows)
 {
     // Its result is not used: the grid walks the rows itself, after the flags are set.
-    vx::batch::CollectTickedDevices(table, working, rows);
+    vx::discovery::CollectTickedDevices(table, working, rows);
     const QString conflict = vx::res::LoadText(vx::ids::IpConflict);
     std::vector<DevicePtr> devices;
     for (int row = 0; row < table.RowCount() && static_cast<int>(devices.size()) < MaxGridDevices; ++row) {

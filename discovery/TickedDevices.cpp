@@ -1,11 +1,11 @@
-#include "batch/TickedDevices.h"
+#include "discovery/TickedDevices.h"
 
 #include "access/RowUpdatePoster.h"
 #include "discovery/DeviceTable.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 
-namespace vx::batch {
+namespace vx::discovery {
 
 int TickedRowCount(const vx::discovery::DeviceTable& table)
 {
@@ -47,4 +47,4 @@ std::vector<DevicePtr> CollectTickedDevices(vx::discovery::DeviceTable& table, v
     return working.snapshot();
 }
 
-} // namespace vx::batch
+} // namespace vx::discovery

@@ -17,7 +17,7 @@ namespace vx::discovery {
 class DeviceTable;
 }
 
-namespace vx::batch {
+namespace vx::discovery {
 
 // The number of ticked rows.
 int TickedRowCount(const vx::discovery::DeviceTable& table);
@@ -37,4 +37,4 @@ bool SkipForAddressConflict(const vx::discovery::DeviceTable& table, int row, co
 std::vector<DevicePtr> CollectTickedDevices(vx::discovery::DeviceTable& table, vx::access::DeviceList& working,
                                             const vx::access::RowUpdatePoster& rows);
 
-} // namespace vx::batch
+} // namespace vx::discovery
