@@ -5,6 +5,7 @@
 #include "access/LoginThread.h"
 #include "access/VersionWatcher.h"
 #include "platform/Clock.h"
+#include "platform/QueuedCall.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 #include "sdk/netsdk/NetSdk.h"
@@ -205,7 +206,7 @@ void DeviceAccess::FinishCommand()
     };
     QObject* target = m_port.eventTarget();
     if (target)
-        QMetaObject::invokeMethod(target, finish, Qt::QueuedConnection);
+        vx::platform::InvokeQueued(target, finish);
     else
         finish();
 }

@@ -1,6 +1,6 @@
 #include "app/CSettingSysConfigDlg.h"
 
-#include "app/SysConfigRules.h"
+#include "core/SysConfigRules.h"
 #include "platform/UserPrompts.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
@@ -16,7 +16,7 @@ namespace vx::app {
 
 using res::LoadText;
 
-CSettingSysConfigDlg::CSettingSysConfigDlg(IniSettings& settings, std::string directory,
+CSettingSysConfigDlg::CSettingSysConfigDlg(core::IniSettings& settings, std::string directory,
                                            platform::UserPrompts& prompts, QWidget* parent)
     : QDialog(parent)
     , m_settings(settings)
@@ -60,15 +60,15 @@ void CSettingSysConfigDlg::showCentred()
 
 void CSettingSysConfigDlg::onSearchTimeEdited(const QString& text)
 {
-    const QString filtered = FilterSearchTimeText(text);
+    const QString filtered = core::FilterSearchTimeText(text);
     if (filtered != text)
         m_searchTime->setText(filtered);
 }
 
 void CSettingSysConfigDlg::onSave()
 {
-    const SysConfigSaveOutcome outcome =
-        SaveSysConfig(m_searchTime->text(), m_language->currentIndex(), m_directory, m_settings);
+    const core::SysConfigSaveOutcome outcome =
+        core::SaveSysConfig(m_searchTime->text(), m_language->currentIndex(), m_directory, m_settings);
     m_searchTime->setText(outcome.editText);
     m_prompts.showMessage(LoadText(outcome.messageId), LoadText(ids::AppTitle));
     if (outcome.accepted)

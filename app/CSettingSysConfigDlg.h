@@ -2,7 +2,7 @@
 // System configuration dialog (resource 171): language and search time. Created hidden by
 // the main window and shown, centred over it, by "系统配置"; closing only hides it.
 
-#include "app/IniSettings.h"
+#include "core/IniSettings.h"
 
 #include <QDialog>
 
@@ -24,7 +24,7 @@ public:
     static constexpr int LanguageComboId = 1425;
     static constexpr int SearchTimeEditId = 1210;
 
-    CSettingSysConfigDlg(IniSettings& settings, std::string directory, platform::UserPrompts& prompts,
+    CSettingSysConfigDlg(core::IniSettings& settings, std::string directory, platform::UserPrompts& prompts,
                          QWidget* parent = nullptr);
 
     // Fills the controls from the running settings and shows the dialog centred on the parent.
@@ -37,7 +37,7 @@ private:
     void onSearchTimeEdited(const QString& text);
     void onSave();
 
-    IniSettings& m_settings;
+    core::IniSettings& m_settings;
     std::string m_directory;
     platform::UserPrompts& m_prompts;
     QComboBox* m_language;

@@ -14,7 +14,7 @@ CVexmundApp::CVexmundApp(int& argc, char** argv)
 
 int CVexmundApp::InitInstance()
 {
-    const StartupResult startup = ReadStartupSettings(platform::ExecutableDirectory(), platform::GetSystemDefaultLangID());
+    const core::StartupResult startup = core::ReadStartupSettings(platform::ExecutableDirectory(), platform::GetSystemDefaultLangID());
     m_settings.setSearchTime(startup.searchTime);
     m_settings.setLanguage(startup.language);
 

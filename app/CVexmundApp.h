@@ -2,7 +2,7 @@
 // The application object: reads "Config.ini", selects the language and runs the main
 // window modally; the process ends when it closes.
 
-#include "app/IniSettings.h"
+#include "core/IniSettings.h"
 
 #include <QApplication>
 
@@ -14,10 +14,10 @@ public:
     CVexmundApp(int& argc, char** argv);
     // Start-up: settings, language, the main window (modal); returns the exit code.
     int InitInstance();
-    IniSettings& settings() { return m_settings; }
+    core::IniSettings& settings() { return m_settings; }
 
 private:
-    IniSettings m_settings;
+    core::IniSettings m_settings;
 };
 
 } // namespace vx::app

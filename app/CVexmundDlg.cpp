@@ -5,10 +5,10 @@
 #include "app/CAboutDlg.h"
 #include "app/CSettingSysConfigDlg.h"
 #include "app/CommandButtons.h"
-#include "app/DeviceLabels.h"
+#include "core/DeviceLabels.h"
 #include "app/MessageBoxPrompts.h"
-#include "app/SettingsNoticeText.h"
-#include "app/ToolCore.h"
+#include "core/SettingsNoticeText.h"
+#include "core/ToolCore.h"
 #include "batch/ui/AddressButtons.h"
 #include "config/editor/COtherSetDlg.h"
 #include "device/DeviceRecord.h"
@@ -90,7 +90,7 @@ constexpr int kCommandControls[] = {
 
 } // namespace
 
-CVexmundDlg::CVexmundDlg(IniSettings& settings, platform::UserPrompts* prompts, QWidget* parent)
+CVexmundDlg::CVexmundDlg(core::IniSettings& settings, platform::UserPrompts* prompts, QWidget* parent)
     : QDialog(parent)
     , m_settings(settings)
     , m_ownPrompts(prompts ? nullptr : std::make_unique<MessageBoxPrompts>(this))
@@ -116,9 +116,9 @@ CVexmundDlg::CVexmundDlg(IniSettings& settings, platform::UserPrompts* prompts, 
     // Upload types; the success and failure counters stay hidden (template).
     setUpUploadTypes();
     // The core (settings file, SDK with its callbacks and threads), then the player.
-    m_core = std::make_unique<ToolCore>(static_cast<access::WindowPort&>(*this), m_state,
+    m_core = std::make_unique<core::ToolCore>(static_cast<access::WindowPort&>(*this), m_state,
                                         platform::ExecutableDirectory());
-    connect(m_core.get(), &ToolCore::firstSearchSettled, this, &CVexmundDlg::firstSearchSettled);
+    connect(m_core.get(), &core::ToolCore::firstSearchSettled, this, &CVexmundDlg::firstSearchSettled);
     m_core->discovery().setSearchTimeSeconds(m_settings.searchTime());
     m_core->start();
     IP_ZKW_Init();
@@ -226,7 +226,7 @@ void CVexmundDlg::openSettingsFile()
 {
     settings::SettingsFile& file = m_core->settingsFile();
     const settings::SettingsStartup startup = file.LoadAtStartup();
-    TellSettingsNotice(settings::NoticeAfterStartup(file, startup), *m_prompts);
+    core::TellSettingsNotice(settings::NoticeAfterStartup(file, startup), *m_prompts);
     if (startup.loadResult == settings::kSettingsLoaded) {
         m_editor->ReloadPages();
         control<QCheckBox>(ctl::LockDefaults)->setChecked(file.settings().lockDefaults != 0);
@@ -326,7 +326,7 @@ void CVexmundDlg::onRowRightClicked(int row, const QPoint& globalPos)
 void CVexmundDlg::showQrCodeOfMenuRow()
 {
     if (const DevicePtr device = m_core->table().RowDevice(m_menuRow))
-        m_qrDialog->showForDevice(LabelDeviceOf(*device));
+        m_qrDialog->showForDevice(core::LabelDeviceOf(*device));
 }
 
 // "打开设备浏览器" and "远程配置" act on the first selected row.
@@ -354,7 +354,7 @@ void CVexmundDlg::printLabel()
 {
     const QModelIndex current = m_list->currentIndex();
     const DevicePtr device = current.isValid() ? m_core->table().RowDevice(current.row()) : nullptr;
-    const labels::LabelDevice values = device ? LabelDeviceOf(*device) : labels::LabelDevice{};
+    const labels::LabelDevice values = device ? core::LabelDeviceOf(*device) : labels::LabelDevice{};
     labels::SystemPrintDialog printers;
     labels::CDlgReportPrintPreview::openForDevice(device ? &values : nullptr, *m_prompts, printers, this);
 }
@@ -394,7 +394,7 @@ void CVexmundDlg::onLanguageChosen(int language)
 {
     if (m_settings.language() == language)
         return;
-    WriteLanguageChoice(platform::ExecutableDirectory(), language);
+    core::WriteLanguageChoice(platform::ExecutableDirectory(), language);
     m_prompts->showMessage(LoadText(language == 1 ? ids::RestartToApply : ids::RestartToApplyEn),
                            LoadText(ids::AppTitle));
 }
@@ -423,7 +423,7 @@ void CVexmundDlg::contextMenuEvent(QContextMenuEvent* event)
 void CVexmundDlg::closeEvent(QCloseEvent* event)
 {
     const settings::SettingsNotice notice = closeWindow();
-    TellSettingsNotice(notice, *m_prompts);
+    core::TellSettingsNotice(notice, *m_prompts);
     QDialog::closeEvent(event);
 }
 

@@ -1,6 +1,6 @@
 #include "app/CommandButtons.h"
 
-#include "app/ToolCore.h"
+#include "core/ToolCore.h"
 #include "batch/FileUpload.h"
 #include "batch/ui/DeviceSettingButtons.h"
 #include "config/editor/COtherSetDlg.h"
@@ -15,7 +15,7 @@
 
 namespace vx::app {
 
-void WireCommandButtons(const ButtonLookup& button, ToolCore& core, QObject* context)
+void WireCommandButtons(const ButtonLookup& button, core::ToolCore& core, QObject* context)
 {
     vx::batch::BatchEngine& batch = core.batch();
     QObject::connect(button(ctl::RebootDevices), &QAbstractButton::clicked, context, [&batch] { batch.RebootDevices(); });
@@ -37,7 +37,7 @@ void WireCommandButtons(const ButtonLookup& button, ToolCore& core, QObject* con
     vx::batch::WireDeviceSettingButtons(*window, batch, core.settingsFile(), core.access().port().prompts(), button);
 }
 
-void WireUpgradeControls(const ButtonLookup& button, const LineEditLookup& field, ToolCore& core, QObject* context)
+void WireUpgradeControls(const ButtonLookup& button, const LineEditLookup& field, core::ToolCore& core, QObject* context)
 {
     vx::platform::UserPrompts& prompts = core.access().port().prompts();
     vx::upgrade::UpgradeEngine& upgrade = core.upgrade();
@@ -59,7 +59,7 @@ void WireUpgradeControls(const ButtonLookup& button, const LineEditLookup& field
                      [&upgrade, folder] { upgrade.DirectoryUpgrade(folder->text()); });
 }
 
-void WireUploadRow(const ButtonLookup& button, QLineEdit* pathEdit, ToolCore& core, QObject* context)
+void WireUploadRow(const ButtonLookup& button, QLineEdit* pathEdit, core::ToolCore& core, QObject* context)
 {
     vx::batch::BatchEngine& batch = core.batch();
     pathEdit->setMaxLength(vx::batch::UploadPathMaxLength);

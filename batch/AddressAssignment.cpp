@@ -5,7 +5,7 @@
 #include "batch/AdapterSubnet.h"
 #include "batch/BatchEvents.h"
 #include "batch/BatchSummary.h"
-#include "batch/NextFreeAddress.h"
+#include "settings/NextFreeAddress.h"
 #include "discovery/DiscoveryCore.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
@@ -264,8 +264,8 @@ bool AddressAssignment::modifyDevice(int row)
     vx::settings::AddressAssignSettings& assign = m_settingsFile.settings().assign;
     const std::unordered_set<std::string> taken = addressesInTable();
     std::string address;
-    if (NextFreeAddress(assign, address, m_localHost,
-                        [&taken](std::string_view a) { return taken.count(std::string(a)) != 0; }) != NextAddressFound) {
+    if (vx::settings::NextFreeAddress(assign, address, m_localHost,
+                        [&taken](std::string_view a) { return taken.count(std::string(a)) != 0; }) != vx::settings::NextAddressFound) {
         // The remaining devices keep their addresses.
         const auto at = std::find(m_rows.begin(), m_rows.end(), row);
         for (auto it = at; it != m_rows.end() && m_outcomes; ++it)
@@ -286,7 +286,7 @@ bool AddressAssignment::modifyDevice(int row)
                       Limited(vx::platform::FieldText(assign.subnetMask), MaxNetworkTextChars));
         SetRecordText(*device, device->gateway, Limited(vx::platform::FieldText(assign.gateway), MaxNetworkTextChars));
     } else {
-        SetRecordText(*device, device->gateway, AddressPrefix(m_localHost) + "1");
+        SetRecordText(*device, device->gateway, vx::settings::AddressPrefix(m_localHost) + "1");
     }
     addMapEntry(*device, oldAddress, address, row);
 
@@ -507,11 +507,11 @@ bool AddressAssignment::readdressDevice(int row)
 
     vx::settings::AddressAssignSettings& assign = m_settingsFile.settings().assign;
     assign.mode = 1;
-    const std::string prefix = AddressPrefix(m_adapterAddress);
+    const std::string prefix = vx::settings::AddressPrefix(m_adapterAddress);
     const std::unordered_set<std::string> taken = addressesInTable();
     std::string address;
-    if (NextFreeAddress(assign, address, m_adapterAddress,
-                        [&taken](std::string_view a) { return taken.count(std::string(a)) != 0; }) == NextAddressFound) {
+    if (vx::settings::NextFreeAddress(assign, address, m_adapterAddress,
+                        [&taken](std::string_view a) { return taken.count(std::string(a)) != 0; }) == vx::settings::NextAddressFound) {
         address = prefix + HostPart(address);
     } else {
         address = prefix + "123";
@@ -523,7 +523,7 @@ bool AddressAssignment::readdressDevice(int row)
 
     SetRecordText(*device, device->ipAddress, address);
     SetRecordText(*device, device->subnetMask, std::string(vx::platform::FieldText(assign.subnetMask)));
-    SetRecordText(*device, device->gateway, AddressPrefix(address) + "1");
+    SetRecordText(*device, device->gateway, vx::settings::AddressPrefix(address) + "1");
     if (sendRecord(*device) == 0)
         addMapEntry(*device, oldAddress, address, row);
     return true;

@@ -5,7 +5,7 @@
 #include "batch/BatchSummary.h"
 #include "batch/FileUpload.h"
 #include "batch/BatchWaitLists.h"
-#include "batch/TickedDevices.h"
+#include "discovery/TickedDevices.h"
 #include "config/ReplyFlags.h"
 #include "discovery/DeviceTable.h"
 #include "platform/Clock.h"
@@ -52,7 +52,7 @@ vx::access::CommandKind KindOf(uint32_t code)
 
 // The ledger of a command over `devices`, with the ticked devices it left out for an address
 // conflict already skipped.
-std::shared_ptr<vx::access::OutcomeLedger> LedgerOf(vx::access::CommandKind kind, const TickedSelection& chosen)
+std::shared_ptr<vx::access::OutcomeLedger> LedgerOf(vx::access::CommandKind kind, const vx::discovery::TickedSelection& chosen)
 {
     std::vector<DevicePtr> all = chosen.devices;
     all.insert(all.end(), chosen.conflicted.begin(), chosen.conflicted.end());
@@ -113,13 +113,13 @@ bool BatchEngine::post(uint32_t code, const std::string& uploadPath, bool upload
     if (m_access.state().busy.load() != 0)
         return false;
     m_access.BeginCommand();
-    if (TickedRowCount(m_table) == 0) {
+    if (vx::discovery::TickedRowCount(m_table) == 0) {
         port.prompts().showMessage(vx::res::LoadText(ids::SelectDeviceFirst), vx::res::LoadText(ids::AppTitle));
         m_access.FinishCommand();
         return false;
     }
     auto command = std::make_shared<Command>();
-    const TickedSelection chosen = CollectTickedSelection(m_table, m_access.working(), m_access.rows());
+    const vx::discovery::TickedSelection chosen = vx::discovery::CollectTickedSelection(m_table, m_access.working(), m_access.rows());
     command->devices = chosen.devices;
     command->outcomes = LedgerOf(KindOf(code), chosen);
     command->rowCount = m_table.RowCount();
@@ -188,7 +188,7 @@ void BatchEngine::ApplySettingToTicked(DeviceSetting setting, const vx::settings
     if (m_access.state().busy.load() != 0)
         return;
     m_access.BeginCommand();
-    if (TickedRowCount(m_table) == 0) {
+    if (vx::discovery::TickedRowCount(m_table) == 0) {
         prompts.showMessage(vx::res::LoadText(ids::SelectDeviceFirst), title);
         m_access.FinishCommand();
         return;

@@ -1,6 +1,6 @@
 #include "batch/DeviceSettings.h"
 
-#include "batch/TickedDevices.h"
+#include "discovery/TickedDevices.h"
 #include "discovery/DeviceTable.h"
 #include "platform/Clock.h"
 
@@ -53,7 +53,7 @@ SettingDevices CollectSettingDevices(vx::discovery::DeviceTable& table, vx::acce
         const DevicePtr device = table.RowDevice(row);
         if (!table.IsTicked(row) || !device)
             continue;
-        if (SkipForAddressConflict(table, device, rows)) {
+        if (vx::discovery::SkipForAddressConflict(table, device, rows)) {
             chosen.conflicted.push_back(device);
             continue;
         }

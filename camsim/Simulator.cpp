@@ -901,15 +901,6 @@ bool Simulator::setOnline(size_t index, bool online)
     });
 }
 
-int Simulator::streamCount() const
-{
-    std::lock_guard guard(m_lock);
-    int count = 0;
-    for (const auto& [fd, c] : m_connections)
-        count += c->stream && !c->dead;
-    return count;
-}
-
 uint64_t Simulator::blocksSent() const
 {
     std::lock_guard guard(m_lock);

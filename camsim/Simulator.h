@@ -80,8 +80,7 @@ public:
     // Takes the camera off the network (its sessions close) or brings it back.
     bool setOnline(size_t index, bool online);
     int sessionCount(size_t index) const;
-    // Live streams being sent now, and the blocks sent by all streams so far.
-    int streamCount() const;
+    // The blocks sent by all streams so far.
     uint64_t blocksSent() const;
 
     // Runs one text command of the control channel and returns its answer.

@@ -315,7 +315,7 @@ std::optional<wire::Reply> VirtualCamera::judgeUpgrade(UpgradeRecord record, uin
     if (record.answered)
         reply = wire::Reply{wire::ReplyCodeFor(Code, record.accepted), resultDocument(Code, record.accepted, record.reason)};
     if (m_upgrades.size() >= MaxKeptDocuments)
-        m_upgrades.erase(m_upgrades.begin());
+        m_upgrades.pop_front();
     m_upgrades.push_back(std::move(record));
     return reply;
 }
@@ -381,7 +381,7 @@ std::string VirtualCamera::clockText(uint32_t now) const
 void VirtualCamera::remember(ReceivedDocument document)
 {
     if (m_documents.size() >= MaxKeptDocuments)
-        m_documents.erase(m_documents.begin());
+        m_documents.pop_front();
     m_documents.push_back(std::move(document));
 }
 
@@ -400,10 +400,10 @@ CameraSnapshot VirtualCamera::snapshot(uint32_t now) const
     s.timeZone = m_timeZone;
     s.language = m_language;
     s.productName = m_productName;
-    s.documents = m_documents;
+    s.documents.assign(m_documents.begin(), m_documents.end());
     s.configFile = m_configFile;
     s.audioFile = m_audioFile;
-    s.upgrades = m_upgrades;
+    s.upgrades.assign(m_upgrades.begin(), m_upgrades.end());
     return s;
 }
 

@@ -9,6 +9,7 @@
 #include "sdk/netsdk/wire/Messages.h"
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -148,10 +149,13 @@ private:
     std::string m_productName;
     int m_reboots = 0, m_simpleRestores = 0, m_fullRestores = 0, m_addressChanges = 0;
     int m_loginsAccepted = 0, m_loginsRefused = 0;
-    std::vector<ReceivedDocument> m_documents;
+    // Queues: dropping the oldest entry costs the same whatever the length, so a client that
+    // floods a camera with requests costs the simulator's loop the same for each one (a vector
+    // moved every kept entry per request and stalled the other clients behind it).
+    std::deque<ReceivedDocument> m_documents;
     std::optional<StoredFile> m_configFile;
     std::optional<StoredFile> m_audioFile;
-    std::vector<UpgradeRecord> m_upgrades;
+    std::deque<UpgradeRecord> m_upgrades;
     std::optional<std::string> m_pendingFirmware; // applied by the next restart
     bool m_upgradeRestartPending = false;
     uint32_t m_upgradeRestartAt = 0;

@@ -1,6 +1,6 @@
 #include "cli/CommandSteps.h"
 
-#include "app/ToolCore.h"
+#include "core/ToolCore.h"
 #include "batch/BatchEngine.h"
 #include "batch/DeviceSettings.h"
 #include "batch/SettingTexts.h"
@@ -78,7 +78,7 @@ bool CheckStep(const Step& step, std::string& error)
     return true;
 }
 
-void PrepareStep(const Step& step, vx::app::ToolCore& core)
+void PrepareStep(const Step& step, vx::core::ToolCore& core)
 {
     // The block is the runner's own copy of config.dat (never saved): what a step sets is for
     // this run only.
@@ -100,7 +100,7 @@ void PrepareStep(const Step& step, vx::app::ToolCore& core)
     }
 }
 
-void StartStep(const Step& step, vx::app::ToolCore& core)
+void StartStep(const Step& step, vx::core::ToolCore& core)
 {
     vx::batch::BatchEngine& batch = core.batch();
     const std::string& command = step.command;

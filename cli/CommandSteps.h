@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace vx::app {
+namespace vx::core {
 class ToolCore;
 }
 
@@ -25,10 +25,10 @@ bool CheckStep(const Step& step, std::string& error);
 
 // Sets up the runner's own settings block for the step (UI thread): the apply flags of the
 // listed sections, the product name or ageing time to write.
-void PrepareStep(const Step& step, vx::app::ToolCore& core);
+void PrepareStep(const Step& step, vx::core::ToolCore& core);
 
 // Starts the step's command (UI thread), as the window's button would.
-void StartStep(const Step& step, vx::app::ToolCore& core);
+void StartStep(const Step& step, vx::core::ToolCore& core);
 
 // The command whose end (access::CommandEndedEvent) ends the step.
 vx::access::CommandKind CommandOf(const Step& step);

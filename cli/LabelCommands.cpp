@@ -1,17 +1,17 @@
 #include "cli/LabelCommands.h"
 
-#include "app/DeviceLabels.h"
+#include "core/DeviceLabels.h"
 #include "cli/StationSession.h"
 #include "discovery/DeviceTable.h"
 #include "labels/DeviceQrImage.h"
 #include "labels/DeviceQrLinks.h"
 #include "labels/GreyImageFile.h"
 #include "labels/LabelContent.h"
+#include "labels/LabelPage.h"
 #include "labels/SavedQrImage.h"
-#include "labels/ui/ReportPrint.h"
 
 #include <QFile>
-#include <QPrinter>
+#include <QPdfWriter>
 
 namespace vx::cli {
 namespace {
@@ -42,7 +42,7 @@ int WriteQr(const vx::labels::LabelDevice& device, const std::string& path, std:
 // The label as the dialog prints it with the model, address, cloud ID and account lines ticked.
 int PrintLabel(const vx::labels::LabelDevice& device, const std::string& path, std::FILE* err)
 {
-    vx::labels::ReportPrint job(device);
+    vx::labels::LabelPage job(device);
     job.content().setModel(QString::fromLocal8Bit(device.deviceType.c_str()));
     job.content().setIp(QString());
     job.content().takeCloudId();
@@ -51,10 +51,11 @@ int PrintLabel(const vx::labels::LabelDevice& device, const std::string& path, s
     job.setFlags(flags);
     if (!device.cloudId.empty())
         job.setQrImage(vx::labels::MakeDeviceQrImage(vx::labels::LabelQrText(device.cloudId, device.password)));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QFile::decodeName(path.c_str()));
-    if (!job.printOn(printer)) {
+    // The PDF as the print dialog's PDF printer writes it: 1200 dots per inch, titled "print".
+    QPdfWriter pdf(QFile::decodeName(path.c_str()));
+    pdf.setResolution(1200);
+    pdf.setTitle(QStringLiteral("print"));
+    if (!job.paintOn(pdf)) {
         std::fprintf(err, "vexmund-cli: %s cannot be written\n", path.c_str());
         return ExitFailure;
     }
@@ -78,7 +79,7 @@ int RunLabelCommand(const CliOptions& options, vx::discovery::DeviceTable& table
         const DevicePtr device = table.RowDevice(row);
         if (!device || RecordText(*device, device->serialNumber) != serial)
             continue;
-        const vx::labels::LabelDevice values = vx::app::LabelDeviceOf(*device);
+        const vx::labels::LabelDevice values = vx::core::LabelDeviceOf(*device);
         if (vx::labels::IsRecorder(values)) {
             std::fprintf(err, "vexmund-cli: %s is a recorder: it has no QR code or label\n", serial.c_str());
             return ExitFailure;

@@ -1,7 +1,7 @@
 #include "cli/StationSession.h"
 
 #include "access/AnsiText.h"
-#include "app/IniSettings.h"
+#include "core/IniSettings.h"
 #include "cli/CommandSteps.h"
 #include "cli/ProductionRecord.h"
 #include "cli/StopSignals.h"
@@ -80,8 +80,8 @@ bool StationSession::runUntil(const std::function<bool()>& done)
 
 int StationSession::open()
 {
-    const vx::app::StartupResult startup =
-        vx::app::ReadStartupSettings(m_directory, vx::platform::GetSystemDefaultLangID());
+    const vx::core::StartupResult startup =
+        vx::core::ReadStartupSettings(m_directory, vx::platform::GetSystemDefaultLangID());
     // The prepared configuration is what apply sends: a config.dat that does not load is
     // refused before the window's start-up rule would replace it by defaults.
     const bool applies = std::any_of(m_options.chain.begin(), m_options.chain.end(),
@@ -94,7 +94,7 @@ int StationSession::open()
             return ExitUsage;
         }
     }
-    m_core = std::make_unique<vx::app::ToolCore>(m_port, m_state, m_directory);
+    m_core = std::make_unique<vx::core::ToolCore>(m_port, m_state, m_directory);
     m_port.applyRowUpdate = [this](const vx::access::RowUpdate& u) { m_core->discovery().ApplyRowUpdate(u); };
     m_port.routeNotification = [this](const vx::access::WindowNotification& n) { m_core->handleNotification(n); };
     m_core->settingsFile().LoadAtStartup();
@@ -102,7 +102,7 @@ int StationSession::open()
     m_core->start();
 
     bool settled = false;
-    QObject::connect(m_core.get(), &vx::app::ToolCore::firstSearchSettled, [&settled] { settled = true; });
+    QObject::connect(m_core.get(), &vx::core::ToolCore::firstSearchSettled, [&settled] { settled = true; });
     if (!m_core->startFirstSearch()) {
         std::fprintf(m_err, "vexmund-cli: %s\n", LoadText(ids::NoValidAdapter).toLocal8Bit().constData());
         return ExitNoCamera;

@@ -6,7 +6,7 @@
 // loop runs inside its waits).
 
 #include "access/WindowState.h"
-#include "app/ToolCore.h"
+#include "core/ToolCore.h"
 #include "cli/CliOptions.h"
 #include "cli/ConsolePort.h"
 
@@ -52,7 +52,7 @@ public:
     // A new search on the chosen adapter; false when it was interrupted (a stop was asked).
     bool search();
 
-    vx::app::ToolCore& core() { return *m_core; }
+    vx::core::ToolCore& core() { return *m_core; }
     ConsolePort& port() { return m_port; }
     vx::discovery::DeviceTable& table() { return m_core->table(); }
 
@@ -80,7 +80,7 @@ private:
     std::FILE* m_err;
     ConsolePort m_port;
     vx::access::WindowState m_state;
-    std::unique_ptr<vx::app::ToolCore> m_core;
+    std::unique_ptr<vx::core::ToolCore> m_core;
 };
 
 // The record line of a finished unit.

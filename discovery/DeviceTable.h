@@ -59,7 +59,6 @@ public:
     void SetRowDevice(int row, DevicePtr device);
     bool IsTicked(int row) const;
     void SetTicked(int row, bool ticked);
-    void DeleteAllRows();
     // The view re-creates its link fonts on this signal; the model has no styling of its own.
     void RefreshLinkStyle();
 

@@ -1,6 +1,6 @@
 #pragma once
 // Device discovery: the device table, the adapters, the search and the modify-IP map, on the
-// access layer it is given. The composition root (app/ToolCore) creates it; tests and
+// access layer it is given. The composition root (core/ToolCore) creates it; tests and
 // benchmarks may run it alone with a HeadlessWindowPort. How the window drives it:
 // docs/architecture-core.md.
 //

@@ -12,6 +12,8 @@ import re
 import sys
 
 # Lower layers first. tests/, bench/ and tools/ may include anything.
+# A ui/ folder holds the widgets of the folder above it and has its own row: only the window's
+# folders (ui/ folders, config/editor, app) may include it, never a core folder.
 ALLOWED = {
     "platform": [],
     "resources": ["platform"],
@@ -20,25 +22,35 @@ ALLOWED = {
     "sdk/remotecfg": ["platform", "sdk/netsdk"],
     "firmware": ["platform"],
     "labels": ["platform", "resources"],
+    "labels/ui": ["platform", "resources"],
     "settings": ["platform"],
     "device": ["sdk/netsdk"],
     "camsim": ["platform", "sdk/netsdk", "firmware", "settings"],
     "access": ["platform", "resources", "sdk/netsdk", "device"],
     "discovery": ["platform", "resources", "sdk/netsdk", "device", "access"],
+    "discovery/ui": ["platform", "resources", "sdk/netsdk", "device", "access"],
     "config": ["platform", "resources", "sdk/netsdk", "device", "access", "discovery", "settings"],
     "config/editor": ["platform", "resources", "settings"],
     "batch": ["platform", "resources", "sdk/netsdk", "device", "access", "discovery", "settings", "config"],
+    "batch/ui": ["platform", "resources", "sdk/netsdk", "device", "access", "discovery", "settings", "config"],
     "firmware/upgrade": ["platform", "resources", "sdk/netsdk", "device", "access", "discovery", "settings",
                          "batch", "firmware"],
     "video": ["platform", "resources", "sdk/netsdk", "sdk/player", "device", "access", "discovery", "settings",
-              "config", "batch"],
+              "config"],
+    "video/ui": ["platform", "resources", "sdk/netsdk", "sdk/player", "device", "access", "discovery", "settings",
+                 "config"],
     "remote": ["platform", "resources", "sdk/netsdk", "sdk/remotecfg", "device", "access", "discovery"],
+    "remote/ui": ["platform", "resources", "sdk/netsdk", "sdk/remotecfg", "device", "access", "discovery"],
+    "core": ["platform", "resources", "sdk/netsdk", "firmware", "firmware/upgrade", "labels", "settings", "device",
+             "access", "discovery", "config", "batch", "video"],
     "cli": ["platform", "resources", "sdk/netsdk", "settings", "device", "access", "discovery", "config", "batch",
-            "firmware/upgrade", "video", "labels", "app"],
+            "firmware/upgrade", "video", "labels", "core"],
     "app": ["platform", "resources", "sdk/netsdk", "sdk/player", "sdk/remotecfg", "firmware", "firmware/upgrade", "labels",
-            "settings", "device", "access", "discovery", "config", "batch", "video", "remote",
-            "config/editor"],
+            "settings", "device", "access", "discovery", "config", "batch", "video", "remote", "core",
+            "labels/ui", "discovery/ui", "batch/ui", "video/ui", "remote/ui", "config/editor"],
 }
+# The window's folders: widgets live only here. No other row may list one of them.
+WINDOW = {folder for folder in ALLOWED if folder.endswith("/ui")} | {"config/editor", "app"}
 FREE = ("tests", "bench", "tools", "build")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
@@ -55,7 +67,9 @@ def folder_of(path, folders):
 
 def main(root):
     folders = list(ALLOWED)
-    faults = []
+    faults = [f"scripts/check-layers.py: {folder} is no window folder and must not list {target}"
+              for folder, allowed in ALLOWED.items() if folder not in WINDOW
+              for target in allowed if target in WINDOW]
     for directory, subdirs, files in os.walk(root):
         rel_dir = os.path.relpath(directory, root)
         if rel_dir == ".":

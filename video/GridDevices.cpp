@@ -1,7 +1,7 @@
 #include "video/GridDevices.h"
 
 #include "access/RowUpdatePoster.h"
-#include "batch/TickedDevices.h"
+#include "discovery/TickedDevices.h"
 #include "discovery/DeviceTable.h"
 #include "video/GridLayout.h"
 
@@ -11,7 +11,7 @@ std::vector<DevicePtr> CollectGridDevices(vx::discovery::DeviceTable& table, vx:
                                           const vx::access::RowUpdatePoster& rows)
 {
     // Its result is not used: the grid walks the rows itself, after the flags are set.
-    vx::batch::CollectTickedDevices(table, working, rows);
+    vx::discovery::CollectTickedDevices(table, working, rows);
     std::vector<DevicePtr> devices;
     for (int row = 0; row < table.RowCount() && static_cast<int>(devices.size()) < MaxGridDevices; ++row) {
         if (!table.IsTicked(row))

@@ -1,6 +1,6 @@
 #include "video/ImageTestAddressing.h"
 
-#include "batch/NextFreeAddress.h"
+#include "settings/NextFreeAddress.h"
 
 #include <cstring>
 
@@ -17,9 +17,9 @@ bool InAddressConflict(const std::vector<DevicePtr>& records, size_t index)
 
 bool OffAdapterSubnets(std::string_view address, const std::vector<std::string>& adapterAddresses)
 {
-    const std::string prefix = vx::batch::AddressPrefix(address);
+    const std::string prefix = vx::settings::AddressPrefix(address);
     for (const std::string& adapter : adapterAddresses)
-        if (vx::batch::AddressPrefix(adapter) == prefix)
+        if (vx::settings::AddressPrefix(adapter) == prefix)
             return false;
     return true;
 }
@@ -30,14 +30,14 @@ bool AssignImageTestAddress(DeviceRecord& record, vx::settings::AddressAssignSet
     settings.mode = 1;
     if (settings.subnetMask[0] == '\0')
         std::strncpy(settings.subnetMask, "255.255.255.0", sizeof settings.subnetMask - 1);
-    const std::string prefix = vx::batch::AddressPrefix(firstAdapterAddress);
+    const std::string prefix = vx::settings::AddressPrefix(firstAdapterAddress);
     if (prefix.empty())
         return false;
     // Without a start address the numbering starts in the adapter's subnet.
     if (settings.startAddress[0] == '\0')
         std::strncpy(settings.startAddress, (prefix + "3").c_str(), sizeof settings.startAddress - 1);
     const auto hostOf = [](std::string_view address) {
-        return std::string(address.substr(vx::batch::AddressPrefix(address).size()));
+        return std::string(address.substr(vx::settings::AddressPrefix(address).size()));
     };
     // The new address is the adapter's prefix and the host number found: that is what is taken.
     const auto taken = [&](std::string_view candidate) {
@@ -48,7 +48,7 @@ bool AssignImageTestAddress(DeviceRecord& record, vx::settings::AddressAssignSet
         return false;
     };
     std::string found;
-    if (vx::batch::NextFreeAddress(settings, found, firstAdapterAddress, taken) != vx::batch::NextAddressFound)
+    if (vx::settings::NextFreeAddress(settings, found, firstAdapterAddress, taken) != vx::settings::NextAddressFound)
         return false;
     const std::string host = hostOf(found);
     SetRecordText(record, record.ipAddress, prefix + host);

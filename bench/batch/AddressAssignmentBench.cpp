@@ -22,7 +22,7 @@
 
 #include "access/HeadlessWindowPort.h"
 #include "access/WindowState.h"
-#include "app/ToolCore.h"
+#include "core/ToolCore.h"
 #include "batch/AddressAssignment.h"
 #include "bench/ScaledLabBench.h"
 #include "bench/batch/BatchBenchLab.h"
@@ -119,7 +119,7 @@ double PrescribedMs()
 
 // One "执行修改" over every row, to the controls coming back. With `probe` a 1 ms timer notes
 // the longest time between two of its firings.
-Measure RunCommand(vx::app::ToolCore& core, vx::access::HeadlessWindowPort& port, double scale, bool withProbe)
+Measure RunCommand(vx::core::ToolCore& core, vx::access::HeadlessWindowPort& port, double scale, bool withProbe)
 {
     Measure m;
     QEventLoop loop;
@@ -177,7 +177,7 @@ bool MeasureAssignments(double scale)
     bool ran = false;
     {
         vx::bench::BatchBenchCore lab("vexmund-address-bench");
-        vx::app::ToolCore& core = *lab.core;
+        vx::core::ToolCore& core = *lab.core;
         vx::access::HeadlessWindowPort& port = lab.port;
         if (core.start() != 0) {
             std::printf("SDK did not start\n");

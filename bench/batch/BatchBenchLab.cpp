@@ -10,7 +10,7 @@ BatchBenchCore::BatchBenchCore(const std::string& name)
     : settingsDir(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid())))
 {
     std::filesystem::create_directories(settingsDir);
-    core = std::make_unique<vx::app::ToolCore>(port, state, settingsDir);
+    core = std::make_unique<vx::core::ToolCore>(port, state, settingsDir);
     port.rowUpdateHandler = [this](const vx::access::RowUpdate& u) { core->discovery().ApplyRowUpdate(u); };
     port.notificationHandler = [this](const vx::access::WindowNotification& n) { core->handleNotification(n); };
 }

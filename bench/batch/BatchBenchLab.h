@@ -4,7 +4,7 @@
 
 #include "access/HeadlessWindowPort.h"
 #include "access/WindowState.h"
-#include "app/ToolCore.h"
+#include "core/ToolCore.h"
 
 #include <filesystem>
 #include <functional>
@@ -28,7 +28,7 @@ public:
     vx::access::HeadlessWindowPort port;
     vx::access::WindowState state;
     std::filesystem::path settingsDir;
-    std::unique_ptr<vx::app::ToolCore> core;
+    std::unique_ptr<vx::core::ToolCore> core;
 };
 
 } // namespace vx::bench

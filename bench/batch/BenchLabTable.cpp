@@ -1,6 +1,6 @@
 #include "bench/batch/BenchLabTable.h"
 
-#include "app/ToolCore.h"
+#include "core/ToolCore.h"
 #include "sdk/netsdk/NetSdk.h"
 
 #include <chrono>
@@ -8,7 +8,7 @@
 
 namespace vx::bench {
 
-bool FillTickedTable(vx::app::ToolCore& core, int cameras, double scale)
+bool FillTickedTable(vx::core::ToolCore& core, int cameras, double scale)
 {
     using Clock = std::chrono::steady_clock;
     IP_NET_DVR_StartSearchIPC();

@@ -2,13 +2,13 @@
 // The device list of a batch benchmark: one SDK search of the camsim daemon's fleet, every
 // result a row, every row ticked (no logins after it).
 
-namespace vx::app {
+namespace vx::core {
 class ToolCore;
 }
 
 namespace vx::bench {
 
 // False when the search did not find `cameras` devices within its time.
-bool FillTickedTable(vx::app::ToolCore& core, int cameras, double scale);
+bool FillTickedTable(vx::core::ToolCore& core, int cameras, double scale);
 
 } // namespace vx::bench

@@ -19,7 +19,7 @@
 
 #include "access/HeadlessWindowPort.h"
 #include "access/WindowState.h"
-#include "app/ToolCore.h"
+#include "core/ToolCore.h"
 #include "batch/AudioToPcm.h"
 #include "batch/BatchEngine.h"
 #include "batch/FileUpload.h"
@@ -173,7 +173,7 @@ int Confirmed(vx::discovery::DeviceTable& table)
 
 // One "开始上传"; the wall seconds to the last confirmation, or a negative value when not every
 // camera confirmed within the limit.
-double UploadOnce(vx::app::ToolCore& core, const QString& pcm, double limitSeconds)
+double UploadOnce(vx::core::ToolCore& core, const QString& pcm, double limitSeconds)
 {
     const auto start = Clock::now();
     core.batch().StartUpload(pcm);
@@ -211,7 +211,7 @@ bool UploadBench(const fs::path& work, double scale)
         vx::access::WindowState state;
         const fs::path settingsDir = work / "settings";
         fs::create_directories(settingsDir);
-        vx::app::ToolCore core(port, state, settingsDir);
+        vx::core::ToolCore core(port, state, settingsDir);
         port.rowUpdateHandler = [&core](const vx::access::RowUpdate& u) { core.discovery().ApplyRowUpdate(u); };
         port.notificationHandler = [&core](const vx::access::WindowNotification& n) { core.handleNotification(n); };
         state.uploadTypeIndex = vx::access::UploadTypeAudio;

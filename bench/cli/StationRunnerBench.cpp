@@ -11,7 +11,7 @@
 #include "bench/BenchReport.h"
 #include "bench/ScaledLabBench.h"
 #include "access/BatchLogin.h"
-#include "app/IniSettings.h"
+#include "core/IniSettings.h"
 #include "batch/AddressAssignment.h"
 #include "camsim/ControlClient.h"
 #include "cli/ProductionRecord.h"
@@ -135,7 +135,7 @@ bool RebootFigures(double scale)
 double StationPrescribedMs()
 {
     using vx::batch::AddressAssignment;
-    return vx::app::DefaultSearchTime * 1000.0 + AddressAssignment::ModifyGapMs + AddressAssignment::SearchDelayMs +
+    return vx::core::DefaultSearchTime * 1000.0 + AddressAssignment::ModifyGapMs + AddressAssignment::SearchDelayMs +
            AddressAssignment::PassMs + AddressAssignment::FinishDelayMs + 2.0 * vx::config::LabelPauseMs +
            vx::config::ReplyPollMs;
 }
@@ -213,7 +213,7 @@ bool StationFigures(double scale)
         std::printf("station mode set-ip,apply: appearance to record line %.0f ms nominal on average over %d cameras\n"
                     "  (of which %.0f ms to its address change: the search that finds it and its login);\n"
                     "  prescribed %.0f ms (search %d s + 400 + 3000 + 4000 + 1500 + section 1000 + 1000 + 1000)\n",
-                    average, StationCameras, mean(toAddressChange), StationPrescribedMs(), vx::app::DefaultSearchTime);
+                    average, StationCameras, mean(toAddressChange), StationPrescribedMs(), vx::core::DefaultSearchTime);
         vx::bench::ReportFigure("  appearance to record line / prescribed waits", average / StationPrescribedMs(), "",
                                 vx::bench::Goal::AtMost, StationRatioGoal);
         return true;

@@ -17,7 +17,7 @@
 
 #include "access/HeadlessWindowPort.h"
 #include "access/WindowState.h"
-#include "app/ToolCore.h"
+#include "core/ToolCore.h"
 #include "bench/BenchReport.h"
 #include "bench/ScaledLabBench.h"
 #include "config/ConfigSections.h"
@@ -114,11 +114,11 @@ bool Measure(double scale)
         const std::filesystem::path settingsDir =
             std::filesystem::temp_directory_path() / ("vexmund-config-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(settingsDir);
-        vx::app::ToolCore core(port, state, settingsDir);
+        vx::core::ToolCore core(port, state, settingsDir);
         port.rowUpdateHandler = [&core](const vx::access::RowUpdate& u) { core.discovery().ApplyRowUpdate(u); };
         port.notificationHandler = [&core](const vx::access::WindowNotification& n) { core.handleNotification(n); };
         QEventLoop wait;
-        QObject::connect(&core, &vx::app::ToolCore::firstSearchSettled, &wait, &QEventLoop::quit);
+        QObject::connect(&core, &vx::core::ToolCore::firstSearchSettled, &wait, &QEventLoop::quit);
         if (core.start() != 0) {
             std::printf("SDK did not start\n");
         } else if (!core.startFirstSearch()) {

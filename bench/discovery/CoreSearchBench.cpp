@@ -17,7 +17,7 @@
 #include "bench/ScaledLabBench.h"
 #include "camsim/DaemonProcess.h"
 #include "device/DeviceRecord.h"
-#include "app/ToolCore.h"
+#include "core/ToolCore.h"
 #include "platform/Clock.h"
 #include "platform/NetGuard.h"
 
@@ -114,7 +114,7 @@ bool RunOnce(int cameras, double scale)
     vx::access::WindowState state;
     bool ran = false;
     {
-        vx::app::ToolCore core(port, state, std::filesystem::temp_directory_path());
+        vx::core::ToolCore core(port, state, std::filesystem::temp_directory_path());
         port.rowUpdateHandler = [&core](const vx::access::RowUpdate& u) { core.discovery().ApplyRowUpdate(u); };
         core.discovery().setSearchTimeSeconds(5);
         if (core.start() == 0) {

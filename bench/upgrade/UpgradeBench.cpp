@@ -17,7 +17,7 @@
 
 #include "access/HeadlessWindowPort.h"
 #include "access/WindowState.h"
-#include "app/ToolCore.h"
+#include "core/ToolCore.h"
 #include "bench/BenchReport.h"
 #include "camsim/DaemonProcess.h"
 #include "firmware/FmwPackageWriter.h"
@@ -98,7 +98,7 @@ struct Run {
 };
 
 // Upgrades the rows [first, last).
-Run Upgrade(vx::app::ToolCore& core, vx::access::HeadlessWindowPort& port, const std::string& file, int first,
+Run Upgrade(vx::core::ToolCore& core, vx::access::HeadlessWindowPort& port, const std::string& file, int first,
             int last, double limitMs)
 {
     vx::discovery::DeviceTable& table = core.table();
@@ -188,11 +188,11 @@ bool RunBench(double scale, int cameras, int packageMiB)
         }
         vx::access::HeadlessWindowPort port;
         vx::access::WindowState state;
-        vx::app::ToolCore core(port, state, work);
+        vx::core::ToolCore core(port, state, work);
         port.rowUpdateHandler = [&core](const vx::access::RowUpdate& u) { core.discovery().ApplyRowUpdate(u); };
         port.notificationHandler = [&core](const vx::access::WindowNotification& n) { core.handleNotification(n); };
         QEventLoop settle;
-        QObject::connect(&core, &vx::app::ToolCore::firstSearchSettled, &settle, &QEventLoop::quit);
+        QObject::connect(&core, &vx::core::ToolCore::firstSearchSettled, &settle, &QEventLoop::quit);
         if (core.start() != 0 || !core.startFirstSearch()) {
             std::printf("SDK or search did not start\n");
         } else {

@@ -38,7 +38,7 @@ struct GridGoals {
 bool MeasureGrid(int cameras, int seconds, const GridGoals& goals)
 {
     std::printf("grid of %d sub streams, %d s\n", cameras, seconds);
-    return vx::bench::WithLabCore(cameras, [&](vx::app::ToolCore&, const std::vector<DevicePtr>& devices,
+    return vx::bench::WithLabCore(cameras, [&](vx::core::ToolCore&, const std::vector<DevicePtr>& devices,
                                                  vx::camsim::Simulator& sim) {
         vx::video::CMULPLay grid(devices, false);
         grid.show();

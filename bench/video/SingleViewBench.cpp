@@ -54,7 +54,7 @@ double ChildrenCpuSeconds()
 bool MeasureLive(int seconds)
 {
     std::printf("single view of a main stream, %d s\n", seconds);
-    return vx::bench::WithLabCore(1, [&](vx::app::ToolCore& core, const std::vector<DevicePtr>& devices,
+    return vx::bench::WithLabCore(1, [&](vx::core::ToolCore& core, const std::vector<DevicePtr>& devices,
                                          vx::camsim::Simulator&) {
         vx::video::WatchVideo view(core.access(), devices.front(), true);
         view.show();

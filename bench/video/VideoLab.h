@@ -5,7 +5,7 @@
 
 #include "access/HeadlessWindowPort.h"
 #include "access/WindowState.h"
-#include "app/ToolCore.h"
+#include "core/ToolCore.h"
 #include "camsim/LabFleets.h"
 #include "camsim/Simulator.h"
 #include "platform/Clock.h"
@@ -105,7 +105,7 @@ private:
 // and runs `body` with the core, the logged-in devices (in row order) and the simulator. False when the
 // simulator did not start or not every camera logged in.
 inline bool WithLabCore(int cameras,
-                        const std::function<void(vx::app::ToolCore&, const std::vector<DevicePtr>&, vx::camsim::Simulator&)>& body)
+                        const std::function<void(vx::core::ToolCore&, const std::vector<DevicePtr>&, vx::camsim::Simulator&)>& body)
 {
     vx::camsim::Simulator sim(vx::camsim::NumberedLabFleet(cameras));
     std::string error;
@@ -119,7 +119,7 @@ inline bool WithLabCore(int cameras,
     vx::access::HeadlessWindowPort port;
     bool ran = false;
     {
-        vx::app::ToolCore core(port, state, settingsDir.path().toStdString());
+        vx::core::ToolCore core(port, state, settingsDir.path().toStdString());
         port.rowUpdateHandler = [&core](const vx::access::RowUpdate& u) { core.discovery().ApplyRowUpdate(u); };
         port.notificationHandler = [&core](const vx::access::WindowNotification& n) { core.handleNotification(n); };
         core.discovery().setSearchTimeSeconds(5);

@@ -54,7 +54,6 @@ public:
 
     CConfigPage(int number, PageContext context, QWidget* parent);
 
-    int pageNumber() const { return m_number; }
     // Every control from the record, the apply check box included, then the page's rules.
     void reload();
     // Ticks or clears the apply check box and runs the apply handler (store + tree).

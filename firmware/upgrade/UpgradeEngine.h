@@ -101,7 +101,6 @@ public:
     const std::vector<FirmwareFile>& directoryFiles() const { return m_directoryFiles; }
     // Package files read since the upgrade started.
     uint64_t packageReads() const { return m_checks.inspections(); }
-    vx::access::DeviceList& transferList() { return m_transfer; }
 
 private:
     struct AcceptedDevice {

@@ -1,28 +1,13 @@
 #include "labels/ui/ReportPrint.h"
 
-#include "labels/LabelPainting.h"
 #include "labels/ui/PrinterChooser.h"
 
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
 #include <QPrintEngine>
 #include <QPrinter>
 
-#include <algorithm>
-
 namespace vx::labels {
-namespace {
 
-// Printing coordinates are tenths of a millimetre.
-constexpr double kUnitsPerMm = 10.0;
-constexpr double kUnitsPerInch = 254.0;
-constexpr LabelBands kPrintBands{20, 400, 60, 30};
-constexpr int kQrSquare = 150;
-
-}  // namespace
-
-ReportPrint::ReportPrint(const LabelDevice& device) : m_content(device) {}
+ReportPrint::ReportPrint(const LabelDevice& device) : LabelPage(device) {}
 
 ReportPrint::~ReportPrint() = default;
 
@@ -37,13 +22,7 @@ ReportPrint::Outcome ReportPrint::print(PrinterChooser& chooser, QWidget* parent
 
 void ReportPrint::preparePage(QPrinter& printer) const
 {
-    // Width across, height down: a 40 x 30 mm label is wider than high. The page size is given
-    // upright and the orientation turns it.
-    const QSizeF upright(std::min(m_widthMm, m_heightMm), std::max(m_widthMm, m_heightMm));
-    const QPageSize size(upright, QPageSize::Millimeter, QStringLiteral("Label"), QPageSize::ExactMatch);
-    const QPageLayout::Orientation orientation =
-        m_widthMm > m_heightMm ? QPageLayout::Landscape : QPageLayout::Portrait;
-    printer.setPageLayout(QPageLayout(size, orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    printer.setPageLayout(pageLayout());
     printer.setFullPage(true);
     // Manual feed only where the printer's engine lists it; a PDF file has no paper source.
     const QVariantList sources = printer.printEngine()->property(QPrintEngine::PPK_PaperSources).toList();
@@ -55,23 +34,7 @@ void ReportPrint::preparePage(QPrinter& printer) const
 bool ReportPrint::printOn(QPrinter& printer) const
 {
     preparePage(printer);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    const double scale = printer.resolution() / kUnitsPerInch;
-    painter.scale(scale, scale);
-    const QFont font =
-        LabelLineFont(m_fontFace, 13 * FontSizeValue(m_fontSize), kUnitsPerInch, kPrintBands.bandHeight);
-    const QStringList lines = m_content.lines(m_flags);
-    const QRect qrSquare(static_cast<int>(m_widthMm * kUnitsPerMm) - 220,
-                         static_cast<int>(m_heightMm * kUnitsPerMm) - 250, kQrSquare, kQrSquare);
-    for (int copy = 0; copy < m_copies; ++copy) {
-        if (copy > 0 && !printer.newPage())
-            break;
-        DrawLabelLines(painter, lines, font, kPrintBands);
-        DrawGreyImage(painter, m_qrImage, qrSquare);
-    }
-    return painter.end();
+    return drawCopies(printer);
 }
 
 }  // namespace vx::labels

@@ -1,14 +1,8 @@
 #pragma once
-// The print job of a device label: its texts (LabelContent), size, copies, font and QR image.
-// Printing sets a 40 x 30 mm page on the chosen printer (manual feed where the printer offers
-// it) and draws in tenths of a millimetre: line k in the band x 20..400, y 60 + 30k .. 90 + 30k,
-// the QR code in the 150-unit square whose top-left corner is (width x 10 - 220,
-// height x 10 - 250).
+// The print job of a device label: the label page (LabelPage) sent to a printer the user chooses.
+// Printing sets the label's page on the chosen printer (manual feed where the printer offers it).
 
-#include "labels/GreyImage.h"
-#include "labels/LabelContent.h"
-
-#include <QString>
+#include "labels/LabelPage.h"
 
 class QPrinter;
 class QWidget;
@@ -17,24 +11,10 @@ namespace vx::labels {
 
 class PrinterChooser;
 
-class ReportPrint {
+class ReportPrint : public LabelPage {
 public:
     explicit ReportPrint(const LabelDevice& device);
-    virtual ~ReportPrint();
-
-    LabelContent& content() { return m_content; }
-    const LabelContent& content() const { return m_content; }
-
-    int widthMm() const { return m_widthMm; }
-    int heightMm() const { return m_heightMm; }
-    int copies() const { return m_copies; }
-    const QString& fontSize() const { return m_fontSize; }
-    const QString& fontFace() const { return m_fontFace; }
-    const LabelFlags& flags() const { return m_flags; }
-    const GreyImage& qrImage() const { return m_qrImage; }
-
-    void setFlags(const LabelFlags& flags) { m_flags = flags; }
-    void setQrImage(const GreyImage& image) { m_qrImage = image; }
+    ~ReportPrint() override;
 
     enum class Outcome { Printed, Cancelled, Failed };
     // Asks for the printer, sets up the label page and prints.
@@ -45,15 +25,6 @@ public:
 
 private:
     void preparePage(QPrinter& printer) const;
-
-    LabelContent m_content;
-    int m_widthMm = 40;
-    int m_heightMm = 30;
-    int m_copies = 1;
-    QString m_fontSize = QStringLiteral("50");
-    QString m_fontFace = QStringLiteral("宋体");
-    LabelFlags m_flags;
-    GreyImage m_qrImage;
 };
 
 }  // namespace vx::labels

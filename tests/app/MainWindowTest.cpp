@@ -9,7 +9,7 @@
 #include "resources/MainDialogIds.h"
 
 #include "access/HeadlessWindowPort.h"
-#include "app/IniSettings.h"
+#include "core/IniSettings.h"
 #include "app/CVexmundDlg.h"
 #include "batch/ui/CSettingIPDlg.h"
 #include "resources/StringIds.h"
@@ -104,7 +104,7 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
     }
 
-    app::IniSettings settings;
+    core::IniSettings settings;
     access::RecordingPrompts prompts;
     std::unique_ptr<camsim::Simulator> sim;
     std::unique_ptr<app::CVexmundDlg> window;
@@ -212,8 +212,8 @@ TEST_F(MainWindowTest, EnglishModuleGivesEnglishCaptions)
 {
     std::filesystem::copy_file(std::string(VEXMUND_BINARY_DIR) + "/bin/" + res::EnglishModuleFile,
                                root / res::EnglishModuleFile);
-    writeFile(app::IniFileName, "[Config]\r\nLangue=1\r\n");
-    const app::StartupResult startup = app::ReadStartupSettings(dir, 2052);
+    writeFile(core::IniFileName, "[Config]\r\nLangue=1\r\n");
+    const core::StartupResult startup = core::ReadStartupSettings(dir, 2052);
     ASSERT_TRUE(startup.englishModuleLoaded);
     settings.setLanguage(startup.language);
     startLab(NumberedLabFleet(1));

@@ -1,6 +1,6 @@
 #include "TempDir.h"
 
-#include "app/IniSettings.h"
+#include "core/IniSettings.h"
 #include "platform/PrivateProfile.h"
 #include "platform/SystemLanguage.h"
 #include "resources/StringIds.h"
@@ -16,7 +16,7 @@
 #include <vector>
 
 using namespace vx;
-using namespace vx::app;
+using namespace vx::core;
 
 namespace {
 

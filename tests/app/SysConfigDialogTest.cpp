@@ -2,7 +2,7 @@
 #include "support/QtTestApp.h"
 
 #include "app/CSettingSysConfigDlg.h"
-#include "app/SysConfigRules.h"
+#include "core/SysConfigRules.h"
 #include "platform/PrivateProfile.h"
 #include "platform/UserPrompts.h"
 #include "resources/StringIds.h"
@@ -17,6 +17,7 @@
 
 using namespace vx;
 using namespace vx::app;
+using namespace vx::core;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "FixedNetworkSource.h"
 
 #include "batch/AdapterSubnet.h"
-#include "batch/NextFreeAddress.h"
+#include "settings/NextFreeAddress.h"
 #include "discovery/AdapterList.h"
 #include "platform/CodePage.h"
 
@@ -17,6 +17,10 @@ namespace vx::batch {
 namespace {
 
 using vx::settings::AddressAssignSettings;
+using vx::settings::NextAddressFound;
+using vx::settings::NextAddressMissingArgument;
+using vx::settings::NextAddressNoneFree;
+using vx::settings::NextFreeAddress;
 
 AddressAssignSettings Settings(int mode, const char* start)
 {

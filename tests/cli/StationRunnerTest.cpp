@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -295,6 +296,14 @@ TEST_F(StationRunnerTest, QrImageAndLabelOfACamera)
     const CommandRun label = cli("label --serial ST3 --pdf " + path("label.pdf"));
     EXPECT_EQ(label.status, 0) << label.out;
     EXPECT_EQ(read(path("label.pdf")).rfind("%PDF", 0), 0u);
+    // The page is the 40 x 30 mm label, as the window's print dialog sets it.
+    const CommandRun info = RunCommand("pdfinfo '" + path("label.pdf") + "' 2>&1");
+    double width = 0, height = 0;
+    const size_t sizeAt = info.out.find("Page size:");
+    ASSERT_NE(sizeAt, std::string::npos) << info.out;
+    std::sscanf(info.out.c_str() + sizeAt, "Page size: %lf x %lf", &width, &height);
+    EXPECT_NEAR(width, 40 / 25.4 * 72, 1.0) << info.out;
+    EXPECT_NEAR(height, 30 / 25.4 * 72, 1.0) << info.out;
     const CommandRun absent = cli("label --serial NOPE --pdf " + path("none.pdf"));
     EXPECT_EQ(absent.status, 3) << absent.out;
     EXPECT_NE(absent.out.find("no camera with the serial number NOPE"), std::string::npos);

@@ -6,8 +6,8 @@
 
 #include "access/HeadlessWindowPort.h"
 #include "app/CVexmundDlg.h"
-#include "app/IniSettings.h"
-#include "app/ToolCore.h"
+#include "core/IniSettings.h"
+#include "core/ToolCore.h"
 #include "discovery/ui/CReportCtrl.h"
 #include "platform/Clock.h"
 #include "platform/ExecutableDirectory.h"
@@ -80,7 +80,7 @@ protected:
     }
     QList<remote::CRemoteCfgDlg*> remoteWindows() { return window->findChildren<remote::CRemoteCfgDlg*>(); }
 
-    app::IniSettings settings;
+    core::IniSettings settings;
     access::RecordingPrompts prompts;
     UrlRecorder browser;
     std::unique_ptr<camsim::Simulator> sim;

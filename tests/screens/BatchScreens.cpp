@@ -3,7 +3,7 @@
 // an audio upload (an MP3 converted and sent to every camera), from a scripted walk against the
 // in-process simulator (offscreen).
 
-#include "app/ToolCore.h"
+#include "core/ToolCore.h"
 #include "batch/ui/CCustomVersionDlg.h"
 #include "batch/ui/COSDSetDlg.h"
 #include "batch/ui/CSpkLightAgingTimeSetDlg.h"

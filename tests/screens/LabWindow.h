@@ -5,7 +5,7 @@
 
 #include "access/HeadlessWindowPort.h"
 #include "app/CVexmundDlg.h"
-#include "app/IniSettings.h"
+#include "core/IniSettings.h"
 #include "camsim/Simulator.h"
 #include "platform/Clock.h"
 #include "platform/ExecutableDirectory.h"
@@ -61,7 +61,7 @@ public:
 private:
     QTemporaryDir m_home;
     camsim::Simulator m_sim;
-    vx::app::IniSettings m_settings;
+    vx::core::IniSettings m_settings;
     vx::access::RecordingPrompts m_prompts;
     std::unique_ptr<vx::app::CVexmundDlg> m_window;
     bool m_ready = false;

@@ -5,8 +5,8 @@
 
 #include "access/HeadlessWindowPort.h"
 #include "app/CVexmundDlg.h"
-#include "app/IniSettings.h"
-#include "app/ToolCore.h"
+#include "core/IniSettings.h"
+#include "core/ToolCore.h"
 #include "batch/ui/CSettingIPDlg.h"
 #include "camsim/Fleet.h"
 #include "camsim/Simulator.h"
@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     }
     qputenv("VEXMUND_LAB", QByteArray::fromStdString(sim.labAddress()));
 
-    app::IniSettings settings;
+    core::IniSettings settings;
     access::RecordingPrompts prompts;
     auto window = std::make_unique<app::CVexmundDlg>(settings, &prompts);
     QSignalSpy settled(window.get(), &app::CVexmundDlg::firstSearchSettled);

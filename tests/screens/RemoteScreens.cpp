@@ -3,7 +3,7 @@
 // device page and its overlay page, and a window whose camera refuses the login.
 
 #include "app/CVexmundDlg.h"
-#include "app/ToolCore.h"
+#include "core/ToolCore.h"
 #include "camsim/Fleet.h"
 #include "discovery/ui/CReportCtrl.h"
 #include "remote/ui/CRemoteCfgDlg.h"

@@ -3,8 +3,8 @@
 
 #include "access/HeadlessWindowPort.h"
 #include "app/CVexmundDlg.h"
-#include "app/IniSettings.h"
-#include "app/ToolCore.h"
+#include "core/IniSettings.h"
+#include "core/ToolCore.h"
 #include "camsim/LabFleets.h"
 #include "camsim/Simulator.h"
 #include "firmware/FmwPackageWriter.h"
@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     }
     qputenv("VEXMUND_LAB", QByteArray::fromStdString(sim.labAddress()));
 
-    app::IniSettings settings;
+    core::IniSettings settings;
     access::RecordingPrompts prompts;
     auto window = std::make_unique<app::CVexmundDlg>(settings, &prompts);
     QSignalSpy settled(window.get(), &app::CVexmundDlg::firstSearchSettled);

@@ -44,7 +44,7 @@ void CoreLab::startLab(camsim::FleetSpec fleet, double timeScale)
     ASSERT_TRUE(sim->start(error)) << error;
     setenv("VEXMUND_LAB", sim->labAddress().c_str(), 1);
     port = std::make_unique<vx::access::HeadlessWindowPort>();
-    core = std::make_unique<vx::app::ToolCore>(*port, state, settingsDir.path().toStdString());
+    core = std::make_unique<vx::core::ToolCore>(*port, state, settingsDir.path().toStdString());
     port->rowUpdateHandler = [this](const vx::access::RowUpdate& update) {
         core->discovery().ApplyRowUpdate(update);
     };

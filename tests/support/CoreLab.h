@@ -7,7 +7,7 @@
 #include "access/WindowState.h"
 #include "camsim/LabFleets.h"
 #include "camsim/Simulator.h"
-#include "app/ToolCore.h"
+#include "core/ToolCore.h"
 
 #include <QTemporaryDir>
 
@@ -48,7 +48,7 @@ protected:
     vx::access::WindowState state;
     std::unique_ptr<vx::access::HeadlessWindowPort> port;
     QTemporaryDir settingsDir;
-    std::unique_ptr<vx::app::ToolCore> core;
+    std::unique_ptr<vx::core::ToolCore> core;
 };
 
 } // namespace vx::test

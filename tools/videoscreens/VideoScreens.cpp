@@ -6,7 +6,7 @@
 
 #include "access/HeadlessWindowPort.h"
 #include "access/WindowState.h"
-#include "app/ToolCore.h"
+#include "core/ToolCore.h"
 #include "camsim/LabFleets.h"
 #include "camsim/Simulator.h"
 #include "discovery/DeviceTable.h"
@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     vx::access::HeadlessWindowPort port;
     int result = 1;
     {
-        vx::app::ToolCore core(port, state, settingsDir.path().toStdString());
+        vx::core::ToolCore core(port, state, settingsDir.path().toStdString());
         port.rowUpdateHandler = [&core](const vx::access::RowUpdate& update) { core.discovery().ApplyRowUpdate(update); };
         port.notificationHandler = [&core](const vx::access::WindowNotification& n) { core.handleNotification(n); };
         core.discovery().setSearchTimeSeconds(5);

@@ -1,7 +1,7 @@
 #include "video/ui/VideoCommands.h"
 
 #include "access/DeviceAccess.h"
-#include "batch/TickedDevices.h"
+#include "discovery/TickedDevices.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 #include "video/GridDevices.h"
@@ -23,7 +23,7 @@ void OpenSingleView(QWidget& window, vx::access::DeviceAccess& access, const Dev
 void PlayTickedDevices(QWidget& window, vx::access::DeviceAccess& access, vx::discovery::DeviceTable& table,
                        bool mainStream)
 {
-    if (vx::batch::TickedRowCount(table) == 0) {
+    if (vx::discovery::TickedRowCount(table) == 0) {
         access.port().prompts().showMessage(vx::res::LoadText(vx::ids::SelectDeviceFirst),
                                             vx::res::LoadText(vx::ids::AppTitle));
         access.FinishCommand();

@@ -1,4 +1,4 @@
-#include "batch/TickedDevices.h"
+#include "discovery/TickedDevices.h"
 
 #include "access/RowUpdatePoster.h"
 #include "discovery/DeviceTable.h"
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace vx::batch {
+namespace vx::discovery {
 
 int TickedRowCount(const vx::discovery::DeviceTable& table)
 {
@@ -62,4 +62,4 @@ TickedSelection CollectTickedSelection(vx::discovery::DeviceTable& table, vx::ac
     return chosen;
 }
 
-} // namespace vx::batch
+} // namespace vx::discovery

@@ -17,7 +17,7 @@ namespace vx::discovery {
 class DeviceTable;
 }
 
-namespace vx::batch {
+namespace vx::discovery {
 
 // The number of ticked rows.
 int TickedRowCount(const vx::discovery::DeviceTable& table);
@@ -46,4 +46,4 @@ struct TickedSelection {
 TickedSelection CollectTickedSelection(vx::discovery::DeviceTable& table, vx::access::DeviceList& working,
                                        const vx::access::RowUpdatePoster& rows);
 
-} // namespace vx::batch
+} // namespace vx::discovery

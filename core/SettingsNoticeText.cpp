@@ -1,9 +1,9 @@
-#include "app/SettingsNoticeText.h"
+#include "core/SettingsNoticeText.h"
 
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 
-namespace vx::app {
+namespace vx::core {
 
 using res::LoadText;
 using namespace vx::settings;
@@ -47,4 +47,4 @@ void TellSettingsNotice(const settings::SettingsNotice& notice, platform::UserPr
         prompts.showMessage(SettingsNoticeText(notice), LoadText(ids::AppTitle));
 }
 
-} // namespace vx::app
+} // namespace vx::core

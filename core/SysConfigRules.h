@@ -2,14 +2,14 @@
 // The rules of the system configuration dialog, apart from its widgets so that they are
 // tested headless: the edit filter while typing and the "保存" outcome.
 
-#include "app/IniSettings.h"
+#include "core/IniSettings.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <string>
 
-namespace vx::app {
+namespace vx::core {
 
 // The number at the start of a text, as the Windows text-to-integer call reads it
 // (leading blanks, optional sign, digits; no digits → 0).
@@ -30,4 +30,4 @@ struct SysConfigSaveOutcome {
 SysConfigSaveOutcome SaveSysConfig(const QString& editText, int languageIndex, const std::string& directory,
                                    IniSettings& settings);
 
-} // namespace vx::app
+} // namespace vx::core

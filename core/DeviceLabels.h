@@ -4,8 +4,8 @@
 #include "device/DeviceRecord.h"
 #include "labels/LabelDevice.h"
 
-namespace vx::app {
+namespace vx::core {
 
 vx::labels::LabelDevice LabelDeviceOf(const DeviceRecord& device);
 
-} // namespace vx::app
+} // namespace vx::core

@@ -1,10 +1,10 @@
-#include "batch/NextFreeAddress.h"
+#include "settings/NextFreeAddress.h"
 
 #include "platform/CodePage.h"
 
 #include <charconv>
 
-namespace vx::batch {
+namespace vx::settings {
 namespace {
 
 constexpr int FirstHostNumber = 3;
@@ -71,4 +71,4 @@ int NextFreeAddress(vx::settings::AddressAssignSettings& settings, std::string& 
     return NextAddressNoneFree;
 }
 
-} // namespace vx::batch
+} // namespace vx::settings

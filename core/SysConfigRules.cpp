@@ -1,11 +1,11 @@
-#include "app/SysConfigRules.h"
+#include "core/SysConfigRules.h"
 
 #include "platform/PrivateProfile.h"
 #include "resources/StringIds.h"
 
 #include <limits>
 
-namespace vx::app {
+namespace vx::core {
 
 int LeadingNumber(const QString& text)
 {
@@ -47,4 +47,4 @@ SysConfigSaveOutcome SaveSysConfig(const QString& editText, int languageIndex, c
     return outcome;
 }
 
-} // namespace vx::app
+} // namespace vx::core

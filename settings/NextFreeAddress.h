@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace vx::batch {
+namespace vx::settings {
 
 inline constexpr int NextAddressFound = 0;
 inline constexpr int NextAddressMissingArgument = -1;
@@ -27,4 +27,4 @@ std::string AddressPrefix(std::string_view address);
 int NextFreeAddress(vx::settings::AddressAssignSettings& settings, std::string& result, std::string_view base,
                     const std::function<bool(std::string_view)>& addressTaken);
 
-} // namespace vx::batch
+} // namespace vx::settings

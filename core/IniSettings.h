@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace vx::app {
+namespace vx::core {
 
 inline constexpr int DefaultSearchTime = 5;
 inline constexpr int MinSearchTime = 5;
@@ -26,8 +26,6 @@ public:
     void setSearchTime(int seconds) { m_searchTime.store(seconds, std::memory_order_relaxed); }
     int language() const { return m_language; }
     void setLanguage(int language) { m_language = language; }
-    // 1 when the language is English; read by the remote-configuration window.
-    int languageFlag() const { return m_language == 1 ? 1 : 0; }
 
 private:
     std::atomic<int> m_searchTime{DefaultSearchTime};
@@ -52,4 +50,4 @@ bool WriteLanguageChoice(const std::string& directory, int chosenLanguage);
 
 std::string IniPath(const std::string& directory);
 
-} // namespace vx::app
+} // namespace vx::core

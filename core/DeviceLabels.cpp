@@ -1,6 +1,6 @@
-#include "app/DeviceLabels.h"
+#include "core/DeviceLabels.h"
 
-namespace vx::app {
+namespace vx::core {
 
 vx::labels::LabelDevice LabelDeviceOf(const DeviceRecord& device)
 {
@@ -9,4 +9,4 @@ vx::labels::LabelDevice LabelDeviceOf(const DeviceRecord& device)
             RecordText(device, device.deviceType)};
 }
 
-} // namespace vx::app
+} // namespace vx::core

@@ -1,9 +1,9 @@
-#include "app/IniSettings.h"
+#include "core/IniSettings.h"
 
 #include "platform/PrivateProfile.h"
 #include "resources/StringTables.h"
 
-namespace vx::app {
+namespace vx::core {
 
 using platform::GetPrivateProfileIntA;
 using platform::WritePrivateProfileStringA;
@@ -54,4 +54,4 @@ bool WriteLanguageChoice(const std::string& directory, int chosenLanguage)
     return WritePrivateProfileStringA(IniSection, "Langue", chosenLanguage == 1 ? "1" : "0", ini);
 }
 
-} // namespace vx::app
+} // namespace vx::core

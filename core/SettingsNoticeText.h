@@ -7,11 +7,11 @@
 
 #include <QString>
 
-namespace vx::app {
+namespace vx::core {
 
 // Empty for SettingsNoticeKind::None.
 QString SettingsNoticeText(const settings::SettingsNotice& notice);
 // Shows the notice's message once; does nothing for SettingsNoticeKind::None.
 void TellSettingsNotice(const settings::SettingsNotice& notice, platform::UserPrompts& prompts);
 
-} // namespace vx::app
+} // namespace vx::core

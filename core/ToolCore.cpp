@@ -1,12 +1,12 @@
-#include "app/ToolCore.h"
+#include "core/ToolCore.h"
 
 #include "batch/BatchEvents.h"
-#include "batch/TickedDevices.h"
+#include "discovery/TickedDevices.h"
 #include "firmware/upgrade/UpgradeEvents.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 
-namespace vx::app {
+namespace vx::core {
 namespace {
 
 constexpr int FirstSearchPollMs = 200;
@@ -49,13 +49,13 @@ void ToolCore::executeConfig()
 {
     vx::access::WindowPort& port = m_access.port();
     const QString title = vx::res::LoadText(vx::ids::AppTitle);
-    if (vx::batch::TickedRowCount(table()) == 0) {
+    if (vx::discovery::TickedRowCount(table()) == 0) {
         port.prompts().showMessage(vx::res::LoadText(vx::ids::SelectDeviceFirst), title);
         m_access.FinishCommand();
         return;
     }
-    const vx::batch::TickedSelection chosen =
-        vx::batch::CollectTickedSelection(table(), m_access.working(), m_access.rows());
+    const vx::discovery::TickedSelection chosen =
+        vx::discovery::CollectTickedSelection(table(), m_access.working(), m_access.rows());
     if (chosen.devices.empty()) {
         port.prompts().showMessage(vx::res::LoadText(vx::ids::CfgConflictRefused), title);
         m_configRun.start({}, chosen.conflicted); // announces the skipped devices' outcomes
@@ -125,4 +125,4 @@ void ToolCore::stop()
     settleFirstSearch();
 }
 
-} // namespace vx::app
+} // namespace vx::core

@@ -30,7 +30,7 @@
 
 #include <filesystem>
 
-namespace vx::app {
+namespace vx::core {
 
 class ToolCore final : public QObject {
     Q_OBJECT
@@ -56,7 +56,6 @@ public:
     vx::access::DeviceAccess& access() { return m_access; }
     vx::discovery::DiscoveryCore& discovery() { return m_discovery; }
     vx::discovery::DeviceTable& table() { return m_discovery.table(); }
-    vx::batch::BatchWaitLists& batchLists() { return m_batchLists; }
     vx::batch::BatchEngine& batch() { return m_batch; }
     vx::config::ConfigRun& configRun() { return m_configRun; }
     vx::video::ImageTestDevices& imageTest() { return m_imageTest; }
@@ -84,4 +83,4 @@ private:
     bool m_stopped = false;
 };
 
-} // namespace vx::app
+} // namespace vx::core

@@ -1,0 +1,2 @@
+#include "batch/BatchEngine.h"
+#include "batch/ui/AddressButtons.h"

@@ -1,0 +1,2 @@
+#include "discovery/DeviceTable.h"
+#include "discovery/ui/CReportCtrl.h"
