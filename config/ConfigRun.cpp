@@ -89,12 +89,18 @@ void ConfigRun::join()
 
 void ConfigRun::workerFinished()
 {
+    // Marked at every notification, not only at the run's end: the rows of the devices that
+    // already took the address show the conflict while the others still work.
+    if (m_access.state().addressUpdateCount.load() > 1)
+        markFixedAddressConflict();
     for (const DevicePtr& device : m_devices.snapshot())
         if (device->done.load() != 1)
             return;
     m_access.FinishCommand();
-    if (m_access.state().addressUpdateCount.load() <= 1)
-        return;
+}
+
+void ConfigRun::markFixedAddressConflict()
+{
     const std::string fixedAddress(vx::platform::FieldText(m_block.lan.IPAddress));
     for (int row = 0; row < m_table.RowCount(); ++row) {
         const DevicePtr device = m_table.RowDevice(row);

@@ -240,12 +240,15 @@ TEST_F(MainWindowTest, EndOfAConfigurationRunMarksTheAddressTakenTwice)
     window->core().configRun().devices().append(second);
     window->state().addressUpdateCount = 2;
 
-    // One worker still runs: nothing happens yet.
+    // One worker still runs: the controls stay locked, but two addresses were changed, so the
+    // rows that hold the address show the conflict at this notification already.
     first->done = 1;
     QCoreApplication::postEvent(window.get(), new config::RunFinishedEvent);
     QCoreApplication::processEvents();
     EXPECT_EQ(window->state().busy.load(), 1);
-    EXPECT_NE(table().GetCellText(1, 3), "IP地址冲突");
+    EXPECT_EQ(table().GetCellText(1, 3), "IP地址冲突");
+    EXPECT_EQ(table().GetCellText(2, 3), "IP地址冲突");
+    EXPECT_NE(table().GetCellText(0, 3), "IP地址冲突");
 
     second->done = 1;
     QCoreApplication::postEvent(window.get(), new config::RunFinishedEvent);
