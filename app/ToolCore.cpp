@@ -49,15 +49,20 @@ void ToolCore::executeConfig()
 {
     vx::access::WindowPort& port = m_access.port();
     const QString title = vx::res::LoadText(vx::ids::AppTitle);
-    if (vx::batch::TickedRowCount(table()) == 0) {
+    // Only an empty list asks for a selection; rows of which none is ticked start nothing,
+    // silently, and a selection that lost every device to an address conflict says so.
+    if (table().RowCount() == 0) {
         port.prompts().showMessage(vx::res::LoadText(vx::ids::SelectDeviceFirst), title);
         m_access.FinishCommand();
         return;
     }
+    const bool anyTicked = vx::batch::TickedRowCount(table()) > 0;
     const std::vector<DevicePtr> devices =
-        vx::batch::CollectTickedDevices(table(), m_access.working(), m_access.rows());
+        anyTicked ? vx::batch::CollectTickedDevices(table(), m_access.working(), m_access.rows())
+                  : std::vector<DevicePtr>{};
     if (devices.empty()) {
-        port.prompts().showMessage(vx::res::LoadText(vx::ids::CfgConflictRefused), title);
+        if (anyTicked)
+            port.prompts().showMessage(vx::res::LoadText(vx::ids::CfgConflictRefused), title);
         m_access.FinishCommand();
         return;
     }

@@ -91,6 +91,33 @@ TEST_F(ConfigRunLabTest, EverySectionArrivesAsBuiltInTheFixedOrderThenTheLock)
     EXPECT_EQ(device(Serial(1))->done.load(), 1);
 }
 
+// "执行修改" that starts no worker: an empty list asks for a selection, rows of which none is
+// ticked start nothing without a word; either way the controls come back and no camera is sent
+// anything.
+TEST_F(ConfigRunLabTest, ExecuteWithoutATickedRowStartsNothing)
+{
+    startWith(1);
+    core->table().SetTicked(0, false);
+    const vx::settings::ConfigSettings block = vx::test::AcceptableSettings();
+    const struct {
+        const char* name;
+        bool emptyList;
+        std::vector<QString> messages;
+    } cases[] = {
+        {"rows, none ticked", false, {}},
+        {"no rows", true, {Text(ids::SelectDeviceFirst)}},
+    };
+    for (const auto& c : cases) {
+        if (c.emptyList)
+            core->discovery().ClearTable();
+        port->recordedPrompts.messages.clear();
+        runToEnd(block);
+        EXPECT_EQ(port->recordedPrompts.messages, c.messages) << c.name;
+        EXPECT_TRUE(port->commandControlsEnabled) << c.name;
+        EXPECT_TRUE(sent(1).empty()) << c.name;
+    }
+}
+
 struct FailingCase {
     const char* name;
     std::function<void(vx::settings::ConfigSettings&)> tick; // ticks the one section to send
