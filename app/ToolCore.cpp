@@ -1,6 +1,7 @@
 #include "app/ToolCore.h"
 
 #include "batch/BatchEvents.h"
+#include "batch/BatchSummary.h"
 #include "batch/TickedDevices.h"
 #include "firmware/upgrade/UpgradeEvents.h"
 #include "resources/StringIds.h"
@@ -74,7 +75,10 @@ bool ToolCore::handleNotification(const vx::access::WindowNotification& notifica
     if (notification.code() == vx::config::MsgRunFinished) {
         // The last workers' address updates may still be queued behind this notification.
         m_discovery.ApplyPendingRowUpdates();
-        m_configRun.workerFinished();
+        const std::optional<vx::config::ConfigRun::Outcome> ended = m_configRun.workerFinished();
+        if (ended && ended->failed > 0)
+            vx::batch::ShowBatchSummary(m_access.port().prompts(), vx::ids::ConfigSummary, ended->succeeded,
+                                        ended->failed);
         return true;
     }
     if (notification.code() == vx::upgrade::MsgUpgradeFinished) {

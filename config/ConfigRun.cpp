@@ -58,6 +58,7 @@ int ConfigRun::start(const std::vector<DevicePtr>& devices)
     join();
     m_workerDevices = devices;
     m_runBlock = std::make_shared<const vx::settings::ConfigSettings>(m_block);
+    m_tally = std::make_shared<RunTally>();
     m_access.state().addressUpdateCount.store(0);
     m_devices.clear();
     for (const DevicePtr& device : devices) {
@@ -65,9 +66,9 @@ int ConfigRun::start(const std::vector<DevicePtr>& devices)
         m_devices.append(device);
     }
     for (const DevicePtr& device : devices) {
-        m_workers.emplace_back([this, device, block = m_runBlock](std::stop_token stop) {
+        m_workers.emplace_back([this, device, block = m_runBlock, tally = m_tally](std::stop_token stop) {
             const RunContext run{m_access, *block, stop};
-            ApplyConfigToDevice(run, device);
+            ApplyConfigToDevice(run, device, *tally);
         });
     }
     return static_cast<int>(m_workers.size());
@@ -87,7 +88,7 @@ void ConfigRun::join()
     m_workers.clear();
 }
 
-void ConfigRun::workerFinished()
+std::optional<ConfigRun::Outcome> ConfigRun::workerFinished()
 {
     // Marked at every notification, not only at the run's end: the rows of the devices that
     // already took the address show the conflict while the others still work.
@@ -95,8 +96,13 @@ void ConfigRun::workerFinished()
         markFixedAddressConflict();
     for (const DevicePtr& device : m_devices.snapshot())
         if (device->done.load() != 1)
-            return;
+            return std::nullopt;
     m_access.FinishCommand();
+    // The run's counts are handed out once: a later notification finds none.
+    const std::shared_ptr<RunTally> tally = std::move(m_tally);
+    if (!tally)
+        return Outcome{};
+    return Outcome{tally->succeeded.load(), tally->failed.load()};
 }
 
 void ConfigRun::markFixedAddressConflict()

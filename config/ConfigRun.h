@@ -17,6 +17,7 @@
 #include "access/WindowEvents.h"
 
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct ConfigSettings;
 }
 
 namespace vx::config {
+
+struct RunTally;
 
 inline constexpr int MsgRunFinished = 1033;
 using RunFinishedEvent = vx::access::NotificationEvent<MsgRunFinished>;
@@ -55,8 +58,14 @@ public:
     // Closing: asks the workers to stop (their waits end at once), then joins them.
     void requestStop();
     void join();
-    // UI thread, on RunFinishedEvent.
-    void workerFinished();
+    // The devices of a finished run: those whose every ticked section was accepted, the others.
+    struct Outcome {
+        int succeeded = 0;
+        int failed = 0;
+    };
+    // UI thread, on RunFinishedEvent. When this was the run's last device: the run's outcome,
+    // for the summary the window shows as after the other commands.
+    std::optional<Outcome> workerFinished();
 
 private:
     // Every row that holds the Ethernet settings' fixed address shows "IP地址冲突".
@@ -67,6 +76,7 @@ private:
     const vx::settings::ConfigSettings& m_block;
     vx::access::DeviceList m_devices;
     std::shared_ptr<const vx::settings::ConfigSettings> m_runBlock;
+    std::shared_ptr<RunTally> m_tally;
     std::vector<std::jthread> m_workers;
     std::vector<DevicePtr> m_workerDevices;
 };

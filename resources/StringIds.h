@@ -124,6 +124,7 @@ inline constexpr uint32_t RebootSummary = 4005;         // "重启设备完成�
 inline constexpr uint32_t RestoreSummary = 4006;        // "恢复出厂设置完成, 总共"
 inline constexpr uint32_t TimeSyncSummary = 4007;       // "同步时间完成, 总共"
 inline constexpr uint32_t AddressSummary = 4008;        // "设备IP修改设置完成, 总共"
+inline constexpr uint32_t ConfigSummary = 4009;         // "执行修改完成, 总共"
 inline constexpr uint32_t NvrUnsupported = 4010;        // "NVR不支持"
 inline constexpr uint32_t TimeSyncSucceeded = 4011;     // "同步时间成功"
 inline constexpr uint32_t TimeSyncFailed = 4012;        // "同步时间失败"

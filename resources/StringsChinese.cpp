@@ -117,6 +117,7 @@ constexpr VxStringEntry kChinese[] = {
     {RestoreSummary, "恢复出厂设置完成, 总共"},
     {TimeSyncSummary, "同步时间完成, 总共"},
     {AddressSummary, "设备IP修改设置完成, 总共"},
+    {ConfigSummary, "执行修改完成, 总共"},
     {NvrUnsupported, "NVR不支持"},
     {TimeSyncSucceeded, "同步时间成功"},
     {TimeSyncFailed, "同步时间失败"},

@@ -118,6 +118,7 @@ constexpr VxStringEntry kEnglish[] = {
     {RestoreSummary, "Factory restore finished, total"},
     {TimeSyncSummary, "Time synchronisation finished, total"},
     {AddressSummary, "Address change finished, total"},
+    {ConfigSummary, "Configuration finished, total"},
     {NvrUnsupported, "Not supported by NVR"},
     {TimeSyncSucceeded, "Time synchronised"},
     {TimeSyncFailed, "Time synchronisation failed"},
