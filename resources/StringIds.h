@@ -306,6 +306,7 @@ inline constexpr uint32_t EditorTreeHardware = 6530;     // "音频灯板输入"
 inline constexpr uint32_t EditorDisabled = 6540;         // "禁用"
 inline constexpr uint32_t EditorEnabled = 6541;          // "启用"
 inline constexpr uint32_t EditorPasswordsDiffer = 6542;  // "两次密码不同！"
+inline constexpr uint32_t EditorPortOutOfRange = 6543;   // a port outside its caption's range (%1: the caption)
 inline constexpr uint32_t MotionTitle = 6550;            // "设置移动侦测告警"
 inline constexpr uint32_t MotionSensitivity = 6551;      // "灵敏度(1-100)"
 inline constexpr uint32_t MotionThreshold = 6552;        // "告警门限(1-100)"

@@ -290,6 +290,7 @@ constexpr VxStringEntry kChinese[] = {
     {EditorDisabled, "禁用"},
     {EditorEnabled, "启用"},
     {EditorPasswordsDiffer, "两次密码不同！"},
+    {EditorPortOutOfRange, "%1超出范围！"},
     {MotionTitle, "设置移动侦测告警"},
     {MotionSensitivity, "灵敏度(1-100)"},
     {MotionThreshold, "告警门限(1-100)"},

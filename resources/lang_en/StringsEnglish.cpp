@@ -291,6 +291,7 @@ constexpr VxStringEntry kEnglish[] = {
     {EditorDisabled, "Disabled"},
     {EditorEnabled, "Enabled"},
     {EditorPasswordsDiffer, "The two passwords differ!"},
+    {EditorPortOutOfRange, "%1: out of range!"},
     {MotionTitle, "Set Motion Detection Alarm"},
     {MotionSensitivity, "Sensitivity(1-100)"},
     {MotionThreshold, "Alarm threshold(1-100)"},
