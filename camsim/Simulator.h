@@ -80,6 +80,9 @@ public:
     // Takes the camera off the network (its sessions close) or brings it back.
     bool setOnline(size_t index, bool online);
     int sessionCount(size_t index) const;
+    // Connections to the camera that have greeted it, logged in or still logging in: a client
+    // counted here waits for the camera's answer (tests wait for this instead of sleeping).
+    int connectionCount(size_t index) const;
     // Live streams being sent now, and the blocks sent by all streams so far.
     int streamCount() const;
     uint64_t blocksSent() const;
@@ -94,6 +97,7 @@ private:
     struct CameraHost;
 
     void onTick();
+    int cameraConnections(size_t index, bool loggedInOnly) const;
     void onAccept(int listener, int cameraIndex);
     void onConnectionReady(int fd, uint32_t events);
     void onFrame(Connection& c, const netsdk::wire::Frame& frame);
