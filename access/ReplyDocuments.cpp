@@ -118,7 +118,7 @@ std::string DecodeHexTitleBytes(std::string_view hex)
 
 std::u16string DecodeHexTitle(std::string_view hex)
 {
-    return vx::platform::AnsiToWide(DecodeHexTitleBytes(hex));
+    return vx::platform::CodePageToWide(HexTitleCodePage, DecodeHexTitleBytes(hex));
 }
 
 } // namespace vx::access

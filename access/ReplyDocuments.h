@@ -51,7 +51,9 @@ std::string EncodeHexTitle(std::string_view titleBytes);
 // The hexadecimal title encoding, reversed: two characters per byte; decoding stops at a
 // character that is not a hexadecimal digit, at a zero byte, and drops a lone last digit.
 std::string DecodeHexTitleBytes(std::string_view hex);
-// The decoded bytes as text (system code page, 936 unless configured otherwise).
+// The decoded bytes as text. A camera's title is GBK whatever the PC's code page: the bytes
+// are read in code page 936 even when another code page is configured.
+inline constexpr unsigned HexTitleCodePage = 936;
 std::u16string DecodeHexTitle(std::string_view hex);
 
 } // namespace vx::access

@@ -131,12 +131,12 @@ bool BatchEngine::post(uint32_t code, const std::string& uploadPath, bool upload
     if (code == CmdUpload)
         command->upload = std::make_shared<UploadRun>(command->devices, uploadPath, uploadAudio);
     if (code == CmdSimpleRestore) {
-        // The rows show the restore at once; a device without a session is marked failed now
-        // and gets no request.
+        // The rows show the restore at once; a device without a session (a refused login is
+        // none) is marked failed now and gets no request.
         for (const DevicePtr& device : command->devices)
             m_access.rows().reportStatus(device, vx::res::LoadText(ids::Restoring));
         for (const DevicePtr& device : command->devices)
-            if (device->sessionHandle.load() <= 0 && device->loginState.load() != LoginState::LoggedIn) {
+            if (!HasSession(*device)) {
                 device->restoreState.store(WaitOutcome::NotLoggedIn);
                 m_access.rows().reportStatus(device, vx::res::LoadText(ids::RestoreFailed));
             }

@@ -217,6 +217,7 @@ CommandCounts RunSimpleRestore(const MaintenanceContext& context, const std::vec
     CommandCounts counts;
     vx::access::DeviceList& waiting = context.lists.restoreWait;
     waiting.clear();
+    bool asked = false;
     for (const DevicePtr& device : devices) {
         if (context.stop.stop_requested())
             return counts;
@@ -224,6 +225,7 @@ CommandCounts RunSimpleRestore(const MaintenanceContext& context, const std::vec
             SkipWithoutSession(context, device);
             continue;
         }
+        asked = true;
         {
             std::lock_guard guard(waiting.lock());
             device->restoreState.store(WaitOutcome::Pending);
@@ -239,8 +241,9 @@ CommandCounts RunSimpleRestore(const MaintenanceContext& context, const std::vec
         return std::all_of(devices.begin(), devices.end(),
                            [](const DevicePtr& d) { return d->restoreState.load() != WaitOutcome::Pending; });
     };
-    if (!WaitFor(allAnswered, SimpleRestoreAnswerWaitMs, AnswerPollMs, context.stop) ||
-        !vx::platform::Sleep(SimpleRestoreRestartMs, context.stop))
+    // No camera was asked (none had a session): none restarts, so nothing is waited for.
+    if (asked && (!WaitFor(allAnswered, SimpleRestoreAnswerWaitMs, AnswerPollMs, context.stop) ||
+                  !vx::platform::Sleep(SimpleRestoreRestartMs, context.stop)))
         return counts;
     for (const DevicePtr& device : devices)
         Report(context, device, device->restoreState == WaitOutcome::Done, ids::RestoreSucceeded, ids::RestoreFailed,

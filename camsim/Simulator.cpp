@@ -913,10 +913,21 @@ uint64_t Simulator::blocksSent() const
 
 int Simulator::sessionCount(size_t index) const
 {
+    return cameraConnections(index, true);
+}
+
+int Simulator::connectionCount(size_t index) const
+{
+    return cameraConnections(index, false);
+}
+
+int Simulator::cameraConnections(size_t index, bool loggedInOnly) const
+{
     std::lock_guard guard(m_lock);
     int count = 0;
     for (const auto& [fd, c] : m_connections)
-        count += c->kind == Connection::Kind::Camera && c->camera == static_cast<int>(index) && c->loggedIn && !c->dead;
+        count += c->kind == Connection::Kind::Camera && c->camera == static_cast<int>(index) &&
+                 (c->loggedIn || !loggedInOnly) && !c->dead;
     return count;
 }
 

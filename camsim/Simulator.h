@@ -80,7 +80,9 @@ public:
     // Takes the camera off the network (its sessions close) or brings it back.
     bool setOnline(size_t index, bool online);
     int sessionCount(size_t index) const;
-    // The blocks sent by all streams so far.
+    // Connections to the camera that have greeted it, logged in or still logging in: a client
+    // counted here waits for the camera's answer (tests wait for this instead of sleeping).
+    int connectionCount(size_t index) const;
     uint64_t blocksSent() const;
 
     // Runs one text command of the control channel and returns its answer.
@@ -93,6 +95,7 @@ private:
     struct CameraHost;
 
     void onTick();
+    int cameraConnections(size_t index, bool loggedInOnly) const;
     void onAccept(int listener, int cameraIndex);
     void onConnectionReady(int fd, uint32_t events);
     void onFrame(Connection& c, const netsdk::wire::Frame& frame);

@@ -10,6 +10,8 @@
 #include "resources/StringTables.h"
 #include "settings/ConfigSettings.h"
 
+#include <algorithm>
+
 namespace vx::config {
 
 ConfigRun::ConfigRun(vx::access::DeviceAccess& access, vx::discovery::DeviceTable& table,
@@ -105,21 +107,33 @@ void ConfigRun::join()
     m_workers.clear();
 }
 
-void ConfigRun::workerFinished()
+std::optional<ConfigRun::RunCounts> ConfigRun::workerFinished()
 {
+    // Marked at every notification, not only at the run's end: the rows of the devices that
+    // already took the address show the conflict while the others still work.
+    if (m_access.state().addressUpdateCount.load() > 1)
+        markFixedAddressConflict();
     for (const DevicePtr& device : m_devices.snapshot())
         if (device->done.load() != 1)
-            return;
-    if (!m_announced && m_outcomes) {
-        m_announced = true;
-        vx::access::PostCommandEnded(m_access.port(), *m_outcomes);
-    }
+            return std::nullopt;
     m_devices.clear();
     // Another command that took the controls during the run keeps them until its own end.
     if (m_access.state().busy.load() == 0)
         m_access.FinishCommand();
-    if (m_access.state().addressUpdateCount.load() <= 1)
-        return;
+    // The run's end is announced and counted once: a later notification finds nothing.
+    if (m_announced || !m_outcomes)
+        return RunCounts{};
+    m_announced = true;
+    vx::access::PostCommandEnded(m_access.port(), *m_outcomes);
+    RunCounts counts;
+    for (const vx::access::CommandOutcome& outcome : m_outcomes->outcomes())
+        if (std::find(m_workerDevices.begin(), m_workerDevices.end(), outcome.device) != m_workerDevices.end())
+            ++(outcome.succeeded() ? counts.succeeded : counts.failed);
+    return counts;
+}
+
+void ConfigRun::markFixedAddressConflict()
+{
     const std::string fixedAddress(vx::platform::FieldText(m_block.lan.IPAddress));
     for (int row = 0; row < m_table.RowCount(); ++row) {
         const DevicePtr device = m_table.RowDevice(row);

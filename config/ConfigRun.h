@@ -1,9 +1,10 @@
 #pragma once
 // A configuration run (or a device-setting run): the devices taking part, the reply flags
 // their sessions set, and the end of the run. Every device's worker posts RunFinishedEvent to
-// the window when it ends; the window hands it to workerFinished(), which gives the controls
-// back once every device is done and, when the run changed addresses, marks every row that
-// now holds the fixed address of the Ethernet settings (two devices took the same one).
+// the window when it ends; the window hands it to workerFinished(), which, once the run has
+// changed more than one address, marks every row that now holds the fixed address of the
+// Ethernet settings (two devices took the same one), and gives the controls back once every
+// device is done.
 //
 // A run sends a copy of the settings block taken when it starts, shared by its workers, so an
 // edit or a reload during the run never changes what a worker reads.
@@ -22,6 +23,7 @@
 #include "access/WindowEvents.h"
 
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -64,10 +66,21 @@ public:
     // Closing: asks the workers to stop (their waits end at once), then joins them.
     void requestStop();
     void join();
-    // UI thread, on RunFinishedEvent.
-    void workerFinished();
+    // The devices of a finished run that had a worker: those whose every ticked section was
+    // accepted, the others.
+    struct RunCounts {
+        int succeeded = 0;
+        int failed = 0;
+    };
+    // UI thread, on RunFinishedEvent. When this was the run's last device: its outcomes are
+    // announced and its counts returned, for the summary the window shows as after the other
+    // commands.
+    std::optional<RunCounts> workerFinished();
 
 private:
+    // Every row that holds the Ethernet settings' fixed address shows "IP地址冲突".
+    void markFixedAddressConflict();
+
     vx::access::DeviceAccess& m_access;
     vx::discovery::DeviceTable& m_table;
     const vx::settings::ConfigSettings& m_block;

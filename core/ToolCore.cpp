@@ -1,6 +1,7 @@
 #include "core/ToolCore.h"
 
 #include "batch/BatchEvents.h"
+#include "batch/BatchSummary.h"
 #include "discovery/TickedDevices.h"
 #include "firmware/upgrade/UpgradeEvents.h"
 #include "resources/StringIds.h"
@@ -49,15 +50,20 @@ void ToolCore::executeConfig()
 {
     vx::access::WindowPort& port = m_access.port();
     const QString title = vx::res::LoadText(vx::ids::AppTitle);
-    if (vx::discovery::TickedRowCount(table()) == 0) {
+    // Only an empty list asks for a selection; rows of which none is ticked start nothing,
+    // silently, and a selection that lost every device to an address conflict says so.
+    if (table().RowCount() == 0) {
         port.prompts().showMessage(vx::res::LoadText(vx::ids::SelectDeviceFirst), title);
         m_access.FinishCommand();
         return;
     }
+    const bool anyTicked = vx::discovery::TickedRowCount(table()) > 0;
     const vx::discovery::TickedSelection chosen =
-        vx::discovery::CollectTickedSelection(table(), m_access.working(), m_access.rows());
+        anyTicked ? vx::discovery::CollectTickedSelection(table(), m_access.working(), m_access.rows())
+                  : vx::discovery::TickedSelection{};
     if (chosen.devices.empty()) {
-        port.prompts().showMessage(vx::res::LoadText(vx::ids::CfgConflictRefused), title);
+        if (anyTicked)
+            port.prompts().showMessage(vx::res::LoadText(vx::ids::CfgConflictRefused), title);
         m_configRun.start({}, chosen.conflicted); // announces the skipped devices' outcomes
         m_access.FinishCommand();
         return;
@@ -70,7 +76,10 @@ bool ToolCore::handleNotification(const vx::access::WindowNotification& notifica
     if (notification.code() == vx::config::MsgRunFinished) {
         // The last workers' address updates may still be queued behind this notification.
         m_discovery.ApplyPendingRowUpdates();
-        m_configRun.workerFinished();
+        const std::optional<vx::config::ConfigRun::RunCounts> ended = m_configRun.workerFinished();
+        if (ended && ended->failed > 0)
+            vx::batch::ShowBatchSummary(m_access.port().prompts(), vx::ids::ConfigSummary, ended->succeeded,
+                                        ended->failed);
         return true;
     }
     if (notification.code() == vx::upgrade::MsgUpgradeFinished) {

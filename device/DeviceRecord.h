@@ -112,6 +112,14 @@ static_assert(offsetof(DeviceRecord, currentVersion) >= sizeof(SearchRecord));
 #pragma GCC diagnostic pop
 static_assert(sizeof(std::atomic<int32_t>) == 4 && std::atomic<int32_t>::is_always_lock_free);
 
+// A session to use: a handle or a login state above 0. A handle left behind by a refused or
+// failed login is none, whatever its value.
+inline bool HasSession(const DeviceRecord& device)
+{
+    const LoginState login = device.loginState.load();
+    return login != LoginState::Failed && (device.sessionHandle.load() > 0 || login == LoginState::LoggedIn);
+}
+
 // Texts of a record, read and written under its text lock. `field` must be one of the
 // record's own char arrays (SearchRecord texts or versions).
 template <size_t N>

@@ -114,7 +114,12 @@ std::string WideToAnsi(std::u16string_view text)
 
 std::u16string AnsiToWide(std::string_view text)
 {
-    const std::string bytes = convert("UTF-16LE", iconvName(AnsiCodePage()).c_str(), text, "\xFD\xFF", 1);
+    return CodePageToWide(AnsiCodePage(), text);
+}
+
+std::u16string CodePageToWide(unsigned codePage, std::string_view text)
+{
+    const std::string bytes = convert("UTF-16LE", iconvName(codePage).c_str(), text, "\xFD\xFF", 1);
     std::u16string out(bytes.size() / 2, u'\0');
     std::memcpy(out.data(), bytes.data(), out.size() * 2);
     return out;

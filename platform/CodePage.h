@@ -16,6 +16,9 @@ std::string WideToAnsi(std::u16string_view text);
 std::u16string AnsiToWide(std::string_view text);
 std::string Utf8ToAnsi(std::string_view utf8);
 std::string AnsiToUtf8(std::string_view ansi);
+// Bytes of a named code page (936, 1252, ...) to UTF-16, whatever the system code page is: for
+// texts whose encoding names their code page.
+std::u16string CodePageToWide(unsigned codePage, std::string_view text);
 
 // The length of the longest prefix of `text` of at most `maxBytes` bytes that ends on a whole
 // character of the ANSI code page: in a double-byte code page (936, 932, 949, 950) a lead

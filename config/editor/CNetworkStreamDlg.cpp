@@ -1,7 +1,10 @@
 #include "config/editor/CNetworkStreamDlg.h"
 
 #include "config/editor/NetworkPageParts.h"
+#include "platform/UserPrompts.h"
+#include "resources/StringTables.h"
 #include "settings/ConfigSettings.h"
+#include "settings/StreamPorts.h"
 
 namespace vx::config::editor {
 
@@ -33,6 +36,23 @@ CNetworkStreamDlg::CNetworkStreamDlg(PageContext context, QWidget* parent) : CCo
     bindNumber(PacketSize, &stream.RTPPacketSize);
     showInitialChoice(Auth, 0);
     showInitialChoice(Protocol, 0);
+}
+
+// The first port out of its range is named with its caption, and nothing is written.
+bool CNetworkStreamDlg::checkBeforeSave()
+{
+    static constexpr uint32_t kCaptions[] = {ids::NetStreamVideoPort, ids::NetStreamPtzPort, ids::NetStreamWebPort};
+    static_assert(std::size(kCaptions) == std::size(settings::StreamPorts));
+    const settings::StreamSettings& stream = block().stream;
+    for (size_t i = 0; i < std::size(kCaptions); ++i) {
+        const settings::StreamPort& port = settings::StreamPorts[i];
+        if (settings::StreamPortAccepted(stream.*port.field, port.usualPort))
+            continue;
+        prompts().showMessage(res::LoadText(ids::EditorPortOutOfRange).arg(res::LoadText(kCaptions[i])),
+                              res::LoadText(ids::AppTitle));
+        return false;
+    }
+    return true;
 }
 
 } // namespace vx::config::editor

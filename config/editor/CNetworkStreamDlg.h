@@ -1,6 +1,7 @@
 #pragma once
 // Page 4 "流媒体设置": stream access: authentication, the RTSP, PTZ and web ports, the access
-// protocol and the largest RTP packet. The ranges the captions name are not enforced.
+// protocol and the largest RTP packet. "保存" refuses a port outside the range its caption
+// names (settings/StreamPorts.h), as the SMTP page refuses differing passwords.
 
 #include "config/editor/CConfigPage.h"
 
@@ -17,6 +18,9 @@ public:
     };
 
     CNetworkStreamDlg(PageContext context, QWidget* parent);
+
+protected:
+    bool checkBeforeSave() override;
 };
 
 } // namespace vx::config::editor

@@ -27,13 +27,6 @@ namespace {
 using vx::access::DeviceAccess;
 using vx::res::LoadText;
 
-// A handle or a login state above 0 is a session; a handle left behind by a failed login is not.
-bool HasSession(const DeviceRecord& device)
-{
-    const LoginState login = device.loginState.load();
-    return login != LoginState::Failed && (device.sessionHandle.load() > 0 || login == LoginState::LoggedIn);
-}
-
 bool InUpgradeStage(const DeviceRecord& device)
 {
     const DeviceStage stage = device.stage.load();

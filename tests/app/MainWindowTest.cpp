@@ -240,16 +240,20 @@ TEST_F(MainWindowTest, EndOfAConfigurationRunMarksTheAddressTakenTwice)
     window->core().configRun().devices().append(second);
     window->state().addressUpdateCount = 2;
 
-    // One worker still runs: nothing happens yet.
+    // One worker still runs, but two addresses were changed, so the rows that hold the address
+    // show the conflict at this notification already.
     first->done = 1;
     QCoreApplication::postEvent(window.get(), new config::RunFinishedEvent);
     QCoreApplication::processEvents();
-    EXPECT_NE(table().GetCellText(1, 3), "IP地址冲突");
+    EXPECT_EQ(table().GetCellText(1, 3), "IP地址冲突");
+    EXPECT_EQ(table().GetCellText(2, 3), "IP地址冲突");
+    EXPECT_NE(table().GetCellText(0, 3), "IP地址冲突");
 
     second->done = 1;
     QCoreApplication::postEvent(window.get(), new config::RunFinishedEvent);
-    ASSERT_TRUE(RunUntil([&] { return table().GetCellText(1, 3) == "IP地址冲突"; }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return window->core().configRun().devices().size() == 0; }, 5000));
     EXPECT_EQ(window->state().busy.load(), 0);
+    EXPECT_EQ(table().GetCellText(1, 3), "IP地址冲突");
     EXPECT_EQ(table().GetCellText(2, 3), "IP地址冲突");
     EXPECT_NE(table().GetCellText(0, 3), "IP地址冲突");
     EXPECT_TRUE(window->control<QWidget>(ctl::SearchDevices)->isEnabled());

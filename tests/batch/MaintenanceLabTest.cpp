@@ -230,6 +230,33 @@ TEST_F(MaintenanceLabTest, SimpleRestoreSendsNothingToACameraWithoutASession)
     EXPECT_EQ(messages().front(), QStringLiteral("恢复出厂设置完成, 总共:3，成功：1 失败：2。"));
 }
 
+// A refused login leaves the SDK's handle in the record but no session: the simple restore
+// fails that camera before the command is posted and asks it nothing, and with no camera asked
+// nothing restarts, so the command ends at once. Time runs ten times slower than the wall
+// clock once the search is done: the 20 s answer wait and the 20 s restart pause alone would
+// take far longer than the test waits.
+TEST_F(MaintenanceLabTest, SimpleRestoreFailsACameraWhoseLoginWasRefusedAtOnce)
+{
+    camsim::FleetSpec fleet = NumberedLabFleet(2);
+    fleet.cameras[1].faults.refuseLogin = true;
+    startLab(fleet, 0.02);
+    searchAndWait();
+    ASSERT_EQ(device("SN0002")->loginState.load(), LoginState::Failed);
+    ASSERT_GT(device("SN0002")->sessionHandle.load(), 0) << "the refused login's handle stays";
+    ASSERT_GE(camera("SN0002").loginsRefused, 1);
+    tick("SN0002");
+    vx::platform::SetTimeScale(10);
+    core->batch().SimpleRestore();
+    EXPECT_EQ(device("SN0002")->restoreState.load(), WaitOutcome::NotLoggedIn);
+    ASSERT_TRUE(waitForNotification(MsgRestoreFinished, 60000));
+    ASSERT_TRUE(RunUntil([&] { return port->commandControlsEnabled; }));
+    vx::platform::SetTimeScale(0.02);
+    EXPECT_EQ(camera("SN0002").simpleRestores, 0);
+    EXPECT_EQ(cell("SN0002", 3), Text(ids::RestoreFailed));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages().front(), QStringLiteral("恢复出厂设置完成, 总共:1，成功：0 失败：1。"));
+}
+
 TEST_F(MaintenanceLabTest, FullRestoreSucceedsAtAFactoryAddressAndFailsElsewhere)
 {
     camsim::FleetSpec fleet = NumberedLabFleet(2);

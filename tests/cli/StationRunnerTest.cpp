@@ -256,6 +256,34 @@ TEST_F(StationRunnerTest, UpgradeUploadAndApplyReachTheCameras)
     EXPECT_EQ(lines(path("apply.csv")).size(), 3u);
 }
 
+// A camera that refuses the streaming section and takes the device language: its line and its
+// record end with the refusal, not with the later success, and the run ends with its summary
+// as the other commands' runs do.
+TEST_F(StationRunnerTest, ApplyEndsARowWithItsFirstFailedSectionAndPrintsTheSummary)
+{
+    vx::settings::SettingsFile file(home.path().toStdString());
+    file.settings().stream.VideoPort = 554;
+    file.settings().stream.PTZPort = 801;
+    file.settings().stream.WEBPort = 80;
+    ASSERT_EQ(file.SaveSettings(), vx::settings::kSettingsSaved);
+    ASSERT_EQ(control("faults ST1 refuse-code:620"), "ok");
+    const CommandRun apply =
+        cli("apply --sections MediaStreamConfig,MiscConfig --serial ST1,ST3 --record " + path("apply.csv"));
+    EXPECT_EQ(apply.status, 1) << apply.out;
+    EXPECT_NE(apply.out.find("执行修改完成, 总共:2，成功：1 失败：1。"), std::string::npos) << apply.out;
+    for (const char* camera : {"ST1", "ST3"}) {
+        const std::string documents = control(std::string("documents ") + camera);
+        EXPECT_NE(documents.find("227 accepted"), std::string::npos) << camera << "\n" << documents;
+    }
+    EXPECT_NE(control("documents ST1").find("620 refused"), std::string::npos);
+    EXPECT_NE(control("documents ST3").find("620 accepted"), std::string::npos);
+    const std::vector<std::string> all = lines(path("apply.csv"));
+    ASSERT_EQ(all.size(), 3u) << read(path("apply.csv"));
+    EXPECT_NE(all[1].find("ST1,"), std::string::npos) << all[1];
+    EXPECT_NE(all[1].find(",failure,设置流媒体失败,"), std::string::npos) << all[1];
+    EXPECT_NE(all[2].find(",success,设置设备语言成功,"), std::string::npos) << all[2];
+}
+
 TEST_F(StationRunnerTest, DeviceSettingsReachTheCamerasWithoutChangingTheSettingsFile)
 {
     writeSettings("Dock 9");

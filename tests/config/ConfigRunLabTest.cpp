@@ -2,6 +2,7 @@
 // cameras' received documents telling what the run sent.
 
 #include "FilledSettings.h"
+#include "batch/BatchSummary.h"
 #include "config/CompactXml.h"
 #include "config/ConfigSections.h"
 #include "config/ConfigTransport.h"
@@ -91,6 +92,33 @@ TEST_F(ConfigRunLabTest, EverySectionArrivesAsBuiltInTheFixedOrderThenTheLock)
     EXPECT_EQ(device(Serial(1))->done.load(), 1);
 }
 
+// "执行修改" that starts no worker: an empty list asks for a selection, rows of which none is
+// ticked start nothing without a word; either way the controls come back and no camera is sent
+// anything.
+TEST_F(ConfigRunLabTest, ExecuteWithoutATickedRowStartsNothing)
+{
+    startWith(1);
+    core->table().SetTicked(0, false);
+    const vx::settings::ConfigSettings block = vx::test::AcceptableSettings();
+    const struct {
+        const char* name;
+        bool emptyList;
+        std::vector<QString> messages;
+    } cases[] = {
+        {"rows, none ticked", false, {}},
+        {"no rows", true, {Text(ids::SelectDeviceFirst)}},
+    };
+    for (const auto& c : cases) {
+        if (c.emptyList)
+            core->discovery().ClearTable();
+        port->recordedPrompts.messages.clear();
+        runToEnd(block);
+        EXPECT_EQ(port->recordedPrompts.messages, c.messages) << c.name;
+        EXPECT_TRUE(port->commandControlsEnabled) << c.name;
+        EXPECT_TRUE(sent(1).empty()) << c.name;
+    }
+}
+
 struct FailingCase {
     const char* name;
     std::function<void(vx::settings::ConfigSettings&)> tick; // ticks the one section to send
@@ -147,9 +175,47 @@ TEST_F(ConfigRunLabTest, AFailingSectionIsTriedTwiceThenShowsItsFailureAndTheDev
     EXPECT_EQ(device(Serial(1))->replyFlags[static_cast<int>(ReplyFlag::CloudPlatform)].load(), ReplyFlagState::Waiting);
     EXPECT_EQ(device(Serial(2))->replyFlags[static_cast<int>(ReplyFlag::MotionDetection)].load(),
               ReplyFlagState::Refused);
-    // Every camera ends on its last ticked section in the run's order: the motion section.
-    EXPECT_EQ(status(2), Text(ids::CfgMotionDetection) + Text(ids::CfgFailed));
-    EXPECT_EQ(status(1), Text(ids::CfgMotionDetection) + Text(ids::CfgSucceeded));
+    // Every camera ends on its first failed section in the run's order (the volume section
+    // comes before the motion section), whatever the later sections did; the summary follows.
+    EXPECT_EQ(status(1), Text(ids::CfgCloudPlatform) + Text(ids::CfgFailed));
+    EXPECT_EQ(status(2), Text(ids::CfgVolume) + Text(ids::CfgFailed));
+    EXPECT_EQ(status(3), Text(ids::CfgVolume) + Text(ids::CfgFailed));
+    EXPECT_EQ(port->recordedPrompts.messages,
+              std::vector<QString>{vx::batch::BatchSummaryText(ids::ConfigSummary, 0, 3)});
+}
+
+// A refused section followed by an accepted one: the row keeps the refusal, not the later
+// success, and the run ends with its summary; a camera that took every section ends on its
+// last one and counts as a success.
+TEST_F(ConfigRunLabTest, ARowEndsWithItsFirstFailedSectionAndTheRunWithASummary)
+{
+    startWith(2, [](camsim::FleetSpec& fleet) { fleet.cameras[0].faults.refuseCodes = {620}; });
+    vx::settings::ConfigSettings block = vx::test::AcceptableSettings();
+    for (const ConfigSection& section : ConfigSections())
+        if (section.applyFlag)
+            const_cast<int32_t&>(*section.applyFlag(block)) = 0;
+    block.stream.apply = 1;
+    block.language = {1, 0};
+    runToEnd(block);
+
+    EXPECT_EQ(status(1), Text(ids::CfgStreaming) + Text(ids::CfgFailed));
+    EXPECT_EQ(status(2), Text(ids::CfgDeviceLanguage) + Text(ids::CfgSucceeded));
+    EXPECT_EQ(port->recordedPrompts.messages,
+              std::vector<QString>{vx::batch::BatchSummaryText(ids::ConfigSummary, 1, 1)});
+    // What the cameras hold: the refused camera still took the later section.
+    const auto documents = sent(1);
+    ASSERT_EQ(documents.size(), 3u);
+    EXPECT_EQ(documents[0].code, 620);
+    EXPECT_FALSE(documents[0].accepted);
+    EXPECT_EQ(documents[1].code, 620);
+    EXPECT_FALSE(documents[1].accepted);
+    EXPECT_EQ(documents[2].code, 227);
+    EXPECT_TRUE(documents[2].accepted);
+    for (int n : {1, 2}) {
+        camsim::CameraSnapshot snap;
+        ASSERT_TRUE(sim->snapshot(static_cast<size_t>(sim->findCamera(Serial(n))), snap));
+        EXPECT_EQ(snap.language, "zh_cn") << n;
+    }
 }
 
 TEST_F(ConfigRunLabTest, LockDefaultsIsRequestedOncePerDeviceAfterTheLastSection)

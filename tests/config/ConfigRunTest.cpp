@@ -96,5 +96,44 @@ TEST_F(ConfigRunTest, LastWorkerEndsTheRunAndMarksTheFixedAddressLeavingTheContr
     EXPECT_EQ(table.GetCellText(1, vx::access::StatusColumn), conflict);
 }
 
+// The conflict is marked at each notification, not only when the last worker ends: once two
+// addresses were changed, the rows that hold the fixed address show it while another device
+// still works (and the controls stay locked); one changed address is no conflict.
+TEST_F(ConfigRunTest, EachNotificationMarksTheFixedAddressOnceTwoAddressesChanged)
+{
+    vx::platform::CopyToField(block.lan.IPAddress, "192.168.1.200");
+    const QString conflict = vx::test::Text(ids::IpConflict);
+    const QString working = QStringLiteral("working");
+    DevicePtr first = device(1), second = device(2), other = device(3);
+    const struct {
+        DevicePtr device;
+        const char* address;
+    } rows[] = {{first, "192.168.1.200"}, {second, "192.168.1.200"}, {other, "192.168.1.77"}};
+    for (const auto& r : rows) {
+        vx::platform::CopyToField(r.device->ipAddress, r.address);
+        const int row = table.InsertRow(table.RowCount(), QString::fromLatin1(r.address), QString());
+        table.SetRowDevice(row, r.device);
+        run->devices().append(r.device);
+    }
+    const struct {
+        int updates;
+        QString status;
+    } cases[] = {{1, working}, {2, conflict}};
+    access->BeginCommand();
+    first->done.store(1);
+    for (const auto& c : cases) {
+        for (int row = 0; row < table.RowCount(); ++row)
+            table.SetCell(row, vx::access::StatusColumn, working);
+        state.addressUpdateCount.store(c.updates);
+        run->workerFinished(); // the first device is done, the others still work
+        QCoreApplication::processEvents();
+        EXPECT_EQ(table.GetCellText(0, vx::access::StatusColumn), c.status) << c.updates;
+        EXPECT_EQ(table.GetCellText(1, vx::access::StatusColumn), c.status) << c.updates;
+        EXPECT_EQ(table.GetCellText(2, vx::access::StatusColumn), working) << "another address";
+        EXPECT_FALSE(port.commandControlsEnabled) << c.updates;
+        EXPECT_EQ(run->devices().size(), 3u);
+    }
+}
+
 } // namespace
 } // namespace vx::config

@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 
 #include <chrono>
-#include <thread>
 
 namespace vx::discovery::test {
 using namespace vx::test;
@@ -110,8 +109,9 @@ TEST_F(RecordLifetimeTest, ClosingDoesNotWaitOutALoginToAnUnansweringCamera)
     vx::platform::CopyToField(device->password, "739105");
     device->port = 8000;
     ASSERT_EQ(core->access().QueueLogin(device), 0);
-    // The login thread takes the request after its idle pause (3 s of wall time here).
-    std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+    // The login thread takes the request after its idle pause (3 s of wall time here); once
+    // the camera has been greeted, the login waits for its answer, which leaves an hour later.
+    ASSERT_TRUE(RunUntil([&] { return sim->connectionCount(0) == 1; })) << "the login never reached the camera";
     EXPECT_EQ(device->loginState.load(), LoginState::None); // still waiting for the camera
     const auto start = std::chrono::steady_clock::now();
     core->stop();

@@ -1,6 +1,6 @@
 // The network pages against real widgets: number boxes and their leading numbers, the address
 // boxes, the enabling rules of PPTP and GB28181, the initial values of a fresh installation,
-// the SMTP password check and the GB28181 messages.
+// the SMTP password check, the streaming page's port ranges and the GB28181 messages.
 #include "EditorFixture.h"
 
 #include "config/editor/CNetwork28181Dlg.h"
@@ -12,6 +12,7 @@
 #include "config/editor/CNetworkStreamDlg.h"
 #include "platform/CodePage.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -198,6 +199,54 @@ TEST_F(EditorTest, SmtpSaveRefusesAPasswordThatDiffersFromItsConfirmation)
     QTest::mouseClick(smtp.saveButton(), Qt::LeftButton);
     EXPECT_EQ(prompts.messages.back(), QStringLiteral("保存成功"));
     EXPECT_NE(fileBytes(), before);
+}
+
+// "保存" on the streaming page takes each port at its usual number or from 1000 to 65535, as the
+// captions say: another value is named in the page's message and nothing is written.
+TEST_F(EditorTest, StreamingSaveRefusesAPortOutsideTheRangeItsCaptionStates)
+{
+    ASSERT_EQ(file->SaveSettings(), settings::kSettingsSaved);
+    openEditor();
+    CConfigPage& stream = page(T::kPageNumber);
+    const auto enter = [&](const char* video, const char* ptz, const char* web) {
+        stream.control<QLineEdit>(T::VideoPort)->setText(QString::fromLatin1(video));
+        stream.control<QLineEdit>(T::PtzPort)->setText(QString::fromLatin1(ptz));
+        stream.control<QLineEdit>(T::WebPort)->setText(QString::fromLatin1(web));
+    };
+    const struct {
+        const char* video;
+        const char* ptz;
+        const char* web;
+        const char* message; // empty: saved
+    } cases[] = {
+        {"0", "801", "80", "访问端口(554, 1000-65535)超出范围！"},
+        {"999", "801", "80", "访问端口(554, 1000-65535)超出范围！"},
+        {"65536", "801", "80", "访问端口(554, 1000-65535)超出范围！"},
+        {"554", "554", "80", "云台控制端口(801, 1000-65535)超出范围！"},
+        {"554", "801", "", "WEB访问端口(80, 1000-65535)超出范围！"},
+        {"554", "801", "81", "WEB访问端口(80, 1000-65535)超出范围！"},
+        {"554", "801", "80", ""},
+        {"1000", "65535", "8080", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.video << " " << c.ptz << " " << c.web);
+        const std::vector<unsigned char> before = fileBytes();
+        prompts.messages.clear();
+        enter(c.video, c.ptz, c.web);
+        QTest::mouseClick(stream.saveButton(), Qt::LeftButton);
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        if (*c.message) {
+            EXPECT_EQ(prompts.messages.back(), QString::fromUtf8(c.message));
+            EXPECT_EQ(fileBytes(), before);
+        } else {
+            EXPECT_EQ(prompts.messages.back(), QStringLiteral("保存成功"));
+            settings::SettingsFile saved(file->filePath().parent_path());
+            ASSERT_EQ(saved.LoadSettings(), settings::kSettingsLoaded);
+            EXPECT_EQ(saved.settings().stream.VideoPort, std::atoi(c.video));
+            EXPECT_EQ(saved.settings().stream.PTZPort, std::atoi(c.ptz));
+            EXPECT_EQ(saved.settings().stream.WEBPort, std::atoi(c.web));
+        }
+    }
 }
 
 TEST_F(EditorTest, TheGb28181PageSavesWithItsOwnMessagesAndNeverComparesItsPasswords)

@@ -1,12 +1,17 @@
 // Logins, reconnection, logout and the callback guarantees, against the in-process simulator.
 
 #include "platform/Clock.h"
+#include "sdk/netsdk/SdkEngine.h"
 #include "sdk/netsdk/Socket.h"
+#include "sdk/netsdk/Transport.h"
 #include "tests/netsdk/LabFixture.h"
 
 #include <atomic>
 #include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <vector>
 
 namespace vx::netsdk::test {
 namespace {
@@ -132,10 +137,17 @@ TEST_F(SessionTest, NoCallbackForAHandleRunsAfterItsLogoutReturns)
     fleet.cameras[0].faults.answerTwice = true;
     startLab(fleet);
     const int handle = loginTo(0);
+    // One witness session per callback thread (handles are given in turn, and consecutive
+    // handles go to consecutive threads): a reply to each, asked for after the logout, runs
+    // after every event its thread had taken before, so once all of them have arrived a late
+    // callback of the logged-out handle would have run already.
+    std::vector<int> witnesses;
+    for (size_t i = 0; i < CallbackThreads; ++i)
+        witnesses.push_back(loginTo(0));
     std::atomic<bool> loggedOut{false};
     std::atomic<int> late{0};
     events.onReply = [&](const ReplyRecord& r) {
-        if (loggedOut)
+        if (loggedOut && r.handle == handle)
             ++late;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     };
@@ -144,7 +156,10 @@ TEST_F(SessionTest, NoCallbackForAHandleRunsAfterItsLogoutReturns)
     ASSERT_TRUE(events.waitReplies(handle, 1012, 1));
     EXPECT_EQ(IP_NET_DVR_Logout(handle), 0);
     loggedOut = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (const int witness : witnesses) {
+        ASSERT_EQ(IP_NET_DVR_SystemControl(witness, 1012, 0, "RESPONSE_PARAM"), 0);
+        EXPECT_TRUE(events.waitReplies(witness, 1012)) << witness;
+    }
     EXPECT_EQ(late.load(), 0);
     EXPECT_NE(IP_NET_DVR_SystemControl(handle, 1012, 0, "RESPONSE_PARAM"), 0);
     EXPECT_NE(IP_NET_DVR_Logout(handle), 0) << "a handle is logged out once";
@@ -190,7 +205,21 @@ TEST_F(SessionTest, KeepAliveHoldsAnIdleSessionAndDetectsASilentCamera)
     camsim::Faults frozen;
     frozen.delayMs = 10 * camsim::CameraIdleTimeoutMs; // nothing it sends arrives in time
     ASSERT_TRUE(sim->setFaults(1, frozen));
-    vx::platform::Sleep(2 * camsim::CameraIdleTimeoutMs);
+    // The witness that the idle timeout has passed for the idle session, as the simulator's
+    // own clock and sweep see it: connections that never say a word, opened one after the
+    // other, each closed by the sweep after the login-stage timeout, until together they span
+    // the idle timeout. The sweep that closes the last one looks at the idle session too.
+    uint32_t ip = 0;
+    uint16_t port = 0;
+    ASSERT_TRUE(ParseHostPort(sim->labAddress(), ip, port));
+    for (uint32_t spanned = 0; spanned < camsim::CameraIdleTimeoutMs; spanned += camsim::LoginStageTimeoutMs) {
+        UniqueFd silent(ConnectWithTimeout(ip, port, 2000));
+        ASSERT_TRUE(silent.valid());
+        pollfd p{silent.get(), POLLIN, 0};
+        uint8_t byte = 0;
+        ASSERT_EQ(poll(&p, 1, 60000), 1) << "the simulator kept a silent connection";
+        ASSERT_EQ(recv(silent.get(), &byte, 1, 0), 0);
+    }
     EXPECT_EQ(events.waitStatus(stalled, {IP_NET_DVR_EVENT_SESSION_LOST}), IP_NET_DVR_EVENT_SESSION_LOST);
     ASSERT_EQ(IP_NET_DVR_SystemControl(idle, 1012, 0, "RESPONSE_PARAM"), 0);
     EXPECT_TRUE(events.waitReplies(idle, 1012));
@@ -231,7 +260,8 @@ TEST_F(SessionTest, CleanupEndsALoginWaitingForItsCamera)
         result = IP_NET_DVR_Login("192.168.1.11", 8000, "admin", "739105", nullptr);
         returned = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The camera has been greeted: the login waits for its answer.
+    EXPECT_TRUE(Eventually([&] { return sim->connectionCount(0) == 1; })) << "the login never reached the camera";
     EXPECT_FALSE(returned.load()); // still waiting for the camera
     EXPECT_EQ(IP_NET_DVR_Cleanup(), 0);
     login.join();

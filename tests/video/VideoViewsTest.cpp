@@ -193,8 +193,13 @@ TEST_F(VideoViewsTest, SingleViewOfACameraThatCannotLogInStaysBlackWithoutAMessa
     DevicePtr absent = addOfflineRow("192.168.1.240");
     WatchVideo view(core->access(), absent, false);
     view.show();
-    ASSERT_TRUE(RunUntil([&] { return view.loginAttempts() == 3; }, 60000));
-    QTest::qWait(200);
+    // The start was queued when the view was shown; a call queued after it runs once the
+    // start has returned, with all its attempts made and nothing more to come.
+    bool startEnded = false;
+    QMetaObject::invokeMethod(&view, [&] { startEnded = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(RunUntil([&] { return startEnded; }, 60000));
+    EXPECT_EQ(view.loginAttempts(), 3);
+    EXPECT_EQ(view.owner().port.load(), 0) << "no stream was opened";
     EXPECT_EQ(view.owner().realHandle.load(), 0);
     EXPECT_FALSE(view.surface()->hasPicture());
     EXPECT_TRUE(port->recordedPrompts.messages.empty());
