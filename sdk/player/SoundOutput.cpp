@@ -1,5 +1,7 @@
 #include "sdk/player/SoundOutput.h"
 
+#include "platform/QueuedCall.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -138,7 +140,7 @@ void SoundOutput::push(const int16_t* samples, size_t count, uint32_t sampleRate
         }
     }
     if (g_sinkRate != sampleRate && !g_sinkRequested.exchange(true))
-        QMetaObject::invokeMethod(app, [sampleRate] { StartSink(sampleRate); }, Qt::QueuedConnection);
+        vx::platform::InvokeQueued(app, [sampleRate] { StartSink(sampleRate); });
 }
 
 void SoundOutput::clear()

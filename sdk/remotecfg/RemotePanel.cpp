@@ -1,6 +1,7 @@
 #include "sdk/remotecfg/RemotePanel.h"
 
 #include "platform/CodePage.h"
+#include "platform/QueuedCall.h"
 #include "sdk/remotecfg/ConfigPages.h"
 
 #include <QComboBox>
@@ -91,13 +92,12 @@ void RemotePanel::buildPage(const ConfigPage& page)
 
 void RemotePanel::linkStateChanged(LinkState state)
 {
-    QMetaObject::invokeMethod(this, [this, state] { onState(state); }, Qt::QueuedConnection);
+    vx::platform::InvokeQueued(this, [this, state] { onState(state); });
 }
 
 void RemotePanel::linkReplied(int code, bool accepted, const std::string& reply)
 {
-    QMetaObject::invokeMethod(this, [this, code, accepted, reply] { onReply(code, accepted, reply); },
-                              Qt::QueuedConnection);
+    vx::platform::InvokeQueued(this, [this, code, accepted, reply] { onReply(code, accepted, reply); });
 }
 
 // ---- GUI thread ---------------------------------------------------------------------------

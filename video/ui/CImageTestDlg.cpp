@@ -1,5 +1,6 @@
 #include "video/ui/CImageTestDlg.h"
 
+#include "platform/QueuedCall.h"
 #include "video/ui/CImageTestShowVersionDlg.h"
 #include "video/ui/VideoSurface.h"
 
@@ -30,8 +31,7 @@ CImageTestDlg::CImageTestDlg(ImageTestDevices& devices, ImageTestSetup setup, QW
     m_runner = std::make_unique<ImageTestRunner>(devices, std::move(setup), m_surface->target(),
                                                  [bar](const std::string& version) {
                                                      const QString text = QString::fromLocal8Bit(version);
-                                                     QMetaObject::invokeMethod(bar, [bar, text] { bar->setText(text); },
-                                                                               Qt::QueuedConnection);
+                                                     vx::platform::InvokeQueued(bar, [bar, text] { bar->setText(text); });
                                                  });
 }
 

@@ -1,5 +1,7 @@
 #include "video/ui/VideoSurface.h"
 
+#include "platform/QueuedCall.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QResizeEvent>
@@ -12,7 +14,7 @@ VideoSurface::VideoSurface(QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Called on a decoding thread: only posts; the picture is taken on this widget's thread.
-    m_target->setListener([this] { QMetaObject::invokeMethod(this, [this] { takePicture(); }, Qt::QueuedConnection); });
+    m_target->setListener([this] { vx::platform::InvokeQueued(this, [this] { takePicture(); }); });
 }
 
 VideoSurface::~VideoSurface()
