@@ -1,6 +1,8 @@
 #include "cli/ConsolePort.h"
 
+#include "access/AnsiText.h"
 #include "access/RowUpdatePoster.h"
+#include "cli/PrintableText.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 
@@ -37,7 +39,7 @@ void ConsolePort::setCommandControlsEnabled(bool enabled)
 void ConsolePort::showMessage(const QString& text, const QString&)
 {
     m_messages.push_back(text);
-    std::fprintf(m_out, "%s\n", text.toLocal8Bit().constData());
+    std::fprintf(m_out, "%s\n", PrintableText(text).c_str());
     std::fflush(m_out);
 }
 
@@ -45,7 +47,7 @@ bool ConsolePort::askYesNo(const QString& text, const QString&)
 {
     const bool selectAll = text == vx::res::LoadText(ids::SelectAllQuestion);
     const bool yes = selectAll ? m_selectAllWhenNone : m_waitOnTimeout;
-    std::fprintf(m_out, "%s %s\n", text.toLocal8Bit().constData(), yes ? "yes" : "no");
+    std::fprintf(m_out, "%s %s\n", PrintableText(text).c_str(), yes ? "yes" : "no");
     std::fflush(m_out);
     return yes;
 }
@@ -58,8 +60,9 @@ bool ConsolePort::event(QEvent* event)
             const DevicePtr& device = u.device();
             std::fprintf(m_out, "%s %s %s %d %s\n",
                          QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss")).toLatin1().constData(),
-                         RecordText(*device, device->serialNumber).c_str(), RecordText(*device, device->ipAddress).c_str(),
-                         u.column(), u.text().toLocal8Bit().constData());
+                         PrintableText(vx::access::FromAnsi(RecordText(*device, device->serialNumber))).c_str(),
+                         PrintableText(vx::access::FromAnsi(RecordText(*device, device->ipAddress))).c_str(), u.column(),
+                         PrintableText(u.text()).c_str());
             if (applyRowUpdate)
                 applyRowUpdate(u);
         });

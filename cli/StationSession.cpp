@@ -3,6 +3,7 @@
 #include "access/AnsiText.h"
 #include "app/IniSettings.h"
 #include "cli/CommandSteps.h"
+#include "cli/PrintableText.h"
 #include "cli/ProductionRecord.h"
 #include "cli/StopSignals.h"
 #include "platform/Clock.h"
@@ -88,7 +89,7 @@ int StationSession::open()
         vx::settings::SettingsFile prepared(m_directory);
         if (const int loaded = prepared.LoadSettings(); loaded != vx::settings::kSettingsLoaded) {
             std::fprintf(m_err, "vexmund-cli: %s does not load (%d); apply needs the prepared configuration\n",
-                         prepared.filePath().string().c_str(), loaded);
+                         PrintableText(prepared.filePath().string()).c_str(), loaded);
             return ExitUsage;
         }
     }
@@ -102,14 +103,15 @@ int StationSession::open()
     bool settled = false;
     QObject::connect(m_core.get(), &vx::app::ToolCore::firstSearchSettled, [&settled] { settled = true; });
     if (!m_core->startFirstSearch()) {
-        std::fprintf(m_err, "vexmund-cli: %s\n", LoadText(ids::NoValidAdapter).toLocal8Bit().constData());
+        std::fprintf(m_err, "vexmund-cli: %s\n", PrintableText(LoadText(ids::NoValidAdapter)).c_str());
         return ExitNoCamera;
     }
     if (!runUntil([&] { return settled; }))
         return ExitFailure;
     if (!m_options.adapter.empty()) {
         if (!m_port.chooseAdapter(QString::fromStdString(m_options.adapter))) {
-            std::fprintf(m_err, "vexmund-cli: no adapter with the address %s\n", m_options.adapter.c_str());
+            std::fprintf(m_err, "vexmund-cli: no adapter with the address %s\n",
+                         PrintableText(m_options.adapter).c_str());
             return ExitNoCamera;
         }
         if (!search())
@@ -170,11 +172,18 @@ bool StationSession::runStep(const Step& step, std::vector<Unit>& units)
     const QMetaObject::Connection notified = QObject::connect(&m_port, &ConsolePort::notified, [&](int code) {
         ended = ended || (byNotification && code == EndNotification(step));
     });
+    const size_t messagesBefore = m_port.messages().size();
     const bool started = StartStep(step, *m_core);
     // A handler that refused before its command began (a message, the controls untouched)
     // gives nothing to wait for; the configuration run never takes the controls.
-    if (!started || (!byNotification && step.command != "apply" && m_state.busy.load() == 0))
+    const bool refused = !started || (!byNotification && step.command != "apply" && m_state.busy.load() == 0);
+    if (refused)
         ended = true;
+    // The rows of a refused command still show what the search left ("登录成功"); what the
+    // user was told instead (a failed MP3 conversion, a file that cannot be sent) is the
+    // status of every camera that did not succeed.
+    const QString refusal =
+        refused && m_port.messages().size() > messagesBefore ? m_port.messages().back() : QString();
     const bool finished = runUntil([&] { return ended; });
     QObject::disconnect(controls);
     QObject::disconnect(notified);
@@ -189,9 +198,12 @@ bool StationSession::runStep(const Step& step, std::vector<Unit>& units)
         const DeviceRecord& device = *unit.device;
         unit.status = table.GetCellText(table.RowOf(&device), vx::access::StatusColumn);
         unit.success = StepSucceeded(step, *m_core, device, unit.status);
+        if (!unit.success && !refusal.isEmpty())
+            unit.status = refusal;
         unit.end = end;
         if (unit.status == conflict)
-            std::fprintf(m_err, "vexmund-cli: %s left out: its address is in conflict\n", unit.serial.c_str());
+            std::fprintf(m_err, "vexmund-cli: %s left out: its address is in conflict\n",
+                         PrintableText(unit.serial).c_str());
     }
     return true;
 }
@@ -214,6 +226,13 @@ RecordLine RecordOf(const Unit& unit, const std::string& command)
                       unit.status.toStdString(),
                       unit.start,
                       unit.end.empty() ? Now() : unit.end};
+}
+
+int RecordWriteFailed(const ProductionRecord& record, size_t unrecorded, std::FILE* err)
+{
+    std::fprintf(err, "vexmund-cli: the record could not be written (%s); the run ends with %zu camera(s) unrecorded\n",
+                 PrintableText(record.error()).c_str(), unrecorded);
+    return ExitFailure;
 }
 
 } // namespace vx::cli
