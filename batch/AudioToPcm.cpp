@@ -166,7 +166,8 @@ public:
             return failure;
         if (m_output.empty())
             return NoSamples;
-        const vx::platform::AtomicWriteResult written = vx::platform::AtomicFileWrite(outputPath, std::span<const uint8_t>(m_output));
+        const vx::platform::AtomicWriteResult written =
+            vx::platform::AtomicFileWrite(outputPath, std::span<const uint8_t>(m_output));
         return written.ok() ? nullptr : WriteFailure(written);
     }
 

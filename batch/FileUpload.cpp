@@ -40,7 +40,8 @@ enum class PathKind { Missing, RegularFile, Other };
 PathKind KindAt(const QString& path)
 {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(QFile::encodeName(path).toStdString(), error);
+    const std::filesystem::file_status status =
+        std::filesystem::symlink_status(QFile::encodeName(path).toStdString(), error);
     if (error || status.type() == std::filesystem::file_type::not_found)
         return PathKind::Missing;
     return status.type() == std::filesystem::file_type::regular ? PathKind::RegularFile : PathKind::Other;

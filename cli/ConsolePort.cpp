@@ -61,8 +61,8 @@ bool ConsolePort::event(QEvent* event)
             std::fprintf(m_out, "%s %s %s %d %s\n",
                          QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss")).toLatin1().constData(),
                          PrintableText(vx::access::FromAnsi(RecordText(*device, device->serialNumber))).c_str(),
-                         PrintableText(vx::access::FromAnsi(RecordText(*device, device->ipAddress))).c_str(), u.column(),
-                         PrintableText(u.text()).c_str());
+                         PrintableText(vx::access::FromAnsi(RecordText(*device, device->ipAddress))).c_str(),
+                         u.column(), PrintableText(u.text()).c_str());
             if (applyRowUpdate)
                 applyRowUpdate(u);
         });

@@ -148,7 +148,8 @@ bool ProductionRecord::writeLine(const std::string& bytes)
     const int failure = errno;
     m_error = m_path + ": " + std::strerror(failure);
     if (::ftruncate(m_fd, before.st_size) != 0)
-        m_error += std::string(" (and the part of the line written could not be removed: ") + std::strerror(errno) + ")";
+        m_error += std::string(" (and the part of the line written could not be removed: ") + std::strerror(errno) +
+                   ")";
     return false;
 }
 

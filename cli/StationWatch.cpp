@@ -71,8 +71,8 @@ int RunWatch(const CliOptions& options, StationSession& session, ProductionRecor
             s.failed = !unit.success;
             s.leftSinceFailure = false;
             failures += unit.success ? 0 : 1;
-            std::fprintf(err, "vexmund-cli: %s %s: %s\n", PrintableText(unit.serial).c_str(), PrintableText(chain).c_str(),
-                         unit.success ? "success" : "failure");
+            std::fprintf(err, "vexmund-cli: %s %s: %s\n", PrintableText(unit.serial).c_str(),
+                         PrintableText(chain).c_str(), unit.success ? "success" : "failure");
             if (record.isOpen() && !record.append(RecordOf(unit, chain)))
                 return RecordWriteFailed(record, units.size() - i, err);
         }

@@ -98,8 +98,9 @@ TEST(ProductionRecord, ALineThatDoesNotFitIsTakenBackWhole)
         EXPECT_NE(record.error().find(path), std::string::npos) << record.error();
         EXPECT_EQ(Read(path), before) << name;
         ASSERT_TRUE(record.append(Line("ST3", "V3"))) << record.error();
-        EXPECT_EQ(Read(path), before + (std::string(name).ends_with(".csv") ? ProductionRecord::CsvLine(Line("ST3", "V3"))
-                                                                               : ProductionRecord::JsonLine(Line("ST3", "V3"))));
+        const RecordLine next = Line("ST3", "V3");
+        const bool csv = std::string(name).ends_with(".csv");
+        EXPECT_EQ(Read(path), before + (csv ? ProductionRecord::CsvLine(next) : ProductionRecord::JsonLine(next)));
     }
 }
 

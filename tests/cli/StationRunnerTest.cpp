@@ -417,7 +417,8 @@ TEST_F(StationRunnerTest, AFailedMp3ConversionIsRecordedAsTheCamerasStatus)
     EXPECT_EQ(run.status, 1) << run.out;
     const std::vector<std::string> all = lines(path("record.jsonl"));
     ASSERT_EQ(all.size(), 1u) << run.out;
-    EXPECT_NE(all[0].find("\"outcome\":\"failure\",\"status\":\"MP3文件转换失败，没有上传："), std::string::npos) << all[0];
+    EXPECT_NE(all[0].find("\"outcome\":\"failure\",\"status\":\"MP3文件转换失败，没有上传："), std::string::npos)
+        << all[0];
     EXPECT_EQ(all[0].find("登录成功"), std::string::npos) << all[0];
     EXPECT_EQ(control("files ST1").find("audio "), std::string::npos) << control("files ST1");
 }
@@ -459,7 +460,8 @@ TEST_F(StationRunnerHostileTextTest, ControlCharactersAreEscapedInOutputAndCsv)
     // The JSON record keeps the exact text (escaped as JSON escapes it).
     const CommandRun json = cli("reboot --serial ST1 --record " + path("record.jsonl"));
     EXPECT_EQ(json.status, 0) << json.out;
-    EXPECT_NE(read(path("record.jsonl")).find("V5.6.2\\u001b[31m\\u000dST9"), std::string::npos) << read(path("record.jsonl"));
+    const std::string jsonRecord = read(path("record.jsonl"));
+    EXPECT_NE(jsonRecord.find("V5.6.2\\u001b[31m\\u000dST9"), std::string::npos) << jsonRecord;
 }
 
 } // namespace
