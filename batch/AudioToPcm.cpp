@@ -1,5 +1,8 @@
 #include "batch/AudioToPcm.h"
 
+#include "platform/AtomicFileWrite.h"
+#include "platform/RegularFile.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -9,8 +12,14 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <span>
 #include <vector>
 
 namespace vx::batch {
@@ -38,13 +47,18 @@ constexpr const char* DecoderOpenFailed = "Couldn't open the context with the de
 constexpr const char* SwrCreateFailed = "Couldn't create the SwrContext";
 constexpr const char* SwrInitFailed = "Couldn't initialize the SwrContext";
 constexpr const char* OutputCreateFailed = PcmCreateFailedMessage;
+constexpr const char* OutputNotRegular = "The output is not a regular file";
 constexpr const char* OutputWriteFailed = "Error writing the output file";
 constexpr const char* OutputTooLarge = "The output would exceed its size limit";
+constexpr const char* InputRateRefused = "The input's sample rate is outside 1000 to 768000 Hz";
 constexpr const char* NoSamples = "No audio could be decoded from the file";
 constexpr const char* BadArguments = "Invalid output format";
 
 constexpr int MaxRate = 768000;
-constexpr size_t OutputBufferBytes = size_t{1} << 20;
+static_assert(PcmInputRateMax == MaxRate);
+// Output samples one call of the resampler may give: the input is fed in slices that fit.
+constexpr int64_t ChunkSamples = 8000;
+constexpr int IoBufferBytes = 32768;
 
 // The input side of the resampler: what the decoder delivers. A stream may change it between
 // frames; the resampler is then drained and set up anew.
@@ -55,12 +69,56 @@ struct InputFormat {
     bool operator==(const InputFormat&) const = default;
 };
 
+// The library reads the input through the descriptor opened and checked here, never by name.
+int ReadInput(void* opaque, uint8_t* buffer, int size)
+{
+    const int fd = *static_cast<const int*>(opaque);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, static_cast<size_t>(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return AVERROR(errno);
+        return n == 0 ? AVERROR_EOF : static_cast<int>(n);
+    }
+}
+
+int64_t SeekInput(void* opaque, int64_t offset, int whence)
+{
+    const int fd = *static_cast<const int*>(opaque);
+    if (whence & AVSEEK_SIZE) {
+        struct stat info {};
+        return ::fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
+}
+
+// The atomic write's failure in the conversion's words: a node that is no file, a file that
+// could not be made, or bytes that could not be written.
+const char* WriteFailure(const vx::platform::AtomicWriteResult& result)
+{
+    switch (result.error) {
+    case EISDIR:
+    case EINVAL:
+        return OutputNotRegular;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EIO:
+        return OutputWriteFailed;
+    default:
+        return OutputCreateFailed;
+    }
+}
+
 class Conversion final {
 public:
     Conversion(int channels, int bits, int rate, uint64_t limit)
         : m_outChannels(channels == 1 ? 1 : 2)
         , m_outFormat(bits == 32 ? AV_SAMPLE_FMT_S32 : AV_SAMPLE_FMT_S16)
         , m_outRate(rate)
+        , m_frameBytes(static_cast<size_t>(m_outChannels) * static_cast<size_t>(av_get_bytes_per_sample(m_outFormat)))
         , m_limit(limit)
     {
         av_channel_layout_default(&m_outLayout, m_outChannels);
@@ -72,12 +130,14 @@ public:
         av_frame_free(&m_frame);
         av_packet_free(&m_packet);
         avcodec_free_context(&m_decoder);
-        avformat_close_input(&m_input);
+        avformat_close_input(&m_input); // leaves the custom reader alone
+        if (m_io) {
+            av_freep(&m_io->buffer);
+            avio_context_free(&m_io);
+        }
+        if (m_fd >= 0)
+            ::close(m_fd);
         av_channel_layout_uninit(&m_outLayout);
-        if (m_file)
-            std::fclose(m_file);
-        if (!m_partPath.empty())
-            std::remove(m_partPath.c_str());
     }
 
     Conversion(const Conversion&) = delete;
@@ -102,31 +162,41 @@ public:
         if (announced.rate > 0 && announced.format != AV_SAMPLE_FMT_NONE && announced.channels > 0)
             if (const char* failure = setUpResampler(announced))
                 return failure;
-        if (const char* failure = openOutput(outputPath))
-            return failure;
         if (const char* failure = decodeAll())
             return failure;
-        if (m_written == 0)
+        if (m_output.empty())
             return NoSamples;
-        const bool flushed = std::fflush(m_file) == 0;
-        const bool closed = std::fclose(m_file) == 0;
-        m_file = nullptr;
-        if (!flushed || !closed || std::rename(m_partPath.c_str(), outputPath.c_str()) != 0)
-            return OutputWriteFailed;
-        m_partPath.clear();
-        return nullptr;
+        const vx::platform::AtomicWriteResult written =
+            vx::platform::AtomicFileWrite(outputPath, std::span<const uint8_t>(m_output));
+        return written.ok() ? nullptr : WriteFailure(written);
     }
 
 private:
     const char* openInput(const std::string& path)
     {
         LimitLibraryAllocations();
-        // Only local files: the "file:" prefix keeps a name with a colon from naming a protocol,
-        // and the white list keeps a playlist inside the file from reaching out to the network.
+        m_fd = vx::platform::OpenRegularFileForReading(path);
+        if (m_fd < 0)
+            return OpenFailed;
+        auto* buffer = static_cast<uint8_t*>(av_malloc(IoBufferBytes));
+        if (buffer)
+            m_io = avio_alloc_context(buffer, IoBufferBytes, 0, &m_fd, ReadInput, nullptr, SeekInput);
+        if (!m_io) {
+            av_free(buffer);
+            return OpenFailed;
+        }
+        m_input = avformat_alloc_context();
+        if (!m_input)
+            return OpenFailed;
+        m_input->pb = m_io;
+        m_input->flags |= AVFMT_FLAG_CUSTOM_IO;
+        // Only local files: the "file:" prefix keeps a name with a colon from naming a protocol
+        // (the name still helps to guess the format), and the white list keeps a playlist
+        // inside the file from reaching out to the network.
         AVDictionary* options = nullptr;
         av_dict_set(&options, "protocol_whitelist", "file", 0);
         const std::string url = "file:" + path;
-        const int opened = avformat_open_input(&m_input, url.c_str(), nullptr, &options);
+        const int opened = avformat_open_input(&m_input, url.c_str(), nullptr, &options); // frees m_input on failure
         av_dict_free(&options);
         if (opened < 0)
             return OpenFailed;
@@ -159,10 +229,10 @@ private:
 
     const char* setUpResampler(const InputFormat& input)
     {
-        // A rate far beyond any sound card's is a damaged header; converting from it would build
-        // a filter of absurd length.
-        if (input.rate > MaxRate)
-            return SwrInitFailed;
+        // A rate below any real recording's turns each sample into thousands; one far beyond
+        // any sound card's builds a filter of absurd length. Both are damaged or hostile headers.
+        if (input.rate < PcmInputRateMin || input.rate > PcmInputRateMax)
+            return InputRateRefused;
         if (m_swr) {
             if (input == m_in)
                 return nullptr;
@@ -180,18 +250,6 @@ private:
         if (swr_init(m_swr) < 0)
             return SwrInitFailed;
         m_in = input;
-        return nullptr;
-    }
-
-    const char* openOutput(const std::string& path)
-    {
-        m_partPath = path + ".part";
-        m_file = std::fopen(m_partPath.c_str(), "wb");
-        if (!m_file) {
-            m_partPath.clear();
-            return OutputCreateFailed;
-        }
-        std::setvbuf(m_file, nullptr, _IOFBF, OutputBufferBytes);
         return nullptr;
     }
 
@@ -227,6 +285,8 @@ private:
         return nullptr;
     }
 
+    // The frame goes to the resampler in slices whose output fits one chunk, so the buffer
+    // stays the same size whatever the ratio of the rates.
     const char* convertFrame()
     {
         if (m_frame->nb_samples <= 0)
@@ -236,7 +296,21 @@ private:
             return nullptr; // a frame that cannot be described cannot be converted either
         if (const char* failure = setUpResampler(input))
             return failure;
-        return convert(const_cast<const uint8_t**>(m_frame->extended_data), m_frame->nb_samples);
+        const auto format = static_cast<AVSampleFormat>(input.format);
+        const bool planar = av_sample_fmt_is_planar(format) != 0;
+        const size_t planes = planar ? static_cast<size_t>(input.channels) : 1;
+        const size_t step = static_cast<size_t>(av_get_bytes_per_sample(format)) *
+                            (planar ? 1 : static_cast<size_t>(input.channels));
+        const int slice = static_cast<int>(
+            std::clamp<int64_t>(ChunkSamples * input.rate / m_outRate, 1, m_frame->nb_samples));
+        std::vector<const uint8_t*> in(planes);
+        for (int done = 0; done < m_frame->nb_samples; done += slice) {
+            for (size_t plane = 0; plane < planes; ++plane)
+                in[plane] = m_frame->extended_data[plane] + static_cast<size_t>(done) * step;
+            if (const char* failure = convert(in.data(), std::min(slice, m_frame->nb_samples - done)))
+                return failure;
+        }
+        return nullptr;
     }
 
     // Converts `count` input samples (none: drain) and appends the result to the output.
@@ -245,46 +319,47 @@ private:
         const int room = swr_get_out_samples(m_swr, count);
         if (room < 0)
             return SwrInitFailed;
-        const size_t frameBytes = static_cast<size_t>(m_outChannels) * static_cast<size_t>(av_get_bytes_per_sample(m_outFormat));
-        const size_t needed = (static_cast<size_t>(room) + 16) * frameBytes;
+        const size_t needed = (static_cast<size_t>(room) + 16) * m_frameBytes;
         if (m_buffer.size() < needed)
             m_buffer.resize(needed);
-        const int capacity = static_cast<int>(m_buffer.size() / frameBytes);
+        const int capacity = static_cast<int>(m_buffer.size() / m_frameBytes);
         uint8_t* out = m_buffer.data();
         const int got = swr_convert(m_swr, &out, capacity, in, count);
         if (got < 0)
             return nullptr; // the resampler refused this block; the rest may still convert
-        return append(static_cast<size_t>(got) * frameBytes);
+        return append(static_cast<size_t>(got) * m_frameBytes);
     }
 
     const char* drainResampler()
     {
         for (;;) {
-            const uint64_t before = m_written;
+            const size_t before = m_output.size();
             if (const char* failure = convert(nullptr, 0))
                 return failure;
-            if (m_written == before)
+            if (m_output.size() == before)
                 return nullptr;
         }
     }
 
+    // Stops as soon as the output would pass the limit: nothing beyond it is ever held.
     const char* append(size_t bytes)
     {
         if (bytes == 0)
             return nullptr;
-        if (m_written + bytes > m_limit)
+        if (m_output.size() + bytes > m_limit)
             return OutputTooLarge;
-        if (std::fwrite(m_buffer.data(), 1, bytes, m_file) != bytes)
-            return OutputWriteFailed;
-        m_written += bytes;
+        m_output.insert(m_output.end(), m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(bytes));
         return nullptr;
     }
 
     const int m_outChannels;
     const AVSampleFormat m_outFormat;
     const int m_outRate;
+    const size_t m_frameBytes;
     const uint64_t m_limit;
     AVChannelLayout m_outLayout{};
+    int m_fd = -1;
+    AVIOContext* m_io = nullptr;
     AVFormatContext* m_input = nullptr;
     AVCodecContext* m_decoder = nullptr;
     AVFrame* m_frame = nullptr;
@@ -292,10 +367,8 @@ private:
     SwrContext* m_swr = nullptr;
     InputFormat m_in;
     int m_stream = -1;
-    std::FILE* m_file = nullptr;
-    std::string m_partPath;
     std::vector<uint8_t> m_buffer;
-    uint64_t m_written = 0;
+    std::vector<uint8_t> m_output;
 };
 
 } // namespace

@@ -10,12 +10,20 @@
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 #include "sdk/netsdk/NetSdk.h"
+#include "sdk/netsdk/wire/FileMessages.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
 
 namespace vx::batch {
 namespace {
+
+// A converted prompt the SDK would refuse to send is refused by the conversion already.
+static_assert(PcmOutputLimitBytes == vx::netsdk::wire::MaxAudioFileBytes);
 
 using vx::res::LoadText;
 
@@ -26,10 +34,56 @@ void Tell(vx::platform::UserPrompts& prompts, const QString& text)
 
 uint32_t FailureText(bool audio) { return audio ? ids::UploadAudioFailed : ids::UploadConfigFailed; }
 
-// The MP3's PCM file: made here unless it exists. False after telling the user.
+// What lies at a path, a symbolic link taken as itself.
+enum class PathKind { Missing, RegularFile, Other };
+
+PathKind KindAt(const QString& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status =
+        std::filesystem::symlink_status(QFile::encodeName(path).toStdString(), error);
+    if (error || status.type() == std::filesystem::file_type::not_found)
+        return PathKind::Missing;
+    return status.type() == std::filesystem::file_type::regular ? PathKind::RegularFile : PathKind::Other;
+}
+
+// A link, folder, FIFO or device named as the file to send is refused: a link planted under
+// the PCM's name would send whatever file it points to, and a FIFO would stall the sender.
+bool IsSendableFile(const QString& path, vx::platform::UserPrompts& prompts)
+{
+    switch (KindAt(path)) {
+    case PathKind::RegularFile:
+        return true;
+    case PathKind::Missing:
+        Tell(prompts, LoadText(ids::UploadFileMissing).arg(QDir::toNativeSeparators(path)));
+        return false;
+    case PathKind::Other:
+        break;
+    }
+    Tell(prompts, LoadText(ids::UploadFileNotRegular).arg(QDir::toNativeSeparators(path)));
+    return false;
+}
+
+// True when the MP3 was written after the PCM file: the PCM is then an older prompt's.
+bool NewerThan(const QString& mp3, const QString& pcm)
+{
+    std::error_code error;
+    const auto mp3Time = std::filesystem::last_write_time(QFile::encodeName(mp3).toStdString(), error);
+    if (error)
+        return false;
+    const auto pcmTime = std::filesystem::last_write_time(QFile::encodeName(pcm).toStdString(), error);
+    return !error && mp3Time > pcmTime;
+}
+
+// The MP3's PCM file: made here unless it exists and the MP3 is not newer than it (an
+// existing PCM is sent unchanged, but not one older than the MP3 it was made from: the user
+// changed the prompt). False after telling the user.
 bool EnsurePcmBeside(const QString& mp3, const QString& pcm, vx::platform::UserPrompts& prompts)
 {
-    if (QFileInfo::exists(pcm))
+    const PathKind existing = KindAt(pcm);
+    if (existing == PathKind::Other)
+        return IsSendableFile(pcm, prompts);
+    if (existing == PathKind::RegularFile && !NewerThan(mp3, pcm))
         return true;
     const QString folder = QDir::toNativeSeparators(QFileInfo(pcm).absolutePath());
     if (!QFileInfo(QFileInfo(pcm).absolutePath()).isWritable()) {
@@ -74,10 +128,8 @@ std::optional<std::string> PrepareUploadFile(const QString& path, bool audio, vx
                 return std::nullopt;
         }
     }
-    if (!QFileInfo(send).isFile()) {
-        Tell(prompts, LoadText(ids::UploadFileMissing).arg(QDir::toNativeSeparators(send)));
+    if (!IsSendableFile(send, prompts))
         return std::nullopt;
-    }
     const std::u16string wide = send.toStdU16String();
     std::string ansi = vx::platform::WideToAnsi(wide);
     if (vx::platform::AnsiToWide(ansi) != wide) {
@@ -112,7 +164,7 @@ void RunUpload(const MaintenanceContext& context, UploadRun& run)
         // The row and the transfer list are ready before the SDK starts the transfer: a camera
         // that confirms at once must find the device waiting and must not have its success
         // text overwritten by "正在上传文件".
-        device->uploadKind.store(UploadKindBatch);
+        const int32_t previousKind = device->uploadKind.exchange(UploadKindBatch);
         transfer.append(device);
         context.access.rows().reportStatus(device, LoadText(ids::UploadInProgress));
         const int started = run.audio ? IP_NET_DVR_SetAudioFile(handle, run.path.c_str())
@@ -121,7 +173,10 @@ void RunUpload(const MaintenanceContext& context, UploadRun& run)
             run.sends[i].store(UploadSend::Started);
             continue;
         }
+        // Refused: nothing was handed over, so the device is no upload's any more.
         transfer.remove(device);
+        int32_t ours = UploadKindBatch;
+        device->uploadKind.compare_exchange_strong(ours, previousKind);
         run.sends[i].store(UploadSend::Refused);
         context.access.rows().reportStatus(device, LoadText(FailureText(run.audio)));
     }

@@ -35,8 +35,9 @@ QString UploadFileFilter(bool audio);
 
 // The checks of "开始上传" before any device is looked at: a path at all; for audio one of the
 // four exact endings ".pcm", ".PCM", ".mp3", ".MP3"; an MP3 converted into the PCM file beside
-// it unless that file exists (then it is sent unchanged); the file to send exists and its path
-// can be given to the SDK. Returns that path in the system code page, or nothing after telling
+// it unless that file exists and is not older than the MP3 (then it is sent unchanged); the
+// file to send is a regular file (not a link, folder, FIFO or device) and its path can be
+// given to the SDK. Returns that path in the system code page, or nothing after telling
 // the user why not (a failed conversion names the file and its reason; nothing is sent then).
 std::optional<std::string> PrepareUploadFile(const QString& path, bool audio, vx::platform::UserPrompts& prompts);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string_view>
 
 namespace vx::cli {
 namespace {
@@ -162,8 +163,10 @@ bool ParseCliOptions(int argc, char** argv, CliOptions& options, std::string& er
             words.push_back(option);
             continue;
         }
+        // An option's value never starts with "--": "--record --dir X" would otherwise take
+        // "--dir" for the record's file name and X for the command's word.
         const auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
+            if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("--")) {
                 error = option + " needs a value";
                 return false;
             }

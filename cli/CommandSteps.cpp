@@ -54,6 +54,14 @@ bool CheckStep(const Step& step, std::string& error)
             error = "the product name takes 1 to " + std::to_string(vx::batch::ProductNameMaxLength) + " characters";
             return false;
         }
+        // The camera takes the text in the system code page; a character it lacks would arrive
+        // as "?" while the run reported success.
+        const std::u16string wide = text.toStdU16String();
+        if (vx::platform::AnsiToWide(vx::platform::WideToAnsi(wide)) != wide) {
+            error = "the product name has characters that code page " + std::to_string(vx::platform::AnsiCodePage()) +
+                    " cannot hold";
+            return false;
+        }
     }
     if (step.command == "ageing" && !vx::batch::AcceptedAgeingTime(step.argument)) {
         error = "the ageing time takes " + std::to_string(vx::batch::AgeingMinutesMin) + " to " +

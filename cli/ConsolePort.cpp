@@ -1,7 +1,9 @@
 #include "cli/ConsolePort.h"
 
+#include "access/AnsiText.h"
 #include "access/RowUpdatePoster.h"
 #include "resources/QuestionTexts.h"
+#include "cli/PrintableText.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 
@@ -38,7 +40,7 @@ void ConsolePort::setCommandControlsEnabled(bool enabled)
 void ConsolePort::showMessage(const QString& text, const QString&)
 {
     m_messages.push_back(text);
-    std::fprintf(m_out, "%s\n", text.toLocal8Bit().constData());
+    std::fprintf(m_out, "%s\n", PrintableText(text).c_str());
     std::fflush(m_out);
 }
 
@@ -55,11 +57,11 @@ bool ConsolePort::ask(vx::platform::Question question)
     default:
         ++m_unknownQuestions;
         std::fprintf(m_out, "vexmund-cli: no answer for the question \"%s\"; answered no\n",
-                     vx::res::QuestionText(question).toLocal8Bit().constData());
+                     PrintableText(vx::res::QuestionText(question)).c_str());
         std::fflush(m_out);
         return false;
     }
-    std::fprintf(m_out, "%s %s\n", vx::res::QuestionText(question).toLocal8Bit().constData(), yes ? "yes" : "no");
+    std::fprintf(m_out, "%s %s\n", PrintableText(vx::res::QuestionText(question)).c_str(), yes ? "yes" : "no");
     std::fflush(m_out);
     return yes;
 }
@@ -72,8 +74,9 @@ bool ConsolePort::event(QEvent* event)
             const DevicePtr& device = u.device();
             std::fprintf(m_out, "%s %s %s %d %s\n",
                          QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss")).toLatin1().constData(),
-                         RecordText(*device, device->serialNumber).c_str(), RecordText(*device, device->ipAddress).c_str(),
-                         u.column(), u.text().toLocal8Bit().constData());
+                         PrintableText(vx::access::FromAnsi(RecordText(*device, device->serialNumber))).c_str(),
+                         PrintableText(vx::access::FromAnsi(RecordText(*device, device->ipAddress))).c_str(),
+                         u.column(), PrintableText(u.text()).c_str());
             if (applyRowUpdate)
                 applyRowUpdate(u);
         });

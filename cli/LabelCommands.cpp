@@ -1,6 +1,7 @@
 #include "cli/LabelCommands.h"
 
 #include "core/DeviceLabels.h"
+#include "cli/PrintableText.h"
 #include "cli/StationSession.h"
 #include "discovery/DeviceTable.h"
 #include "labels/DeviceQrImage.h"
@@ -21,7 +22,8 @@ int WriteQr(const vx::labels::LabelDevice& device, const std::string& path, std:
     const vx::labels::GreyImage code =
         vx::labels::MakeDeviceQrImage(vx::labels::DeviceDialogQrText(device.cloudId, device.password));
     if (code.empty()) {
-        std::fprintf(err, "vexmund-cli: the cloud ID %s does not fit in a QR code\n", device.cloudId.c_str());
+        std::fprintf(err, "vexmund-cli: the cloud ID %s does not fit in a QR code\n",
+                     PrintableText(device.cloudId).c_str());
         return ExitFailure;
     }
     const vx::labels::GreyImage saved = vx::labels::MakeSavedQrImage(code, vx::labels::CloudIdCaption(device.cloudId));
@@ -30,12 +32,13 @@ int WriteQr(const vx::labels::LabelDevice& device, const std::string& path, std:
     case vx::labels::SaveImageResult::Written:
         return ExitSuccess;
     case vx::labels::SaveImageResult::NoFormat:
-        std::fprintf(err, "vexmund-cli: %s: no image format for this name (.bmp .png .jpg .gif .tif)\n", path.c_str());
+        std::fprintf(err, "vexmund-cli: %s: no image format for this name (.bmp .png .jpg .gif .tif)\n",
+                     PrintableText(path).c_str());
         return ExitUsage;
     case vx::labels::SaveImageResult::Failed:
         break;
     }
-    std::fprintf(err, "vexmund-cli: %s: %s\n", path.c_str(), error.c_str());
+    std::fprintf(err, "vexmund-cli: %s: %s\n", PrintableText(path).c_str(), PrintableText(error).c_str());
     return ExitFailure;
 }
 
@@ -56,7 +59,7 @@ int PrintLabel(const vx::labels::LabelDevice& device, const std::string& path, s
     pdf.setResolution(1200);
     pdf.setTitle(QStringLiteral("print"));
     if (!job.paintOn(pdf)) {
-        std::fprintf(err, "vexmund-cli: %s cannot be written\n", path.c_str());
+        std::fprintf(err, "vexmund-cli: %s cannot be written\n", PrintableText(path).c_str());
         return ExitFailure;
     }
     return ExitSuccess;
@@ -81,20 +84,21 @@ int RunLabelCommand(const CliOptions& options, vx::discovery::DeviceTable& table
             continue;
         const vx::labels::LabelDevice values = vx::core::LabelDeviceOf(*device);
         if (vx::labels::IsRecorder(values)) {
-            std::fprintf(err, "vexmund-cli: %s is a recorder: it has no QR code or label\n", serial.c_str());
+            std::fprintf(err, "vexmund-cli: %s is a recorder: it has no QR code or label\n",
+                         PrintableText(serial).c_str());
             return ExitFailure;
         }
         if (options.command == "qr" && values.cloudId.empty()) {
-            std::fprintf(err, "vexmund-cli: %s has no cloud ID\n", serial.c_str());
+            std::fprintf(err, "vexmund-cli: %s has no cloud ID\n", PrintableText(serial).c_str());
             return ExitFailure;
         }
         const int status =
             options.command == "qr" ? WriteQr(values, options.out, err) : PrintLabel(values, options.pdf, err);
         if (status == ExitSuccess)
-            std::fprintf(out, "%s\n", (options.command == "qr" ? options.out : options.pdf).c_str());
+            std::fprintf(out, "%s\n", PrintableText(options.command == "qr" ? options.out : options.pdf).c_str());
         return status;
     }
-    std::fprintf(err, "vexmund-cli: no camera with the serial number %s\n", serial.c_str());
+    std::fprintf(err, "vexmund-cli: no camera with the serial number %s\n", PrintableText(serial).c_str());
     return ExitNoCamera;
 }
 

@@ -1,5 +1,7 @@
 #include "cli/ProductionRecord.h"
 
+#include "cli/PrintableText.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -45,9 +47,12 @@ std::string JsonString(const std::string& text)
     return out + "\"";
 }
 
-std::string CsvField(const std::string& text)
+// Control bytes are escaped as the console output escapes them: a spreadsheet or a terminal
+// showing the file must not be steered by a camera's text. Then the usual quoting.
+std::string CsvField(const std::string& raw)
 {
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
+    const std::string text = PrintableText(raw);
+    if (text.find_first_of(",\"") == std::string::npos)
         return text;
     std::string out = "\"";
     for (const char c : text)
@@ -62,8 +67,11 @@ bool WriteWhole(int fd, const std::string& bytes)
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
             return false;
+        }
         done += static_cast<size_t>(n);
     }
     return true;
@@ -79,6 +87,7 @@ ProductionRecord::~ProductionRecord()
 
 bool ProductionRecord::open(const std::string& path, std::string& error)
 {
+    m_path = path;
     m_csv = path.size() >= 4 && path.compare(path.size() - 4, 4, ".csv") == 0;
     m_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
     struct stat info {};
@@ -93,8 +102,10 @@ bool ProductionRecord::open(const std::string& path, std::string& error)
         std::string header;
         for (const Field& field : kFields)
             header += std::string(header.empty() ? "" : ",") + field.name;
-        if (!WriteWhole(m_fd, header + "\n")) {
-            error = path + ": " + std::strerror(errno);
+        if (!writeLine(header + "\n")) {
+            error = m_error;
+            ::close(m_fd);
+            m_fd = -1;
             return false;
         }
     }
@@ -119,7 +130,29 @@ std::string ProductionRecord::CsvLine(const RecordLine& line)
 
 bool ProductionRecord::append(const RecordLine& line)
 {
-    return m_fd >= 0 && WriteWhole(m_fd, m_csv ? CsvLine(line) : JsonLine(line));
+    if (m_fd < 0) {
+        m_error = m_path + ": not open";
+        return false;
+    }
+    return writeLine(m_csv ? CsvLine(line) : JsonLine(line));
+}
+
+bool ProductionRecord::writeLine(const std::string& bytes)
+{
+    // The file is opened for appending: the line begins at the end it has now.
+    struct stat before {};
+    if (::fstat(m_fd, &before) != 0) {
+        m_error = m_path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (WriteWhole(m_fd, bytes))
+        return true;
+    const int failure = errno;
+    m_error = m_path + ": " + std::strerror(failure);
+    if (::ftruncate(m_fd, before.st_size) != 0)
+        m_error += std::string(" (and the part of the line written could not be removed: ") + std::strerror(errno) +
+                   ")";
+    return false;
 }
 
 } // namespace vx::cli

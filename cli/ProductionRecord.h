@@ -2,6 +2,11 @@
 // The production record: one line per camera and command, appended whole (one write per line,
 // so an interrupted run leaves every finished unit and no half line). JSON Lines, or CSV when
 // the file name ends in ".csv" (a header line when the file is new).
+//
+// A write that does not take the whole line (a full disk, a file size limit) is undone: the
+// file is cut back to where the line began, so the record never holds half a line and the
+// next line, of this run or a later one, starts on a line of its own. The caller then ends
+// the run: a station must not go on with cameras it can no longer record.
 
 #include <string>
 
@@ -30,15 +35,22 @@ public:
     // Opens (creates) the file for appending; false with the reason when it cannot be written.
     // Texts are UTF-8.
     bool open(const std::string& path, std::string& error);
+    // False when the line could not be written whole (the file is then as it was before).
     bool append(const RecordLine& line);
     bool isOpen() const { return m_fd >= 0; }
+    // Why the last open or append failed: "<path>: <reason>".
+    const std::string& error() const { return m_error; }
 
     static std::string JsonLine(const RecordLine& line);
     static std::string CsvLine(const RecordLine& line);
 
 private:
+    bool writeLine(const std::string& bytes);
+
     int m_fd = -1;
     bool m_csv = false;
+    std::string m_path;
+    std::string m_error;
 };
 
 } // namespace vx::cli

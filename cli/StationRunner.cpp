@@ -2,6 +2,7 @@
 
 #include "cli/CommandSteps.h"
 #include "cli/LabelCommands.h"
+#include "cli/PrintableText.h"
 #include "cli/ProductionRecord.h"
 #include "cli/StationSession.h"
 #include "cli/StationWatch.h"
@@ -11,6 +12,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -22,7 +25,8 @@ namespace {
 class FolderLock final {
 public:
     explicit FolderLock(const std::string& directory)
-        : m_fd(::open((directory + "/.vexmund-cli.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644))
+        : m_fd(::open((std::filesystem::path(directory) / ".vexmund-cli.lock").c_str(),
+                      O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644))
     {
     }
     ~FolderLock()
@@ -56,8 +60,8 @@ void PrintRows(vx::discovery::DeviceTable& table, std::FILE* out)
     for (int row = 0; row < table.RowCount(); ++row) {
         QStringList cells;
         for (int column = 0; column < vx::discovery::DeviceTable::ColumnCount; ++column)
-            cells << table.GetCellText(row, column);
-        std::fprintf(out, "%s\n", cells.join(QLatin1Char('\t')).toLocal8Bit().constData());
+            cells << QString::fromStdString(PrintableText(table.GetCellText(row, column)));
+        std::fprintf(out, "%s\n", cells.join(QLatin1Char('\t')).toUtf8().constData());
     }
 }
 
@@ -76,12 +80,12 @@ std::vector<Unit> SelectUnits(const CliOptions& options, vx::discovery::DeviceTa
     };
     for (const std::string& serial : options.serials)
         if (!held(serial, &DeviceRecord::serialNumber)) {
-            std::fprintf(err, "vexmund-cli: no camera with the serial number %s\n", serial.c_str());
+            std::fprintf(err, "vexmund-cli: no camera with the serial number %s\n", PrintableText(serial).c_str());
             units.push_back(StationSession::NotFoundUnit(serial, {}));
         }
     for (const std::string& address : options.addresses)
         if (!held(address, &DeviceRecord::ipAddress)) {
-            std::fprintf(err, "vexmund-cli: no camera with the address %s\n", address.c_str());
+            std::fprintf(err, "vexmund-cli: no camera with the address %s\n", PrintableText(address).c_str());
             units.push_back(StationSession::NotFoundUnit({}, address));
         }
     return units;
@@ -109,10 +113,10 @@ int RunOnce(const CliOptions& options, StationSession& session, ProductionRecord
         return ExitFailure;
     }
     int failures = units.empty() || session.unknownQuestions() > 0 ? 1 : 0;
-    for (const Unit& unit : units) {
-        failures += unit.success ? 0 : 1;
-        if (record.isOpen() && !record.append(RecordOf(unit, step.text())))
-            std::fprintf(err, "vexmund-cli: the record could not be written\n");
+    for (size_t i = 0; i < units.size(); ++i) {
+        failures += units[i].success ? 0 : 1;
+        if (record.isOpen() && !record.append(RecordOf(units[i], step.text())))
+            return RecordWriteFailed(record, units.size() - i, err);
     }
     return failures == 0 ? ExitSuccess : ExitFailure;
 }
@@ -126,7 +130,7 @@ int RunStation(const CliOptions& options, std::FILE* out, std::FILE* err)
     for (const Step& step : options.chain) {
         std::string error;
         if (!CheckStep(step, error)) {
-            std::fprintf(err, "vexmund-cli: %s\n", error.c_str());
+            std::fprintf(err, "vexmund-cli: %s\n", PrintableText(error).c_str());
             return ExitUsage;
         }
     }
@@ -135,13 +139,17 @@ int RunStation(const CliOptions& options, std::FILE* out, std::FILE* err)
 
     FolderLock lock(directory);
     if (!lock.take()) {
-        std::fprintf(err, "vexmund-cli: another runner works in %s (or the folder is not writable)\n", directory.c_str());
+        std::fprintf(err, "vexmund-cli: another runner works in %s (or the folder is not writable)\n",
+                     PrintableText(directory).c_str());
         return ExitUsage;
     }
+    // Past a file size limit (ulimit -f) a write must fail and be said, not kill the runner
+    // with half a record line written.
+    std::signal(SIGXFSZ, SIG_IGN);
     ProductionRecord record;
     std::string error;
     if (!options.record.empty() && !record.open(options.record, error)) {
-        std::fprintf(err, "vexmund-cli: cannot write the record: %s\n", error.c_str());
+        std::fprintf(err, "vexmund-cli: cannot write the record: %s\n", PrintableText(error).c_str());
         return ExitUsage;
     }
     InstallStopSignals();

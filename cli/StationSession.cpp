@@ -3,6 +3,7 @@
 #include "access/AnsiText.h"
 #include "core/IniSettings.h"
 #include "cli/CommandSteps.h"
+#include "cli/PrintableText.h"
 #include "cli/ProductionRecord.h"
 #include "cli/StopSignals.h"
 #include "platform/Clock.h"
@@ -90,7 +91,7 @@ int StationSession::open()
         vx::settings::SettingsFile prepared(m_directory);
         if (const int loaded = prepared.LoadSettings(); loaded != vx::settings::kSettingsLoaded) {
             std::fprintf(m_err, "vexmund-cli: %s does not load (%d); apply needs the prepared configuration\n",
-                         prepared.filePath().string().c_str(), loaded);
+                         PrintableText(prepared.filePath().string()).c_str(), loaded);
             return ExitUsage;
         }
     }
@@ -104,14 +105,15 @@ int StationSession::open()
     bool settled = false;
     QObject::connect(m_core.get(), &vx::core::ToolCore::firstSearchSettled, [&settled] { settled = true; });
     if (!m_core->startFirstSearch()) {
-        std::fprintf(m_err, "vexmund-cli: %s\n", LoadText(ids::NoValidAdapter).toLocal8Bit().constData());
+        std::fprintf(m_err, "vexmund-cli: %s\n", PrintableText(LoadText(ids::NoValidAdapter)).c_str());
         return ExitNoCamera;
     }
     if (!runUntil([&] { return settled; }))
         return ExitFailure;
     if (!m_options.adapter.empty()) {
         if (!m_port.chooseAdapter(QString::fromStdString(m_options.adapter))) {
-            std::fprintf(m_err, "vexmund-cli: no adapter with the address %s\n", m_options.adapter.c_str());
+            std::fprintf(m_err, "vexmund-cli: no adapter with the address %s\n",
+                         PrintableText(m_options.adapter).c_str());
             return ExitNoCamera;
         }
         if (!search())
@@ -207,9 +209,14 @@ bool StationSession::runStep(const Step& step, std::vector<Unit>& units)
             if (event.kind() == kind)
                 outcomes = event.outcomes();
         });
+    const size_t messagesBefore = m_port.messages().size();
     StartStep(step, *m_core);
     // A command refused at once has said so already (its end is queued or nothing runs).
     QCoreApplication::sendPostedEvents(&m_port);
+    // The rows of a command refused before it began still show what the search left
+    // ("登录成功"); what the user was told instead (a failed MP3 conversion, a file that cannot
+    // be sent) is the status of every camera the command did not run for.
+    const QString refusal = m_port.messages().size() > messagesBefore ? m_port.messages().back() : QString();
     const auto running = [&] {
         return m_state.busy.load() != 0 || (kind == vx::access::CommandKind::ConfigRun && m_core->configRun().running());
     };
@@ -239,11 +246,13 @@ bool StationSession::runStep(const Step& step, std::vector<Unit>& units)
             unit.success = false;
             unit.outcome = "failure";
             unit.reason = "not-started";
+            if (!refusal.isEmpty())
+                unit.status = refusal;
             continue;
         }
         MarkUnit(unit, *outcome);
         if (outcome->reason == vx::access::OutcomeReason::Conflict)
-            std::fprintf(m_err, "vexmund-cli: %s left out: its address is in conflict\n", unit.serial.c_str());
+            std::fprintf(m_err, "vexmund-cli: %s left out: its address is in conflict\n", PrintableText(unit.serial).c_str());
     }
     return true;
 }
@@ -271,6 +280,13 @@ RecordLine RecordOf(const Unit& unit, const std::string& command)
         line.cloudId = Utf8(RecordText(d, d.cloudId));
     }
     return line;
+}
+
+int RecordWriteFailed(const ProductionRecord& record, size_t unrecorded, std::FILE* err)
+{
+    std::fprintf(err, "vexmund-cli: the record could not be written (%s); the run ends with %zu camera(s) unrecorded\n",
+                 PrintableText(record.error()).c_str(), unrecorded);
+    return ExitFailure;
 }
 
 } // namespace vx::cli

@@ -87,4 +87,9 @@ private:
 struct RecordLine;
 RecordLine RecordOf(const Unit& unit, const std::string& command);
 
+// A record line that could not be written ends the run: says so, with the cameras left
+// without a line, and gives the exit status (1: cameras were touched).
+class ProductionRecord;
+int RecordWriteFailed(const ProductionRecord& record, size_t unrecorded, std::FILE* err);
+
 } // namespace vx::cli

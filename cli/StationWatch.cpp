@@ -1,5 +1,6 @@
 #include "cli/StationWatch.h"
 
+#include "cli/PrintableText.h"
 #include "cli/ProductionRecord.h"
 #include "cli/StationSession.h"
 #include "cli/StopSignals.h"
@@ -63,16 +64,17 @@ int RunWatch(const CliOptions& options, StationSession& session, ProductionRecor
                              step.command.c_str());
                 return ExitFailure;
             }
-        for (const Unit& unit : units) {
+        for (size_t i = 0; i < units.size(); ++i) {
+            const Unit& unit = units[i];
             Seen& s = seen[RecordText(*unit.device, unit.device->serialNumber)];
             ++s.runs;
             s.failed = !unit.success;
             s.leftSinceFailure = false;
             failures += unit.success ? 0 : 1;
-            std::fprintf(err, "vexmund-cli: %s %s: %s\n", unit.serial.c_str(), chain.c_str(),
-                         unit.success ? "success" : "failure");
+            std::fprintf(err, "vexmund-cli: %s %s: %s\n", PrintableText(unit.serial).c_str(),
+                         PrintableText(chain).c_str(), unit.success ? "success" : "failure");
             if (record.isOpen() && !record.append(RecordOf(unit, chain)))
-                std::fprintf(err, "vexmund-cli: the record could not be written\n");
+                return RecordWriteFailed(record, units.size() - i, err);
         }
     }
     return failures == 0 ? ExitSuccess : ExitFailure;

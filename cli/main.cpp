@@ -2,6 +2,7 @@
 // window drives, with a production record. Usage: vexmund-cli --help.
 
 #include "cli/CliOptions.h"
+#include "cli/PrintableText.h"
 #include "cli/StationRunner.h"
 #include "platform/NetGuard.h"
 
@@ -22,7 +23,7 @@ int main(int argc, char** argv)
     vx::cli::CliOptions options;
     std::string error;
     if (!vx::cli::ParseCliOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "vexmund-cli: %s\n%s", error.c_str(), vx::cli::CliUsage());
+        std::fprintf(stderr, "vexmund-cli: %s\n%s", vx::cli::PrintableText(error).c_str(), vx::cli::CliUsage());
         return 2;
     }
     // The QR image's caption and the label page need fonts; nothing is shown on a screen.

@@ -3,14 +3,28 @@
 #include "platform/PrivateProfile.h"
 #include "resources/StringTables.h"
 
+#include <filesystem>
+
 namespace vx::core {
 
 using platform::GetPrivateProfileIntA;
 using platform::WritePrivateProfileStringA;
 
+namespace {
+
+// The folder is given with or without its trailing slash ("--dir /opt/vx" from the runner's
+// command line, the executable's folder with one); pasted on as text, the first would name
+// "/opt/vxConfig.ini" beside the folder, a file anyone who can write next to it controls.
+std::string InFolder(const std::string& directory, const char* name)
+{
+    return (std::filesystem::path(directory) / name).string();
+}
+
+} // namespace
+
 std::string IniPath(const std::string& directory)
 {
-    return directory + IniFileName;
+    return InFolder(directory, IniFileName);
 }
 
 int LanguageForLangId(uint16_t langId)
@@ -36,7 +50,7 @@ StartupResult ReadStartupSettings(const std::string& directory, uint16_t systemL
     if (result.language == 1) {
         // Without its module the tool runs in Chinese throughout, so that the language flag
         // (remote configuration) matches the texts the user sees.
-        result.englishModuleLoaded = res::LoadEnglishModule(directory + res::EnglishModuleFile);
+        result.englishModuleLoaded = res::LoadEnglishModule(InFolder(directory, res::EnglishModuleFile));
         if (!result.englishModuleLoaded)
             result.language = 0;
     } else {

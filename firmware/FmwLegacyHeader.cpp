@@ -2,6 +2,9 @@
 
 #include "firmware/FmwCrc32.h"
 #include "firmware/FmwLayout.h"
+#include "platform/RegularFile.h"
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -14,9 +17,14 @@ namespace vx::firmware {
 bool ReadLegacyHeaderBlock(const char* path, LegacyHeaderBlock& block)
 {
     block.fill(0);
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), &std::fclose);
-    if (!file)
+    // Not blocking on a FIFO, and only a regular file is read.
+    const int fd = vx::platform::OpenRegularFileForReading(path);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr, &std::fclose);
+    if (!file) {
+        if (fd >= 0)
+            ::close(fd);
         return false;
+    }
     std::fread(block.data(), 1, block.size(), file.get());
     return !std::ferror(file.get());
 }

@@ -26,6 +26,9 @@ bool EncodeGif(FILE* file, const GreyPixels& image, std::string* error)
         SetWriteError(error, "cannot create the GIF writer");
         return false;
     }
+    // GIF89a, as image viewers and the saved images of other tools write it; giflib would
+    // otherwise choose GIF87a for an image without extension blocks.
+    EGifSetGifVersion(gif, true);
     GifColorType colours[256];
     for (int level = 0; level < 256; ++level)
         colours[level].Red = colours[level].Green = colours[level].Blue = static_cast<GifByteType>(level);

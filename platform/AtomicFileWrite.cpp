@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 namespace vx::platform {
@@ -92,7 +93,7 @@ AtomicWriteResult AtomicFileWrite(const std::string& path, std::span<const uint8
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
-        temporary = folder + name + ".tmp-" + randomSuffix();
+        temporary = (std::filesystem::path(folder) / (name + ".tmp-" + randomSuffix())).string();
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return failure(errno, path, std::string("cannot create a file in its folder: ") + std::strerror(errno));

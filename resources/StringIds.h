@@ -155,6 +155,7 @@ inline constexpr uint32_t AudioConvertFailed = 4053;    // the MP3 could not be 
 inline constexpr uint32_t PcmFolderNotWritable = 4054;  // no PCM file can be written beside the MP3 (%1)
 inline constexpr uint32_t UploadFileMissing = 4055;     // the file to send does not exist (%1)
 inline constexpr uint32_t UploadPathNotAnsi = 4056;     // the path has characters the code page lacks (%1)
+inline constexpr uint32_t UploadFileNotRegular = 4057;  // the file to send is a link, folder or device (%1)
 // Batch operations: the device setting dialogs (OSD, custom version, speaker/light ageing).
 inline constexpr uint32_t OsdDialogTitle = 4500;           // "OSD修改"
 inline constexpr uint32_t OsdApply = 4501;                 // "设置时间和标题"

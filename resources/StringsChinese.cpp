@@ -171,6 +171,7 @@ constexpr VxStringEntry kChinese[] = {
     {PcmFolderNotWritable, "MP3文件所在的文件夹不可写，无法生成PCM文件：%1"},
     {UploadFileMissing, "上传文件不存在：%1"},
     {UploadPathNotAnsi, "文件路径含有系统代码页不支持的字符：%1"},
+    {UploadFileNotRegular, "上传文件不是普通文件（链接、文件夹或设备文件不能上传）：%1"},
     {OsdDialogTitle, "OSD修改"},
     {OsdApply, "设置时间和标题"},
     {OsdDisplay, "OSD显示"},

@@ -1,9 +1,13 @@
 #include "firmware/upgrade/FirmwareDirectory.h"
 
 #include "firmware/upgrade/CompareVersions.h"
+#include "platform/RegularFile.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstddef>
 #include <cstring>
@@ -15,13 +19,23 @@ namespace {
 constexpr size_t HeadBytes = 1556;
 constexpr size_t PlatformTextOffset = 296;
 
+// Opened without blocking and checked for a regular file on the descriptor: a FIFO named
+// "*.bin" in the folder would otherwise stall the walk until something writes to it.
 bool ReadHead(const std::filesystem::path& path, std::array<char, HeadBytes>& head)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    const int fd = vx::platform::OpenRegularFileForReading(path.string());
+    if (fd < 0)
         return false;
-    const size_t got = std::fread(head.data(), 1, head.size(), file);
-    std::fclose(file);
+    size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
     return got == head.size();
 }
 

@@ -2,8 +2,10 @@
 
 #include "firmware/FmwLayout.h"
 #include "firmware/FmwPackage.h"
+#include "platform/RegularFile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -48,9 +50,14 @@ void InspectLegacyFile(std::FILE* file, PackageFacts& facts)
 
 PackageLookup InspectPackage(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    // A FIFO or device named as a package must not stall the check waiting for a writer.
+    const int fd = vx::platform::OpenRegularFileForReading(path);
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+    if (!file) {
+        if (fd >= 0)
+            ::close(fd);
         return {-2, nullptr};
+    }
     char magic[8] = {};
     if (std::fread(magic, 1, sizeof magic, file) != sizeof magic) {
         std::fclose(file);

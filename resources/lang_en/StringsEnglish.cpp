@@ -172,6 +172,7 @@ constexpr VxStringEntry kEnglish[] = {
     {PcmFolderNotWritable, "The MP3 file's folder is not writable, so no PCM file can be made there: %1"},
     {UploadFileMissing, "The file to upload does not exist: %1"},
     {UploadPathNotAnsi, "The file path holds characters the system code page lacks: %1"},
+    {UploadFileNotRegular, "The file to upload is not a plain file (links, folders and devices are not sent): %1"},
     {OsdDialogTitle, "OSD Settings"},
     {OsdApply, "Set time and title"},
     {OsdDisplay, "OSD display"},

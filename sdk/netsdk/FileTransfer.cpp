@@ -14,12 +14,14 @@ namespace vx::netsdk {
 namespace {
 
 // The caller's path is in the system code page; the file system here names files in UTF-8.
+// Non-blocking, so a FIFO named as the file fails the type check at once instead of stalling
+// the caller's thread until something writes to it.
 int openReadOnly(const std::string& ansiPath)
 {
     const std::string utf8 = vx::platform::AnsiToUtf8(ansiPath);
-    int fd = ::open(utf8.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(utf8.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && utf8 != ansiPath)
-        fd = ::open(ansiPath.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(ansiPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     return fd;
 }
 

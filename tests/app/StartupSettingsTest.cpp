@@ -183,3 +183,32 @@ TEST(ModuleFileCheck, RefusesHeadersThatDoNotFitTheFile)
         EXPECT_FALSE(reason.empty()) << c.name;
     }
 }
+
+// The folder may be named without its trailing slash (the runner's --dir): the settings and
+// the English module are still the ones inside it. Files planted beside the folder under the
+// names a text join would make ("stationConfig.ini", "stationLANG_EN.so") are never read,
+// loaded or written.
+TEST_F(StartupSettingsTest, FolderWithoutTrailingSlashUsesOnlyTheFilesInsideIt)
+{
+    const std::string folder = (root / "station").string();
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + IniFileName, std::ios::binary) << "[Config]\r\nLangue=1\r\nSearchTime=77\r\nBegin=1\r\n";
+    std::filesystem::copy_file(std::string(VEXMUND_BINARY_DIR) + "/bin/" + res::EnglishModuleFile,
+                               folder + res::EnglishModuleFile);
+    const std::string plantedIni = readFile("station" + std::string(IniFileName));
+    std::ofstream(folder + "/" + IniFileName, std::ios::binary) << "[Config]\r\nLangue=1\r\nSearchTime=9\r\n";
+
+    for (const std::string& given : {folder, folder + "/"}) {
+        const StartupResult result = ReadStartupSettings(given, 2052);
+        EXPECT_EQ(result.searchTime, 9) << given;
+        EXPECT_FALSE(result.englishModuleLoaded) << given << ": the module beside the folder was loaded";
+        EXPECT_EQ(result.language, 0) << given;
+        EXPECT_FALSE(WriteLanguageChoice(given, 0)) << given << ": the folder's file has no Begin key";
+    }
+    EXPECT_EQ(readFile("station" + std::string(IniFileName)), plantedIni);
+
+    // With the module inside the folder, the bare name loads it.
+    std::filesystem::copy_file(std::string(VEXMUND_BINARY_DIR) + "/bin/" + res::EnglishModuleFile,
+                               folder + "/" + res::EnglishModuleFile);
+    EXPECT_TRUE(ReadStartupSettings(folder, 2052).englishModuleLoaded);
+}

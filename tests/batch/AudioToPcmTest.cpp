@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <numbers>
 #include <ostream>
@@ -301,6 +303,131 @@ TEST_F(AudioToPcmTest, CommandLineTool)
         const CommandRun r = run(usage);
         EXPECT_EQ(r.status, 2) << usage;
         EXPECT_NE(r.out.find("usage: pcmconv"), std::string::npos) << usage;
+    }
+}
+
+// A WAV of 8-bit mono samples whose header says `rate` samples per second (any number: a
+// header can claim what it likes), `samples` long, a triangle wave.
+std::string RawWav(uint32_t rate, size_t samples)
+{
+    const auto le32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 24)};
+    };
+    const auto le16 = [](uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; };
+    std::string data(samples, '\0');
+    for (size_t i = 0; i < samples; ++i)
+        data[i] = static_cast<char>(i % 64 < 32 ? 64 + 4 * (i % 32) : 192 - 4 * (i % 32));
+    const std::string fmt = "fmt " + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate) + le16(1) + le16(8);
+    return "RIFF" + le32(static_cast<uint32_t>(4 + fmt.size() + 8 + data.size())) + "WAVE" + fmt + "data" +
+           le32(static_cast<uint32_t>(data.size())) + data;
+}
+
+long PeakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// Names planted where the conversion writes: a link under a temporary-looking name, a link as
+// the output itself, a FIFO, a link to a FIFO, a folder. None is written through or replaced
+// by another kind of node: the file a link names keeps its bytes, a FIFO stays a FIFO.
+TEST_F(AudioToPcmTest, NamesPlantedAtTheOutputAreNeverWrittenThrough)
+{
+    const fs::path mp3 = make("prompt.mp3", {});
+    const fs::path victim = makeBytes("victim", "precious bytes");
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& out)> plant;
+        const char* message; // nullptr: the conversion succeeds with a regular file at the output
+        fs::file_type leftAtOutput;
+    };
+    const std::vector<Case> cases = {
+        {"part link", [&](const fs::path& out) { fs::create_symlink(victim, out.string() + ".part"); }, nullptr,
+         fs::file_type::regular},
+        {"output link", [&](const fs::path& out) { fs::create_symlink(victim, out); }, nullptr, fs::file_type::regular},
+        {"fifo", [](const fs::path& out) { ASSERT_EQ(::mkfifo(out.c_str(), 0644), 0); },
+         "The output is not a regular file", fs::file_type::fifo},
+        {"link to fifo",
+         [&](const fs::path& out) {
+             ASSERT_EQ(::mkfifo((out.string() + ".fifo").c_str(), 0644), 0);
+             fs::create_symlink(out.string() + ".fifo", out);
+         },
+         "The output is not a regular file", fs::file_type::symlink},
+        {"folder", [](const fs::path& out) { fs::create_directory(out); }, "The output is not a regular file",
+         fs::file_type::directory},
+    };
+    for (const Case& c : cases) {
+        const fs::path out = dir() / (std::string(c.name) + ".pcm");
+        c.plant(out);
+        std::string printed;
+        const int result = convert(mp3, out, printed);
+        EXPECT_EQ(result, c.message ? 1 : 0) << c.name << ": " << printed;
+        EXPECT_EQ(m_message, c.message ? c.message : "") << c.name;
+        EXPECT_EQ(fs::symlink_status(out).type(), c.leftAtOutput) << c.name;
+        if (!c.message) {
+            EXPECT_EQ(fs::file_size(out), 16000u) << c.name;
+        }
+        EXPECT_EQ(ReadAll(victim).size(), std::string("precious bytes").size()) << c.name << " wrote through a link";
+    }
+}
+
+// Headers that claim absurd sample rates are refused with their own message before any sample
+// is made (a WAV of 8 KB claiming 1 Hz became gigabytes at 8000 Hz); the lowest and highest
+// rates taken still convert. A real input whose output would pass the largest audio file a
+// camera takes stops there, holding no more than that.
+TEST_F(AudioToPcmTest, AbsurdRatesAreRefusedAndOutputStopsAtTheCameraLimit)
+{
+    const long before = PeakMiB();
+    struct Case {
+        const char* name;
+        uint32_t rate;
+        size_t samples;
+        int channels, bits, outRate;
+        const char* message; // nullptr: converts
+        size_t bytes;        // the output's size when it converts
+    };
+    const Case cases[] = {
+        {"one_hertz", 1, 8000, 1, 16, 8000, "The input's sample rate is outside 1000 to 768000 Hz", 0},
+        {"below_range", 999, 8000, 1, 16, 8000, "The input's sample rate is outside 1000 to 768000 Hz", 0},
+        {"above_range", 768001, 8000, 1, 16, 8000, "The input's sample rate is outside 1000 to 768000 Hz", 0},
+        {"lowest_taken", 1000, 1000, 1, 16, 8000, nullptr, 16000},
+        {"highest_taken", 768000, 76800, 1, 16, 8000, nullptr, 1600},
+        // 30 s at 768 kHz, stereo, 32 bits: 184 MB, far beyond 16 MiB.
+        {"past_camera_limit", 1000, 30000, 2, 32, 768000, "The output would exceed its size limit", 0},
+    };
+    for (const Case& c : cases) {
+        const fs::path in = makeBytes(std::string(c.name) + ".mp3", RawWav(c.rate, c.samples));
+        const fs::path out = dir() / (std::string(c.name) + ".pcm");
+        std::string message;
+        ::testing::internal::CaptureStderr();
+        const int result = ConvertAudioToPcm(in, out, c.channels, c.bits, c.outRate, message);
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, c.message ? 1 : 0) << c.name << ": " << printed;
+        EXPECT_EQ(message, c.message ? c.message : "") << c.name;
+        if (c.message) {
+            EXPECT_FALSE(fs::exists(out)) << c.name;
+        } else {
+            EXPECT_NEAR(static_cast<double>(fs::file_size(out)), static_cast<double>(c.bytes), 64) << c.name;
+        }
+    }
+    EXPECT_LT(PeakMiB() - before, 96) << "peak memory grew by " << PeakMiB() - before << " MiB";
+}
+
+// A FIFO named as the input fails at once instead of waiting for a writer (the tool is given
+// a minute; a hang would end in timeout's status 124), and so does a folder.
+TEST_F(AudioToPcmTest, FifoOrFolderAsInputFailsAtOnce)
+{
+    const fs::path fifo = dir() / "prompt.mp3";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_directory(dir() / "folder.mp3");
+    for (const fs::path& in : {fifo, dir() / "folder.mp3"}) {
+        const CommandRun run = RunCommand("timeout 60 " VEXMUND_BINARY_DIR "/bin/pcmconv '" + in.string() + "' '" +
+                                          (dir() / "out.pcm").string() + "' 2>&1");
+        EXPECT_EQ(run.status, 1) << in << ": " << run.out;
+        EXPECT_TRUE(run.out.ends_with("Error opening the file\n")) << run.out;
+        EXPECT_FALSE(fs::exists(dir() / "out.pcm"));
     }
 }
 

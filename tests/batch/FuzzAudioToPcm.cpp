@@ -19,16 +19,35 @@ namespace {
 
 constexpr uint64_t OutputCap = uint64_t{4} << 20;
 
+// A memory file system where there is one: a finished conversion is synced to disk (the atomic
+// file write), and thousands of syncs would measure the disk instead of the parse.
+std::filesystem::path ScratchRoot()
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0)
+        return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
+void RemoveWorkDirectory();
+
 const std::filesystem::path& WorkDirectory()
 {
-    static const std::filesystem::path dir = [] {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("fuzz_audio_to_pcm." + std::to_string(::getpid()));
+    // Never destroyed, so that the removal at exit still finds it.
+    static const std::filesystem::path& dir = *new std::filesystem::path([] {
+        std::filesystem::path path = ScratchRoot() / ("fuzz_audio_to_pcm." + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
         av_log_set_level(AV_LOG_QUIET);
+        std::atexit(RemoveWorkDirectory);
         return path;
-    }();
+    }());
     return dir;
+}
+
+void RemoveWorkDirectory()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(WorkDirectory(), ec);
 }
 
 } // namespace

@@ -15,6 +15,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -80,6 +84,13 @@ protected:
         EXPECT_EQ(core->batch().lockingCommands(), 0);
     }
     std::vector<QString>& messages() { return port->recordedPrompts.messages; }
+    // Moves a file's modification time `seconds` from now (no waiting for the clock).
+    static void setModified(const QString& path, int seconds)
+    {
+        const std::filesystem::path name(QFile::encodeName(path).toStdString());
+        std::filesystem::last_write_time(name, std::filesystem::file_time_type::clock::now() +
+                                                   std::chrono::seconds(seconds));
+    }
 
     QTemporaryDir dir;
     std::map<std::string, std::vector<QString>> history;
@@ -93,8 +104,16 @@ TEST_F(UploadLabTest, StartChecksRefuseWithTheirMessageAndSendNothing)
     tickAll();
     writeMp3("prompt.Mp3");
     writeFile("notes.mp3", "these are notes, not a sound\n");
-    writeMp3("locked.mp3");
-    QDir().mkpath(file("locked.pcm.part")); // the PCM file cannot be created beside the MP3
+    writeMp3("taken.mp3");
+    QDir().mkpath(file("taken.pcm")); // the PCM's name is taken by a folder
+    // Links and FIFOs under the names of the files to send: a planted link would send the file
+    // it names, a FIFO would stall the sender.
+    const QString secret = writeFile("secret.txt", "not for the cameras");
+    QFile::link(secret, file("linked.pcm"));
+    QFile::link(secret, file("linked.xml"));
+    writeMp3("linkbeside.mp3");
+    QFile::link(secret, file("linkbeside.pcm"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file("fifo.pcm")).constData(), 0644), 0);
     struct Case {
         QString path;
         bool audio;
@@ -107,7 +126,11 @@ TEST_F(UploadLabTest, StartChecksRefuseWithTheirMessageAndSendNothing)
         {file("prompt.wav"), true, Text(ids::ChooseMp3OrPcm)},
         {file("prompt.pcM"), true, Text(ids::ChooseMp3OrPcm)},
         {file("notes.mp3"), true, Text(ids::AudioConvertFailed).arg(file("notes.mp3"), "Error opening the file")},
-        {file("locked.mp3"), true, Text(ids::PcmFolderNotWritable).arg(dir.path())},
+        {file("taken.mp3"), true, Text(ids::UploadFileNotRegular).arg(file("taken.pcm"))},
+        {file("linked.pcm"), true, Text(ids::UploadFileNotRegular).arg(file("linked.pcm"))},
+        {file("linked.xml"), false, Text(ids::UploadFileNotRegular).arg(file("linked.xml"))},
+        {file("linkbeside.mp3"), true, Text(ids::UploadFileNotRegular).arg(file("linkbeside.pcm"))},
+        {file("fifo.pcm"), true, Text(ids::UploadFileNotRegular).arg(file("fifo.pcm"))},
         {file("absent.pcm"), true, Text(ids::UploadFileMissing).arg(file("absent.pcm"))},
         {file("absent.xml"), false, Text(ids::UploadFileMissing).arg(file("absent.xml"))},
     };
@@ -120,7 +143,7 @@ TEST_F(UploadLabTest, StartChecksRefuseWithTheirMessageAndSendNothing)
         EXPECT_TRUE(port->commandControlsEnabled) << c.path.toStdString();
     }
     EXPECT_FALSE(QFile::exists(file("notes.pcm")));
-    EXPECT_FALSE(QFile::exists(file("locked.pcm")));
+    EXPECT_EQ(ReadFile(secret), QByteArray("not for the cameras"));
     EXPECT_FALSE(QFile::exists(file("prompt.pcm")));
     RunUntil([] { return false; }, 300);
     const camsim::CameraSnapshot cam = camera("SN0001");
@@ -163,18 +186,40 @@ TEST_F(UploadLabTest, Mp3IsConvertedAndEveryCameraStoresThePcmBytes)
     }
 }
 
-// A PCM file beside the MP3 is sent as it is, not converted again.
+// A PCM file beside the MP3, not older than it, is sent as it is, not converted again.
 TEST_F(UploadLabTest, ExistingPcmBesideTheMp3IsSentUnchanged)
 {
     startUploadLab(NumberedLabFleet(1));
     tickAll();
     const QByteArray existing("an earlier prompt, kept as it is");
+    const QString mp3 = writeMp3("prompt.mp3");
     writeFile("prompt.pcm", existing);
-    uploadAndWait(writeMp3("prompt.mp3"), true);
+    setModified(mp3, -3600);
+    uploadAndWait(mp3, true);
     EXPECT_EQ(ReadFile(file("prompt.pcm")), existing);
     const camsim::CameraSnapshot cam = camera("SN0001");
     ASSERT_TRUE(cam.audioFile.has_value());
     EXPECT_EQ(std::string(cam.audioFile->bytes.begin(), cam.audioFile->bytes.end()), existing.toStdString());
+}
+
+// The user changed the prompt: an MP3 newer than the PCM beside it is converted again, and
+// the cameras get the new prompt, not the old PCM.
+TEST_F(UploadLabTest, Mp3NewerThanItsPcmIsConvertedAgain)
+{
+    startUploadLab(NumberedLabFleet(1));
+    tickAll();
+    const QString pcm = writeFile("prompt.pcm", "the prompt before the change");
+    const QString mp3 = writeMp3("prompt.mp3");
+    setModified(pcm, -3600);
+    uploadAndWait(mp3, true);
+    const QByteArray converted = ReadFile(pcm);
+    EXPECT_EQ(converted.size(), 16000);
+    const camsim::CameraSnapshot cam = camera("SN0001");
+    ASSERT_TRUE(cam.audioFile.has_value());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(cam.audioFile->bytes.data()),
+                         static_cast<qsizetype>(cam.audioFile->bytes.size())),
+              converted);
+    EXPECT_EQ(cell("SN0001", 3), Text(ids::UploadAudioSucceeded));
 }
 
 // Configuration uploads to cameras that take it, refuse it, break it off, stall it, take it
@@ -241,6 +286,8 @@ TEST_F(UploadLabTest, FileRemovedBeforeTheWorkerSendsItFails)
     ASSERT_TRUE(RunUntil([&] { return port->commandControlsEnabled && history["SN0001"].size() >= 2; }, 60000));
     EXPECT_EQ(cell("SN0001", 3), Text(ids::UploadConfigFailed));
     EXPECT_FALSE(camera("SN0001").configFile.has_value());
+    // Refused by the SDK: nothing was handed over, so the device is no upload's.
+    EXPECT_EQ(device("SN0001")->uploadKind.load(), 0);
 }
 
 // "浏览" asks with the filter of the selected type and hands back the choice.

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -42,7 +43,7 @@ protected:
             out << "[camera]\nserial = ST" << i << "\nmac = 02:00:00:03:00:0" << i << "\nip = 10.40.0."
                 << (i == 4 ? 103 : 100 + i) // a fourth camera shares the third one's address
                 << "\ngateway = 10.40.0.1\nreboot-ms = 500\ncloud-id = CIDST" << i << "\n"
-                << (i == 2 ? "faults = refuse-login\n" : "");
+                << (i == 2 ? "faults = refuse-login\n" : "") << cameraExtras(i);
         out << extraCameras();
         out.close();
         // The daemon's clock runs on the runner's time scale (it reads the variable at start).
@@ -55,6 +56,8 @@ protected:
     virtual int cameraCount() const { return 3; }
     // Further camera blocks of the fleet file.
     virtual std::string extraCameras() const { return {}; }
+    // More fleet lines for camera i (1-based).
+    virtual std::string cameraExtras(int) const { return {}; }
 
     std::string path(const char* name) const { return home.path().toStdString() + "/" + name; }
 
@@ -185,6 +188,11 @@ TEST_F(StationRunnerTest, BadLinesAndASecondRunnerAreRefusedBeforeAnyCamera)
         {"ageing 1441 --all", "the ageing time takes 1 to 1440 minutes"},
         {"product-name ABCDEFGHIJK --all", "the product name takes 1 to 10 characters"},
         {"product-name ' ' --all", "the product name takes 1 to 10 characters"},
+        // Code page 936 has no emoji: the camera would get "?" and the run report success.
+        {"product-name 'Gate\xF0\x9F\x98\x80' --all", "the product name has characters that code page 936 cannot hold"},
+        // An option's value never starts with "--" (the line ends with "--dir HOME").
+        {"reboot --all --record", "--record needs a value"},
+        {"reboot --all --adapter", "--adapter needs a value"},
     };
     for (const auto& c : cases) {
         const CommandRun run = cli(c.arguments);
@@ -490,6 +498,85 @@ TEST_F(StationRunnerOutcomeTest, EachRecordedOutcomeMatchesTheCamera)
     }
     EXPECT_EQ(lines(path("net.jsonl")).size(), 4u);
     EXPECT_EQ(lines(path("reboot.jsonl")).size(), 2u);
+}
+
+// A record write that fails half-way (here the file size limit, as a full disk would) ends
+// the run with status 1 and says so; the record keeps what it held, with no half line.
+TEST_F(StationRunnerTest, ARecordWriteThatFailsEndsTheRunAndLeavesNoHalfLine)
+{
+    const std::string record = path("record.jsonl");
+    constexpr int LimitBlocks = 64; // ulimit -f counts 512-byte blocks
+    std::string earlier;
+    while (earlier.size() < LimitBlocks * 512 - 120)
+        earlier += "{\"serial\":\"EARLIER\",\"outcome\":\"success\"}\n";
+    std::ofstream(record, std::ios::binary) << earlier;
+    ASSERT_LT(earlier.size(), LimitBlocks * 512u);
+
+    const CommandRun run = RunCommand("ulimit -f " + std::to_string(LimitBlocks) + "; " + environment() +
+                                      " " VEXMUND_BINARY_DIR "/bin/vexmund-cli reboot --serial ST1 --record " + record +
+                                      " --dir " + home.path().toStdString() + " 2>&1");
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("the record could not be written"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("the run ends with 1 camera(s) unrecorded"), std::string::npos) << run.out;
+    EXPECT_TRUE(read(record) == earlier) << "the record changed: " << read(record).size() << " bytes";
+    // The camera was touched: the failure is the run's, not the command line's.
+    EXPECT_NE(control("state ST1").find("reboots=1\n"), std::string::npos) << control("state ST1");
+}
+
+// A failed MP3 conversion sends nothing and each camera's record says why, not the search's
+// "登录成功".
+TEST_F(StationRunnerTest, AFailedMp3ConversionIsRecordedAsTheCamerasStatus)
+{
+    std::ofstream(path("notes.mp3")) << "these are notes, not a sound\n";
+    const CommandRun run = cli("upload audio " + path("notes.mp3") + " --serial ST1 --record " + path("record.jsonl"));
+    EXPECT_EQ(run.status, 1) << run.out;
+    const std::vector<std::string> all = lines(path("record.jsonl"));
+    ASSERT_EQ(all.size(), 1u) << run.out;
+    EXPECT_NE(all[0].find("\"outcome\":\"failure\",\"status\":\"MP3文件转换失败，没有上传："), std::string::npos)
+        << all[0];
+    EXPECT_EQ(all[0].find("登录成功"), std::string::npos) << all[0];
+    EXPECT_EQ(control("files ST1").find("audio "), std::string::npos) << control("files ST1");
+}
+
+// A camera whose texts carry control characters (a version that returns the cursor and
+// recolours the terminal, a title that sets the terminal's title) cannot forge the runner's
+// lines or steer the terminal: its texts are printed and recorded with the controls escaped.
+class StationRunnerHostileTextTest : public StationRunnerTest {
+protected:
+    std::string cameraExtras(int i) const override
+    {
+        return i == 1 ? "firmware = V5.6.2\x1b[31m\rST9 10.40.0.9 forged\x0b\ntitle = Gate\x1b]0;owned\x07\n" : "";
+    }
+
+    static bool hasControls(const std::string& text)
+    {
+        return std::any_of(text.begin(), text.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return (byte < 0x20 && c != '\n' && c != '\t') || byte == 0x7F;
+        });
+    }
+};
+
+TEST_F(StationRunnerHostileTextTest, ControlCharactersAreEscapedInOutputAndCsv)
+{
+    const CommandRun scan = cli("scan");
+    EXPECT_EQ(scan.status, 0) << scan.out;
+    EXPECT_FALSE(hasControls(scan.out)) << scan.out;
+    EXPECT_NE(scan.out.find("V5.6.2\\x1b[31m\\rST9 10.40.0.9 forged\\x0b"), std::string::npos) << scan.out;
+
+    const CommandRun reboot = cli("reboot --serial ST1 --record " + path("record.csv"));
+    EXPECT_EQ(reboot.status, 0) << reboot.out;
+    EXPECT_FALSE(hasControls(reboot.out)) << reboot.out;
+    const std::string record = read(path("record.csv"));
+    EXPECT_FALSE(hasControls(record)) << record;
+    const std::vector<std::string> all = lines(path("record.csv"));
+    ASSERT_EQ(all.size(), 2u) << record;
+    EXPECT_NE(all[1].find(",V5.6.2\\x1b[31m\\rST9 10.40.0.9 forged\\x0b,"), std::string::npos) << all[1];
+    // The JSON record keeps the exact text (escaped as JSON escapes it).
+    const CommandRun json = cli("reboot --serial ST1 --record " + path("record.jsonl"));
+    EXPECT_EQ(json.status, 0) << json.out;
+    const std::string jsonRecord = read(path("record.jsonl"));
+    EXPECT_NE(jsonRecord.find("V5.6.2\\u001b[31m\\u000dST9"), std::string::npos) << jsonRecord;
 }
 
 } // namespace

@@ -211,6 +211,31 @@ INSTANTIATE_TEST_SUITE_P(Formats, ImageWriterTest,
                                            ImageFileFormat::Png, ImageFileFormat::Tiff),
                          [](const auto& format) { return std::string(ImageFileFormatName(format.param)); });
 
+// Each written file starts with the signature docs/labels.md names for its format (GIF89a
+// for GIF, which giflib would otherwise write as GIF87a).
+TEST(ImageFileSignatures, EachFormatStartsWithItsDocumentedSignature)
+{
+    const std::string dir = QrTestSupport::MakeScratchDirectory();
+    const struct {
+        ImageFileFormat format;
+        std::string signature;
+    } cases[] = {
+        {ImageFileFormat::Bmp, "BM"},
+        {ImageFileFormat::Gif, "GIF89a"},
+        {ImageFileFormat::Jpeg, "\xFF\xD8\xFF"},
+        {ImageFileFormat::Png, std::string("\x89PNG\r\n\x1A\n", 8)},
+        {ImageFileFormat::Tiff, std::string("II*\0", 4)},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir + "/signature." + ImageFileFormatName(c.format);
+        ASSERT_EQ(WriteGreyImageFile(path, c.format, Pattern(9, 5)), SaveImageResult::Written) << path;
+        std::ifstream in(path, std::ios::binary);
+        std::string head(c.signature.size(), '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        EXPECT_EQ(head, c.signature) << ImageFileFormatName(c.format);
+    }
+}
+
 TEST(BmpImageWriter, PaletteBottomUpRowsAndPadding)
 {
     const std::string dir = QrTestSupport::MakeScratchDirectory();

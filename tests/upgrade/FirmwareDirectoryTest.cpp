@@ -8,8 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
 
 namespace vx::upgrade {
 namespace {
@@ -72,6 +79,46 @@ TEST(FirmwareDirectory, ScanFindsPackagesRecursivelyAndSkipsTheRest)
     EXPECT_EQ(files[0].platform, "HI3518");
     EXPECT_EQ(files[0].version, "1.0.0.9");
     EXPECT_EQ(files[1].path, (folder.path() / "sub" / "b.bin").string());
+}
+
+// Names that are no regular file are passed over without being waited on: a FIFO named
+// "*.bin" (opening it for reading would wait for a writer for ever), a link to it, and a link
+// to a device. A helper stands ready to open the FIFO's other end after a minute, so a scan
+// that waits ends anyway and the test reports it instead of hanging.
+TEST(FirmwareDirectory, FifosAndDevicesNamedBinAreNotWaitedOn)
+{
+    TempFolder folder;
+    folder.write("a.bin", Legacy("A_HI3518_V1.0.0.9_X"));
+    const std::filesystem::path fifo = folder.path() / "b.bin";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::filesystem::create_symlink(fifo, folder.path() / "c.bin");
+    std::filesystem::create_symlink("/dev/zero", folder.path() / "d.bin");
+    folder.write("e.bin", Legacy("A_XM530_V2.0.0.0_X"));
+
+    std::mutex lock;
+    std::condition_variable wake;
+    bool scanned = false;
+    bool rescued = false;
+    std::thread rescuer([&] {
+        std::unique_lock guard(lock);
+        if (wake.wait_for(guard, std::chrono::seconds(60), [&] { return scanned; }))
+            return;
+        rescued = true;
+        // A reader waiting in open() lets the write end open, and its closing gives the reader
+        // an end of file; repeated for each name that leads to the FIFO.
+        while (!wake.wait_for(guard, std::chrono::milliseconds(100), [&] { return scanned; }))
+            if (const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                ::close(fd);
+    });
+    const std::vector<FirmwareFile> files = ScanFirmwareDirectory(folder.path());
+    {
+        std::lock_guard guard(lock);
+        scanned = true;
+    }
+    wake.notify_all();
+    rescuer.join();
+    EXPECT_FALSE(rescued) << "the scan waited on the FIFO";
+    EXPECT_EQ(Names(files), (std::vector<std::string>{"a.bin", "e.bin"}));
 }
 
 TEST(FirmwareDirectory, ScanOfANewPackageUsesTheTextAtItsOffset)

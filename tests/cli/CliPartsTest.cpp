@@ -1,0 +1,147 @@
+// The runner's parts without a camera: how texts are made printable, how the record writes a
+// line whole or not at all, and how the command line takes option values.
+#include "cli/CliOptions.h"
+#include "cli/PrintableText.h"
+#include "cli/ProductionRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vx::cli {
+namespace {
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(PrintableText, ControlCharactersBecomeVisibleEscapes)
+{
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"V5.6.2", "V5.6.2"},
+        {"大门入口 A-1", "大门入口 A-1"},
+        {"a\nb", "a\\nb"},
+        {"a\r\nFORGED", "a\\r\\nFORGED"},
+        {"col\tumn", "col\\tumn"},
+        {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
+        {"title\x1b]0;owned\x07", "title\\x1b]0;owned\\x07"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"del\x7f", "del\\x7f"},
+        {"csi\xC2\x9B" "31m", "csi\\u009b31m"}, // U+009B, the one-character CSI
+        {"\xC2\xA0nbsp", "\xC2\xA0nbsp"},       // U+00A0 is printable
+        {"back\\slash", "back\\slash"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PrintableText(c.in), c.out) << c.out;
+        EXPECT_EQ(PrintableText(QString::fromUtf8(c.in.data(), static_cast<qsizetype>(c.in.size()))), c.out) << c.out;
+    }
+}
+
+RecordLine Line(const std::string& serial, const std::string& firmware)
+{
+    RecordLine line;
+    line.serial = serial;
+    line.firmwareBefore = firmware;
+    line.command = "reboot";
+    line.outcome = "success";
+    line.status = "重启设备成功";
+    return line;
+}
+
+TEST(ProductionRecord, CsvFieldsCarryNoControlCharacters)
+{
+    const std::string csv = ProductionRecord::CsvLine(Line("ST1", "V1\r\nST9,forged\x1b[2K"));
+    EXPECT_EQ(csv.find_first_of(std::string("\r\x1b")), std::string::npos) << csv;
+    EXPECT_EQ(csv.find('\n'), csv.size() - 1) << csv;
+    EXPECT_NE(csv.find(",\"V1\\r\\nST9,forged\\x1b[2K\","), std::string::npos) << csv;
+}
+
+// Writes stop at the file size limit (RLIMIT_FSIZE, as a full disk stops them) in the middle
+// of a line: the line is taken back whole, and once room is back the next line starts where
+// the last whole one ended.
+TEST(ProductionRecord, ALineThatDoesNotFitIsTakenBackWhole)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"record.jsonl", "record.csv"}) {
+        const std::string path = dir.filePath(QString::fromLatin1(name)).toStdString();
+        ProductionRecord record;
+        std::string error;
+        ASSERT_TRUE(record.open(path, error)) << error;
+        ASSERT_TRUE(record.append(Line("ST1", "V1")));
+        const std::string before = Read(path);
+
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tight = saved;
+        tight.rlim_cur = before.size() + 10; // the next line fits only in part
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+        const bool appended = record.append(Line("ST2", "V2"));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        EXPECT_FALSE(appended) << name;
+        EXPECT_NE(record.error().find(path), std::string::npos) << record.error();
+        EXPECT_EQ(Read(path), before) << name;
+        ASSERT_TRUE(record.append(Line("ST3", "V3"))) << record.error();
+        const RecordLine next = Line("ST3", "V3");
+        const bool csv = std::string(name).ends_with(".csv");
+        EXPECT_EQ(Read(path), before + (csv ? ProductionRecord::CsvLine(next) : ProductionRecord::JsonLine(next)));
+    }
+}
+
+bool Parse(std::vector<std::string> words, CliOptions& options, std::string& error)
+{
+    std::vector<char*> argv;
+    static char program[] = "vexmund-cli";
+    argv.push_back(program);
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    return ParseCliOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+}
+
+TEST(CliOptions, AnOptionsValueNeverStartsWithTwoDashes)
+{
+    const struct {
+        std::vector<std::string> words;
+        const char* error; // nullptr: accepted
+    } cases[] = {
+        {{"reboot", "--all", "--record", "--dir", "/srv/station"}, "--record needs a value"},
+        {{"reboot", "--all", "--dir", "--record", "r.csv"}, "--dir needs a value"},
+        {{"reboot", "--serial", "--all"}, "--serial needs a value"},
+        {{"qr", "CID", "--out", "--serial"}, "--out needs a value"},
+        {{"reboot", "--all", "--record", "-r.csv", "--dir", "/srv/station"}, nullptr}, // one dash is a name
+        {{"reboot", "--all", "--record", "r.csv", "--dir", "/srv/station"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        CliOptions options;
+        std::string error;
+        const bool parsed = Parse(c.words, options, error);
+        std::string line;
+        for (const std::string& word : c.words)
+            line += word + " ";
+        EXPECT_EQ(parsed, c.error == nullptr) << line << ": " << error;
+        if (c.error) {
+            EXPECT_EQ(error, c.error);
+        } else {
+            EXPECT_EQ(options.directory, "/srv/station");
+        }
+    }
+}
+
+} // namespace
+} // namespace vx::cli
