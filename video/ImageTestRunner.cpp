@@ -54,7 +54,8 @@ ImageTestRunner::ImageTestRunner(ImageTestDevices& devices, ImageTestSetup setup
     m_playList = std::move(m_setup.playList);
     m_owner.target = std::move(target);
     m_owner.allocatePort = NextImageTestPort;
-    m_owner.withSound = true;
+    m_owner.withAudio = true;
+    m_owner.playSound = true;
 }
 
 ImageTestRunner::~ImageTestRunner() { stop(); }

@@ -3,6 +3,8 @@
 #include "access/DeviceAccess.h"
 #include "video/PortNumbers.h"
 #include "video/ui/VideoSurface.h"
+#include "resources/StringIds.h"
+#include "resources/StringTables.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -19,7 +21,7 @@ WatchVideo::WatchVideo(vx::access::DeviceAccess& access, DevicePtr device, bool 
     , m_kind(mainStream ? StreamKind::Main : StreamKind::Sub)
 {
     setModal(true);
-    setWindowTitle(QStringLiteral("播放"));
+    setWindowTitle(vx::res::LoadText(vx::ids::SingleViewTitle));
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
@@ -31,7 +33,8 @@ WatchVideo::WatchVideo(vx::access::DeviceAccess& access, DevicePtr device, bool 
     resize(704, 576);
     m_owner.target = m_surface->target();
     m_owner.allocatePort = RandomSingleViewPort;
-    m_owner.withSound = true;
+    // The view opens its camera's sound but stays silent: only the image test is heard.
+    m_owner.withAudio = true;
 }
 
 WatchVideo::~WatchVideo()
@@ -65,16 +68,15 @@ void WatchVideo::startPlayback()
     StartStream(m_owner, *m_device, m_kind);
 }
 
+// Full screen is a window state, not a change of the window's flags: changing the flags of a
+// shown window hides it, and hiding a dialog ends its exec(), which would close the view.
 void WatchVideo::mouseDoubleClickEvent(QMouseEvent* event)
 {
     m_fullScreen = !m_fullScreen;
-    if (m_fullScreen) {
-        setWindowFlag(Qt::FramelessWindowHint, true);
-        showMaximized();
-    } else {
-        setWindowFlag(Qt::FramelessWindowHint, false);
+    if (m_fullScreen)
+        showFullScreen();
+    else
         showNormal();
-    }
     event->accept();
 }
 
