@@ -1,21 +1,29 @@
 #include "labels/LabelPainting.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
 
 namespace vx::labels {
 
-QFont LabelLineFont(const QString& face, int tenthsOfPoint, double unitsPerInch, int bandHeight)
+QFont LabelFont(const QString& face, int pixels)
 {
-    const int fitting = std::max(1, bandHeight * 12 / 13);
-    int height = static_cast<int>(tenthsOfPoint * unitsPerInch / 720.0 + 0.5);
-    if (height <= 0 || height > fitting)
-        height = fitting;
     QFont font(face);
-    font.setPixelSize(height);
+    font.setPixelSize(std::max(1, pixels));
     font.setWeight(QFont::Normal);
     return font;
+}
+
+TextWidth LabelTextWidth(const QString& face)
+{
+    constexpr int kOutlinePixels = 512;
+    const QFontMetricsF outline(LabelFont(face, kOutlinePixels));
+    return [face, outline](const QString& text, int pixels) {
+        const double scaled = outline.horizontalAdvance(text) * pixels / kOutlinePixels;
+        const double drawn = QFontMetricsF(LabelFont(face, pixels)).horizontalAdvance(text);
+        return std::max(scaled, drawn);
+    };
 }
 
 int FontSizeValue(const QString& text)
@@ -29,18 +37,16 @@ int FontSizeValue(const QString& text)
     return value;
 }
 
-void DrawLabelLines(QPainter& painter, const QStringList& lines, const QFont& font, const LabelBands& bands)
+void DrawLabelLines(QPainter& painter, const LabelLayout& layout, const QString& face)
 {
     painter.save();
-    painter.setFont(font);
+    painter.setFont(LabelFont(face, layout.pixelSize));
     painter.setPen(Qt::black);
     painter.setBackgroundMode(Qt::OpaqueMode);
     painter.setBackground(Qt::white);
-    for (int k = 0; k < lines.size(); ++k) {
-        const QRect band(bands.left, bands.firstTop + k * bands.bandHeight, bands.right - bands.left,
-                         bands.bandHeight);
-        painter.setClipRect(band);
-        painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, lines[k]);
+    for (const PlacedLine& line : layout.lines) {
+        painter.setClipRect(line.box);
+        painter.drawText(line.box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line.text);
     }
     painter.restore();
 }

@@ -1,15 +1,20 @@
 #pragma once
 // The print job of a device label: its texts (LabelContent), size, copies, font and QR image.
 // Printing sets a 40 x 30 mm page on the chosen printer (manual feed where the printer offers
-// it) and draws in tenths of a millimetre: line k in the band x 20..400, y 60 + 30k .. 90 + 30k,
-// the QR code in the 150-unit square whose top-left corner is (width x 10 - 220,
-// height x 10 - 250).
+// it) and draws in tenths of a millimetre. The QR code is the 150-unit square at the right
+// margin (20 units, as on the left), 50 units from the top: (230, 50) to (380, 200) on a
+// 40 x 30 label. The lines lie in bands of 30 units from y = 60, starting at x = 20, beside the
+// code and never over it (LabelLayout.h): font 13 x the font size value in tenths of a point,
+// reduced where needed but never below 6 pt.
 
 #include "labels/GreyImage.h"
 #include "labels/LabelContent.h"
+#include "labels/LabelLayout.h"
 
+#include <QRect>
 #include <QString>
 
+class QPainter;
 class QPrinter;
 class QWidget;
 
@@ -42,6 +47,12 @@ public:
     // Sets the label page on an already chosen printer and prints every copy. False when the
     // printer cannot be opened.
     bool printOn(QPrinter& printer) const;
+
+    // Draws one page's lines and code, in tenths of a millimetre.
+    void paintPage(QPainter& painter) const;
+    // Where the lines and the code go on the page, in tenths of a millimetre.
+    LabelLayout layout() const;
+    QRect codeSquare() const;
 
 private:
     void preparePage(QPrinter& printer) const;
