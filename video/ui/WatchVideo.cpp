@@ -7,6 +7,7 @@
 #include "resources/StringTables.h"
 
 #include <QMouseEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -69,14 +70,20 @@ void WatchVideo::startPlayback()
 }
 
 // Full screen is a window state, not a change of the window's flags: changing the flags of a
-// shown window hides it, and hiding a dialog ends its exec(), which would close the view.
+// shown window hides it, and hiding a dialog ends its exec(), which would close the view. The
+// geometry is set as well, for a display without a window manager to apply the state.
 void WatchVideo::mouseDoubleClickEvent(QMouseEvent* event)
 {
     m_fullScreen = !m_fullScreen;
-    if (m_fullScreen)
+    if (m_fullScreen) {
+        m_normalGeometry = geometry();
         showFullScreen();
-    else
+        if (const QScreen* shown = screen())
+            setGeometry(shown->geometry());
+    } else {
         showNormal();
+        setGeometry(m_normalGeometry);
+    }
     event->accept();
 }
 

@@ -46,6 +46,7 @@ private:
     StreamOwner m_owner;
     VideoSurface* m_surface = nullptr;
     bool m_fullScreen = false;
+    QRect m_normalGeometry; // where the view was before full screen
     bool m_started = false;
     int m_loginAttempts = 0;
 };
