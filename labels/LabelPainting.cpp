@@ -4,6 +4,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 namespace vx::labels {
 
@@ -19,10 +21,14 @@ TextWidth LabelTextWidth(const QString& face)
 {
     constexpr int kOutlinePixels = 512;
     const QFontMetricsF outline(LabelFont(face, kOutlinePixels));
-    return [face, outline](const QString& text, int pixels) {
+    // A layout measures many pieces at a few sizes: the metrics of each size are made once.
+    auto atSize = std::make_shared<std::map<int, QFontMetricsF>>();
+    return [face, outline, atSize](const QString& text, int pixels) {
+        auto it = atSize->find(pixels);
+        if (it == atSize->end())
+            it = atSize->emplace(pixels, QFontMetricsF(LabelFont(face, pixels))).first;
         const double scaled = outline.horizontalAdvance(text) * pixels / kOutlinePixels;
-        const double drawn = QFontMetricsF(LabelFont(face, pixels)).horizontalAdvance(text);
-        return std::max(scaled, drawn);
+        return std::max(scaled, it->second.horizontalAdvance(text));
     };
 }
 
