@@ -1,10 +1,14 @@
 #pragma once
-// The application object: reads "Config.ini", selects the language and runs the main
-// window modally; the process ends when it closes.
+// The application object: reads "Config.ini", selects the language (the tool's string table
+// and Qt's own translations) and runs the main window; the process ends when it closes.
 
 #include "core/IniSettings.h"
 
 #include <QApplication>
+
+#include <memory>
+
+class QTranslator;
 
 namespace vx::app {
 
@@ -12,12 +16,16 @@ class CVexmundApp final : public QApplication {
     Q_OBJECT
 public:
     CVexmundApp(int& argc, char** argv);
-    // Start-up: settings, language, the main window (modal); returns the exit code.
+    CVexmundApp(const CVexmundApp&) = delete;
+    CVexmundApp& operator=(const CVexmundApp&) = delete;
+    ~CVexmundApp() override;
+    // Start-up: settings, language, the main window; returns the exit code.
     int InitInstance();
     core::IniSettings& settings() { return m_settings; }
 
 private:
     core::IniSettings m_settings;
+    std::unique_ptr<QTranslator> m_qtTranslations;
 };
 
 } // namespace vx::app

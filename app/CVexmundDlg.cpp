@@ -177,7 +177,7 @@ void CVexmundDlg::createDeviceList()
         QAction* action = m_connectMenu->addAction(LoadText(text));
         action->setData(id);
         if (id == MenuShowQrCode)
-            connect(action, &QAction::triggered, this, &CVexmundDlg::showQrCodeOfMenuRow);
+            connect(action, &QAction::triggered, this, &CVexmundDlg::showQrCodeOfSelectedRow);
     }
     connectRemoteMenu();
 }
@@ -317,15 +317,20 @@ void CVexmundDlg::invertTicks()
 
 void CVexmundDlg::onRowRightClicked(int row, const QPoint& globalPos)
 {
-    if (m_core->table().RowDevice(row)) {
-        m_menuRow = row;
+    if (m_core->table().RowDevice(row))
         m_connectMenu->popup(globalPos);
-    }
 }
 
-void CVexmundDlg::showQrCodeOfMenuRow()
+DevicePtr CVexmundDlg::firstSelectedDevice() const
 {
-    if (const DevicePtr device = m_core->table().RowDevice(m_menuRow))
+    const int row = m_list->firstSelectedRow();
+    return row >= 0 ? m_core->table().RowDevice(row) : nullptr;
+}
+
+// "查看设备二维码": the code of the first selected row's camera, as the other menu commands.
+void CVexmundDlg::showQrCodeOfSelectedRow()
+{
+    if (const DevicePtr device = firstSelectedDevice())
         m_qrDialog->showForDevice(core::LabelDeviceOf(*device));
 }
 
@@ -349,13 +354,13 @@ void CVexmundDlg::connectRemoteMenu()
     }
 }
 
-// "标签打印": the label of the selected row's camera.
+// "标签打印": the label of the first selected row's camera. The list's current row (the focus)
+// does not count: it may be a row the user never selected.
 void CVexmundDlg::printLabel()
 {
-    const QModelIndex current = m_list->currentIndex();
-    const DevicePtr device = current.isValid() ? m_core->table().RowDevice(current.row()) : nullptr;
+    const DevicePtr device = firstSelectedDevice();
     const labels::LabelDevice values = device ? core::LabelDeviceOf(*device) : labels::LabelDevice{};
-    labels::SystemPrintDialog printers;
+    labels::SystemPrintDialog printers(labels::DefaultLabelPdfPath(QString::fromStdString(values.ipAddress)));
     labels::CDlgReportPrintPreview::openForDevice(device ? &values : nullptr, *m_prompts, printers, this);
 }
 

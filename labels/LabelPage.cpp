@@ -14,8 +14,13 @@ namespace {
 // Page coordinates are tenths of a millimetre.
 constexpr double kUnitsPerMm = 10.0;
 constexpr double kUnitsPerInch = 254.0;
-constexpr LabelBands kPrintBands{20, 400, 60, 30};
+constexpr int kMargin = 20;
+constexpr int kFirstLineTop = 60;
+constexpr int kLineHeight = 30;
 constexpr int kQrSquare = 150;
+constexpr int kQrTop = 50;
+constexpr int kCodeGap = 10;
+constexpr double kSmallestPoints = 6.0;
 
 }  // namespace
 
@@ -41,18 +46,38 @@ bool LabelPage::drawCopies(QPagedPaintDevice& device) const
         return false;
     const double scale = device.logicalDpiX() / kUnitsPerInch;
     painter.scale(scale, scale);
-    const QFont font =
-        LabelLineFont(m_fontFace, 13 * FontSizeValue(m_fontSize), kUnitsPerInch, kPrintBands.bandHeight);
-    const QStringList lines = m_content.lines(m_flags);
-    const QRect qrSquare(static_cast<int>(m_widthMm * kUnitsPerMm) - 220,
-                         static_cast<int>(m_heightMm * kUnitsPerMm) - 250, kQrSquare, kQrSquare);
     for (int copy = 0; copy < m_copies; ++copy) {
         if (copy > 0 && !device.newPage())
             break;
-        DrawLabelLines(painter, lines, font, kPrintBands);
-        DrawGreyImage(painter, m_qrImage, qrSquare);
+        paintPage(painter);
     }
     return painter.end();
+}
+
+void LabelPage::paintPage(QPainter& painter) const
+{
+    DrawLabelLines(painter, layout(), m_fontFace);
+    DrawGreyImage(painter, m_qrImage, codeSquare());
+}
+
+QRect LabelPage::codeSquare() const
+{
+    const int width = static_cast<int>(m_widthMm * kUnitsPerMm);
+    return QRect(width - kMargin - kQrSquare, kQrTop, kQrSquare, kQrSquare);
+}
+
+LabelLayout LabelPage::layout() const
+{
+    LabelFrame frame;
+    frame.label = QRect(0, 0, static_cast<int>(m_widthMm * kUnitsPerMm), static_cast<int>(m_heightMm * kUnitsPerMm));
+    frame.code = m_qrImage.empty() ? QRect() : codeSquare();
+    frame.textLeft = kMargin;
+    frame.firstTop = kFirstLineTop;
+    frame.bandHeight = kLineHeight;
+    frame.codeGap = kCodeGap;
+    frame.largestPixels = PixelsForPoints(13 * FontSizeValue(m_fontSize) / 10.0, kUnitsPerInch);
+    frame.smallestPixels = LeastPixelsForPoints(kSmallestPoints, kUnitsPerInch);
+    return LayOutLabelLines(m_content.lines(m_flags), frame, LabelTextWidth(m_fontFace));
 }
 
 bool LabelPage::paintOn(QPagedPaintDevice& device) const

@@ -1,18 +1,23 @@
 #pragma once
 // A device label as a page: its texts (LabelContent), size, copies, font and QR image, drawn
 // onto any paged device (a printer, a PDF writer). The page is the label's size, 40 x 30 mm by
-// default, and is drawn in tenths of a millimetre: line k in the band x 20..400,
-// y 60 + 30k .. 90 + 30k, the QR code in the 150-unit square whose top-left corner is
-// (width x 10 - 220, height x 10 - 250). Qt Gui only: the station runner writes labels with it
-// without a window; the label dialog prints it through ReportPrint (labels/ui).
+// default, and is drawn in tenths of a millimetre. The QR code is the 150-unit square at the
+// right margin (20 units, as on the left), 50 units from the top: (230, 50) to (380, 200) on a
+// 40 x 30 label. The lines lie in bands of 30 units from y = 60, starting at x = 20, beside the
+// code and never over it (LabelLayout.h): font 13 x the font size value in tenths of a point,
+// reduced where needed but never below 6 pt. Qt Gui only: the station runner writes labels
+// with it without a window; the label dialog prints it through ReportPrint (labels/ui).
 
 #include "labels/GreyImage.h"
 #include "labels/LabelContent.h"
+#include "labels/LabelLayout.h"
 
 #include <QPageLayout>
+#include <QRect>
 #include <QString>
 
 class QPagedPaintDevice;
+class QPainter;
 
 namespace vx::labels {
 
@@ -42,6 +47,12 @@ public:
     bool drawCopies(QPagedPaintDevice& device) const;
     // Sets the label's page on `device`, then draws every copy.
     bool paintOn(QPagedPaintDevice& device) const;
+
+    // Draws one page's lines and code, in tenths of a millimetre.
+    void paintPage(QPainter& painter) const;
+    // Where the lines and the code go on the page, in tenths of a millimetre.
+    LabelLayout layout() const;
+    QRect codeSquare() const;
 
 private:
     LabelContent m_content;

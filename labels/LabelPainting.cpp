@@ -1,21 +1,35 @@
 #include "labels/LabelPainting.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 namespace vx::labels {
 
-QFont LabelLineFont(const QString& face, int tenthsOfPoint, double unitsPerInch, int bandHeight)
+QFont LabelFont(const QString& face, int pixels)
 {
-    const int fitting = std::max(1, bandHeight * 12 / 13);
-    int height = static_cast<int>(tenthsOfPoint * unitsPerInch / 720.0 + 0.5);
-    if (height <= 0 || height > fitting)
-        height = fitting;
     QFont font(face);
-    font.setPixelSize(height);
+    font.setPixelSize(std::max(1, pixels));
     font.setWeight(QFont::Normal);
     return font;
+}
+
+TextWidth LabelTextWidth(const QString& face)
+{
+    constexpr int kOutlinePixels = 512;
+    const QFontMetricsF outline(LabelFont(face, kOutlinePixels));
+    // A layout measures many pieces at a few sizes: the metrics of each size are made once.
+    auto atSize = std::make_shared<std::map<int, QFontMetricsF>>();
+    return [face, outline, atSize](const QString& text, int pixels) {
+        auto it = atSize->find(pixels);
+        if (it == atSize->end())
+            it = atSize->emplace(pixels, QFontMetricsF(LabelFont(face, pixels))).first;
+        const double scaled = outline.horizontalAdvance(text) * pixels / kOutlinePixels;
+        return std::max(scaled, it->second.horizontalAdvance(text));
+    };
 }
 
 int FontSizeValue(const QString& text)
@@ -29,18 +43,16 @@ int FontSizeValue(const QString& text)
     return value;
 }
 
-void DrawLabelLines(QPainter& painter, const QStringList& lines, const QFont& font, const LabelBands& bands)
+void DrawLabelLines(QPainter& painter, const LabelLayout& layout, const QString& face)
 {
     painter.save();
-    painter.setFont(font);
+    painter.setFont(LabelFont(face, layout.pixelSize));
     painter.setPen(Qt::black);
     painter.setBackgroundMode(Qt::OpaqueMode);
     painter.setBackground(Qt::white);
-    for (int k = 0; k < lines.size(); ++k) {
-        const QRect band(bands.left, bands.firstTop + k * bands.bandHeight, bands.right - bands.left,
-                         bands.bandHeight);
-        painter.setClipRect(band);
-        painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, lines[k]);
+    for (const PlacedLine& line : layout.lines) {
+        painter.setClipRect(line.box);
+        painter.drawText(line.box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line.text);
     }
     painter.restore();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Drawing a label's lines and QR image with a QPainter: the dialog's preview (pixels) and the
-// printed page (tenths of a millimetre) use the same routine with their own bands.
+// printed page (tenths of a millimetre) use the same routines with their own layouts.
 
 #include "labels/GreyImage.h"
+#include "labels/LabelLayout.h"
 
 #include <QFont>
 #include <QImage>
@@ -13,26 +14,21 @@ class QPainter;
 
 namespace vx::labels {
 
-// Where the lines go: line k fills x from left to right and y from firstTop + k * bandHeight,
-// bandHeight high.
-struct LabelBands {
-    int left;
-    int right;
-    int firstTop;
-    int bandHeight;
-};
+// The label font: `face` at `pixels` device units, normal weight.
+QFont LabelFont(const QString& face, int pixels);
 
-// The label font: `face` at `tenthsOfPoint` on a device of `unitsPerInch` units, but never taller
-// than 12/13 of a band, so a line always fits its band instead of showing a clipped slice of
-// oversized glyphs. A size of zero or less also gives the band's height.
-QFont LabelLineFont(const QString& face, int tenthsOfPoint, double unitsPerInch, int bandHeight);
+// Widths in the label font, for LayOutLabelLines. A width is the larger of the font's outline
+// advance (scaled from a large size: what a printer draws) and its advance at the size itself
+// (what a screen draws, with hinting), so a line measured to fit fits on either device.
+TextWidth LabelTextWidth(const QString& face);
 
 // The font size value of the label settings, stored as text: its leading decimal number, 0 when
 // there is none.
 int FontSizeValue(const QString& text);
 
-// Each line on one line, centred vertically, clipped to its band; white behind the glyphs.
-void DrawLabelLines(QPainter& painter, const QStringList& lines, const QFont& font, const LabelBands& bands);
+// Each placed line on one line in its box, centred vertically, clipped to the box; white
+// behind the glyphs.
+void DrawLabelLines(QPainter& painter, const LabelLayout& layout, const QString& face);
 
 // The grey image stretched into target without smoothing.
 void DrawGreyImage(QPainter& painter, const GreyImage& image, const QRect& target);

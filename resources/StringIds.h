@@ -276,6 +276,8 @@ inline constexpr uint32_t CfgConflictRefused = 6037;    // "设备IP地址冲突
 
 // The image test.
 inline constexpr uint32_t ImageTestNoDevices = 7000;    // "没有发现设备！"
+// The single view.
+inline constexpr uint32_t SingleViewTitle = 7100;       // "播放"
 // Configuration editor: the frame, the tree and the pages (6500-6699).
 inline constexpr uint32_t EditorTitle = 6500;            // "其它设置"
 inline constexpr uint32_t EditorGroupNetwork = 6501;     // "网络参数"

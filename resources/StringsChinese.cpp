@@ -260,6 +260,7 @@ constexpr VxStringEntry kChinese[] = {
     {CfgRestarting, "完成，进程重启。。。"},
     {CfgConflictRefused, "设备IP地址冲突，不能执行该操作！"},
     {ImageTestNoDevices, "没有发现设备！"},
+    {SingleViewTitle, "播放"},
     // Configuration editor.
     {EditorTitle, "其它设置"},
     {EditorGroupNetwork, "网络参数"},

@@ -41,10 +41,14 @@ ImageTestDevices::ImageTestDevices(vx::access::DeviceAccess& access) : m_access(
                              if (reply.refused)
                                  return true;
                              const vx::access::VersionReply version = vx::access::ParseVersionReply(text);
-                             std::lock_guard guard(m_devices.lock());
-                             const DevicePtr device = m_devices.findByHandleLocked(handle);
-                             if (device && version.version)
-                                 SetRecordText(*device, device->currentVersion, *version.version);
+                             if (!version.version)
+                                 return true;
+                             {
+                                 std::lock_guard guard(m_devices.lock());
+                                 if (const DevicePtr device = m_devices.findByHandleLocked(handle))
+                                     SetRecordText(*device, device->currentVersion, *version.version);
+                             }
+                             takeShownVersion(handle, *version.version);
                              return true;
                          });
 }
@@ -64,6 +68,31 @@ void ImageTestDevices::storeSession(const DevicePtr& device, int handle)
     }
     if (earlySuccess)
         AskVersion(handle);
+}
+
+void ImageTestDevices::readShownVersion(DevicePtr device, VersionSink sink)
+{
+    int handle = 0;
+    {
+        std::lock_guard guard(m_shownLock);
+        m_shown = std::move(device);
+        m_shownSink = m_shown ? std::move(sink) : VersionSink{};
+        handle = m_shown ? m_shown->sessionHandle.load() : 0;
+    }
+    // Asked after the watch is set, so the reply cannot come before it.
+    if (handle > 0)
+        AskVersion(handle);
+}
+
+bool ImageTestDevices::takeShownVersion(int handle, const std::string& version)
+{
+    std::lock_guard guard(m_shownLock);
+    if (!m_shown || handle <= 0 || m_shown->sessionHandle.load() != handle)
+        return false;
+    SetRecordText(*m_shown, m_shown->currentVersion, version);
+    if (m_shownSink)
+        m_shownSink(version);
+    return true;
 }
 
 bool ImageTestDevices::active() const { return m_access.state().imageTestMode.load() != 0; }

@@ -7,10 +7,17 @@
 // The SDK may report a login's success before IP_NET_DVR_Login has returned its handle to the
 // search thread. Such a success is remembered (a few at most) and applied when the search
 // thread stores the handle (storeSession), so no camera loses its login to that race.
+//
+// The device on screen has its version read afresh when it is shown (readShownVersion): a
+// record of the first play list carries the version its list cell had, which is stale for a
+// camera upgraded since. The reply goes to the record and to the given sink.
 
 #include "access/DeviceList.h"
 
 #include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
 
 namespace vx::access {
 class DeviceAccess;
@@ -30,7 +37,16 @@ public:
     // reported for it is applied now.
     void storeSession(const DevicePtr& device, int handle);
 
+    // Asks the camera of `device` for its version; the reply fills the record's current
+    // version and is handed to `sink` (on an SDK thread). Replaces the device shown before;
+    // a null device ends the watch. Once this returns, the previous sink is no longer called.
+    using VersionSink = std::function<void(const std::string&)>;
+    void readShownVersion(DevicePtr device, VersionSink sink);
+
 private:
+    // The version reply for the shown device; true when `handle` was its session.
+    bool takeShownVersion(int handle, const std::string& version);
+
     static constexpr size_t EarlySuccessLimit = 64;
 
     bool active() const;
@@ -38,6 +54,10 @@ private:
     vx::access::DeviceAccess& m_access;
     vx::access::DeviceList m_devices;
     std::deque<int> m_earlySuccesses; // guarded by the list lock
+    // Held while the sink runs, so a replaced sink is never called afterwards.
+    std::mutex m_shownLock;
+    DevicePtr m_shown;        // m_shownLock
+    VersionSink m_shownSink;  // m_shownLock
 };
 
 } // namespace vx::video

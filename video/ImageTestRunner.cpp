@@ -54,7 +54,8 @@ ImageTestRunner::ImageTestRunner(ImageTestDevices& devices, ImageTestSetup setup
     m_playList = std::move(m_setup.playList);
     m_owner.target = std::move(target);
     m_owner.allocatePort = NextImageTestPort;
-    m_owner.withSound = true;
+    m_owner.withAudio = true;
+    m_owner.playSound = true;
 }
 
 ImageTestRunner::~ImageTestRunner() { stop(); }
@@ -251,8 +252,11 @@ void ImageTestRunner::switchStream()
             m_shown.erase(m_shown.begin());
         m_shown.push_back(ShownStream{serial, vx::platform::GetTickCount()});
     }
+    // The bar shows the version the camera gives now, not the one its list entry had: the
+    // previous camera's version goes at once, the new one comes with the reply.
     if (m_showVersion)
-        m_showVersion(RecordText(*next, next->currentVersion));
+        m_showVersion(std::string());
+    m_devices.readShownVersion(next, m_showVersion);
     StartStream(m_owner, *next, StreamKind::Main);
 }
 
@@ -278,6 +282,7 @@ int ImageTestRunner::chooseNextLocked()
 void ImageTestRunner::stopCurrent()
 {
     const bool portOpened = m_owner.port.load() > 0;
+    m_devices.readShownVersion(nullptr, {});
     StopStream(m_owner);
     IP_ZKW_StopSound();
     std::lock_guard guard(m_currentLock);

@@ -8,8 +8,10 @@
 // list (logging out the previous list's sessions and every session it does not hand over).
 //
 // The play thread shows one device of the play list at a time, main stream with sound, into
-// the target, and its version through `showVersion` (called on the play thread). Every 600 ms
-// it checks the stream and moves on by the rules of ImageTestPlayback.h.
+// the target, and its version through `showVersion`: an empty text when it switches (called on
+// the play thread), then the version the camera answers to a request sent as it is shown
+// (called on an SDK thread, never after stop()). Every 600 ms it checks the stream and moves
+// on by the rules of ImageTestPlayback.h.
 //
 // Stopping requests both threads to end, wakes their waits and joins them, stops the stream,
 // and logs out every session the test still holds, so the test leaves no thread and no

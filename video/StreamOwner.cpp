@@ -38,10 +38,11 @@ int OnStream(long, int dataType, const unsigned char* data, int length, const IP
         if (header.hasVideo != 0)
             IP_ZKW_OpenStream(port, data + offsetof(IP_NET_DVR_STREAM_HEADER, video),
                               sizeof(IP_NET_DVR_VIDEO_DESCRIPTION), IP_ZKW_KIND_VIDEO, 40);
-        if (owner->withSound && header.hasAudio != 0) {
+        if (owner->withAudio && header.hasAudio != 0) {
             IP_ZKW_OpenStream(port, data + offsetof(IP_NET_DVR_STREAM_HEADER, audio),
                               sizeof(IP_NET_DVR_AUDIO_DESCRIPTION), IP_ZKW_KIND_AUDIO, 40);
-            IP_ZKW_PlaySound(port);
+            if (owner->playSound)
+                IP_ZKW_PlaySound(port);
         }
         if (const auto target = owner->target.lock())
             IP_ZKW_Play(port, target.get());

@@ -7,7 +7,7 @@
 //
 // The callback (OnStream) does what every viewer does with its blocks: drop them until the
 // handle is stored, open the port on the header (allocating a port when it has none), play
-// into the target while it lives, feed video and (when the viewer plays sound) audio.
+// into the target while it lives, feed video and (when the viewer opened it) audio.
 
 #include "device/DeviceRecord.h"
 #include "sdk/netsdk/NetSdk.h"
@@ -29,7 +29,10 @@ struct StreamOwner {
     std::weak_ptr<vx::player::VideoTarget> target;
     // Port numbers for a stream that has none yet.
     int32_t (*allocatePort)() = nullptr;
-    bool withSound = false;
+    // Opens the stream's audio when its header announces it.
+    bool withAudio = false;
+    // And makes this port the one that is heard (IP_ZKW_PlaySound): the image test only.
+    bool playSound = false;
 };
 
 int OnStream(long realHandle, int dataType, const unsigned char* data, int length, const IP_NET_DVR_FRAME_INFO* info);

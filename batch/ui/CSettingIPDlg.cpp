@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,6 +49,7 @@ CSettingIPDlg::CSettingIPDlg(vx::settings::SettingsFile& settingsFile, const vx:
     , m_cancel(new QPushButton(LoadText(ids::Cancel), this))
 {
     setWindowTitle(LoadText(ids::SetIpTitle));
+    m_adapter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (QLineEdit* field : {m_address, m_mask, m_gateway})
         field->setValidator(Ipv4Validator(field));
 
@@ -82,17 +84,22 @@ CSettingIPDlg::CSettingIPDlg(vx::settings::SettingsFile& settingsFile, const vx:
 
 void CSettingIPDlg::showCentred()
 {
+    // Filled first, so that it is sized for the adapters' names before it is placed.
+    fillControls();
+    m_filledForShow = true;
     adjustSize();
     if (QWidget* owner = parentWidget())
         move(owner->frameGeometry().center() - rect().center());
     show();
+    m_filledForShow = false;
     raise();
     activateWindow();
 }
 
 void CSettingIPDlg::showEvent(QShowEvent* event)
 {
-    fillControls();
+    if (!m_filledForShow)
+        fillControls();
     QDialog::showEvent(event);
 }
 
@@ -105,14 +112,23 @@ void CSettingIPDlg::fillControls()
     {
         const QSignalBlocker block(m_adapter);
         m_adapter->clear();
-        for (const vx::discovery::AdapterEntry& entry : m_adapters.entries())
-            m_adapter->addItem(FieldToUi(vx::platform::FieldText(entry.description)));
+        // The box widens to an adapter's name; a name longer than kAdapterNameWidth loses its
+        // middle (the maker at the start and the model at the end stay), and every name is
+        // whole in its tooltip.
+        const QFontMetrics metrics(m_adapter->font());
+        for (const vx::discovery::AdapterEntry& entry : m_adapters.entries()) {
+            const QString name = FieldToUi(vx::platform::FieldText(entry.description));
+            m_adapter->addItem(metrics.elidedText(name, Qt::ElideMiddle, kAdapterNameWidth));
+            m_adapter->setItemData(m_adapter->count() - 1, name, Qt::ToolTipRole);
+        }
     }
+    showAdapterTip();
     if (assign.adapterIndex >= 0 && assign.adapterIndex < m_adapters.size()) {
         {
             const QSignalBlocker block(m_adapter);
             m_adapter->setCurrentIndex(assign.adapterIndex);
         }
+        showAdapterTip();
         m_startMode->setChecked(assign.mode == 1);
         m_fixedMode->setChecked(assign.mode == 2);
         const vx::discovery::AdapterEntry& chosen = m_adapters.entries()[static_cast<size_t>(assign.adapterIndex)];
@@ -125,6 +141,11 @@ void CSettingIPDlg::fillControls()
         showSettingsInFields();
     }
     m_filling = false;
+}
+
+void CSettingIPDlg::showAdapterTip()
+{
+    m_adapter->setToolTip(m_adapter->currentData(Qt::ToolTipRole).toString());
 }
 
 void CSettingIPDlg::showSettingsInFields()
@@ -149,6 +170,7 @@ void CSettingIPDlg::onModeClicked(QCheckBox* other, int mode, bool checked)
 
 void CSettingIPDlg::onAdapterChosen(int index)
 {
+    showAdapterTip();
     if (m_filling || index < 0 || index >= m_adapters.size())
         return;
     const vx::discovery::AdapterEntry& chosen = m_adapters.entries()[static_cast<size_t>(index)];

@@ -49,10 +49,15 @@ public:
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
 
+    // The widest an adapter's name is shown, in pixels; longer names lose their middle.
+    static constexpr int kAdapterNameWidth = 360;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The box's tooltip: the whole name of the chosen adapter.
+    void showAdapterTip();
     void fillControls();
     void showSettingsInFields();
     void onModeClicked(QCheckBox* box, int mode, bool checked);
@@ -71,6 +76,7 @@ private:
     QPushButton* m_ok;
     QPushButton* m_cancel;
     bool m_filling = false;
+    bool m_filledForShow = false; // showCentred filled the controls for the show under way
 };
 
 } // namespace vx::batch

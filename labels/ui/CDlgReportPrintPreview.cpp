@@ -201,14 +201,25 @@ QStringList CDlgReportPrintPreview::previewLines() const
     return m_job.content().lines(m_flags);
 }
 
+LabelLayout CDlgReportPrintPreview::previewLayout() const
+{
+    LabelFrame frame;
+    frame.label = kLabelArea;
+    frame.code = m_qrImage.empty() ? QRect() : kQrArea;
+    frame.textLeft = kLabelArea.left() + 10;
+    frame.firstTop = kFirstLineTop;
+    frame.bandHeight = kLineHeight;
+    frame.codeGap = kCodeGap;
+    frame.largestPixels = PixelsForPoints(FontSizeValue(m_job.fontSize()), logicalDpiY());
+    frame.smallestPixels = LeastPixelsForPoints(kSmallestPoints, logicalDpiY());
+    return LayOutLabelLines(previewLines(), frame, LabelTextWidth(m_job.fontFace()));
+}
+
 void CDlgReportPrintPreview::paintPreview(QPainter& painter) const
 {
     painter.fillRect(kLabelArea.adjusted(-1, -1, 1, 1), QColor(25, 25, 25));
     painter.fillRect(kLabelArea, QColor(220, 220, 220));
-    const QFont font = LabelLineFont(m_job.fontFace(), 10 * FontSizeValue(m_job.fontSize()), logicalDpiY(),
-                                     kLineHeight);
-    DrawLabelLines(painter, previewLines(), font,
-                   {kLabelArea.left() + 10, kLabelArea.right() + 1, kFirstLineTop, kLineHeight});
+    DrawLabelLines(painter, previewLayout(), m_job.fontFace());
     DrawGreyImage(painter, m_qrImage, kQrArea);
 }
 

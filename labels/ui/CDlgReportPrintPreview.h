@@ -4,6 +4,7 @@
 // "标签打印" calls openForDevice.
 
 #include "labels/LabelContent.h"
+#include "labels/LabelLayout.h"
 #include "labels/ui/ReportPrint.h"
 
 #include <QDialog>
@@ -29,6 +30,9 @@ public:
     static constexpr QRect kQrArea{110, 50, 50, 50};
     static constexpr int kFirstLineTop = 45;
     static constexpr int kLineHeight = 13;
+    // Lines keep this far from the code, and are never drawn smaller than 6 pt.
+    static constexpr int kCodeGap = 3;
+    static constexpr double kSmallestPoints = 6.0;
 
     CDlgReportPrintPreview(const LabelDevice& device, platform::UserPrompts& prompts, PrinterChooser& printers,
                            QWidget* parent = nullptr);
@@ -42,8 +46,9 @@ public:
     const ReportPrint& job() const { return m_job; }
     const LabelFlags& flags() const { return m_flags; }
     const GreyImage& qrImage() const { return m_qrImage; }
-    // The lines the preview shows now.
+    // The lines the preview shows now, and where it draws them (client pixels).
     QStringList previewLines() const;
+    LabelLayout previewLayout() const;
 
     QCheckBox* modelBox() const { return m_modelBox; }
     QCheckBox* ipBox() const { return m_ipBox; }

@@ -1,19 +1,23 @@
 // label_screens: draws the device QR dialog and the label dialog (every box ticked) for a sample
 // camera and writes them as PNG files into the directory given on the command line:
-// qr-dialog.png, label-preview.png and qr-saved.png (the image "下载" saves). Runs offscreen.
+// qr-dialog.png, label-preview.png, label-printed.png (the page as printed, one pixel per
+// tenth of a millimetre) and qr-saved.png (the image "下载" saves). Runs offscreen.
 #include "labels/DeviceQrImage.h"
 #include "labels/GreyImageFile.h"
 #include "labels/SavedQrImage.h"
 #include "labels/ui/CCloudIDDlg.h"
 #include "labels/ui/CDlgReportPrintPreview.h"
 #include "labels/ui/PrinterChooser.h"
+#include "labels/ui/ReportPrint.h"
 #include "platform/UserPrompts.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 
 #include <cstdio>
@@ -87,6 +91,21 @@ int main(int argc, char** argv)
         box->setChecked(true);
     labelDialog.modelEdit()->setText(QStringLiteral("QV-T20"));
     ok = Save(labelDialog, dir.filePath(QStringLiteral("label-preview.png"))) && ok;
+
+    // The printed label as the job draws it, at 10 pixels per millimetre (one per unit).
+    ReportPrint job(camera);
+    job.content().setModel(QStringLiteral("QV-T20"));
+    job.content().setIp(QString());
+    job.content().takeCloudId();
+    job.setFlags(labelDialog.flags());
+    job.setQrImage(labelDialog.qrImage());
+    QImage page(job.widthMm() * 10, job.heightMm() * 10, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        job.paintPage(painter);
+    }
+    ok = page.save(dir.filePath(QStringLiteral("label-printed.png")), "PNG") && ok;
 
     const GreyImage saved = MakeSavedQrImage(qrDialog.qrImage(), qrDialog.caption());
     const std::string savedPath = QFile::encodeName(dir.filePath(QStringLiteral("qr-saved.png"))).toStdString();

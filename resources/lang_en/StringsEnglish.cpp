@@ -261,6 +261,7 @@ constexpr VxStringEntry kEnglish[] = {
     {CfgRestarting, " done, restarting..."},
     {CfgConflictRefused, "Devices have conflicting IP addresses; the operation cannot be carried out!"},
     {ImageTestNoDevices, "No device found!"},
+    {SingleViewTitle, "Play"},
     // Configuration editor.
     {EditorTitle, "Other Settings"},
     {EditorGroupNetwork, "Network"},

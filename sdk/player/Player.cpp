@@ -31,11 +31,8 @@ extern "C" int32_t IP_ZKW_OpenStream(int32_t port, const void* description, int3
         return IP_ZKW_ERR_PORT;
     if (kind != IP_ZKW_KIND_VIDEO && kind != IP_ZKW_KIND_AUDIO)
         return IP_ZKW_ERR_ARGUMENT;
-    const int result = PortTable::instance().findOrCreate(port)->open(description, size, kind);
-    // The view that opens a port's sound wants to hear it.
-    if (result == IP_ZKW_OK && kind == IP_ZKW_KIND_AUDIO)
-        PortTable::instance().setHeard(port);
-    return result;
+    // Opening a port's audio decodes it; only IP_ZKW_PlaySound makes it heard.
+    return PortTable::instance().findOrCreate(port)->open(description, size, kind);
 }
 
 extern "C" int32_t IP_ZKW_Play(int32_t port, void* window)

@@ -17,9 +17,9 @@
 // is counted, not returned as an error. A port whose decoding falls behind drops what waits
 // and resumes at the next key frame.
 //
-// Sound: one port at a time is heard, through the system's default audio output: the port that
-// last opened its audio or was named by IP_ZKW_PlaySound. With no audio device (or no Qt
-// application) the library decodes the sound and stays silent.
+// Sound: one port at a time is heard, through the system's default audio output: the port last
+// named by IP_ZKW_PlaySound. A port that opened its audio decodes it either way. With no audio
+// device (or no Qt application) the library decodes the sound and stays silent.
 
 #include <cstdint>
 
@@ -47,7 +47,7 @@ int32_t IP_ZKW_InputVideoData(int32_t port, const void* data, int32_t length, in
 int32_t IP_ZKW_InputAudioData(int32_t port, const void* data, int32_t length, uint32_t timestamp);
 // Makes this port the one that is heard.
 int32_t IP_ZKW_PlaySound(int32_t port);
-// Silence until a port opens its audio or is named by IP_ZKW_PlaySound.
+// Silence until a port is named by IP_ZKW_PlaySound.
 int32_t IP_ZKW_StopSound();
 // Ends the port: returns when no call of the port runs any more.
 int32_t IP_ZKW_Stop(int32_t port);

@@ -11,6 +11,10 @@
 #include "access/HeadlessWindowPort.h"
 #include "core/IniSettings.h"
 #include "app/CVexmundDlg.h"
+#include "app/MainWindowLoop.h"
+#include "labels/ui/CCloudIDDlg.h"
+#include "labels/ui/CDlgReportPrintPreview.h"
+#include "video/ui/CImageTestDlg.h"
 #include "batch/ui/CSettingIPDlg.h"
 #include "resources/StringIds.h"
 #include "settings/SettingsFile.h"
@@ -32,12 +36,14 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -398,4 +404,103 @@ TEST_F(MainWindowTest, ConfigureOtherOpensTheEditorWhosePagesHoldTheLoadedFile)
     ASSERT_EQ(reread.LoadSettings(), settings::kSettingsLoaded);
     EXPECT_EQ(reread.settings().lockDefaults, 0);
     EXPECT_EQ(reread.settings().language.language, 2);
+}
+
+// The tool as it runs (RunMainWindow): the image test hides the main window while it runs;
+// ending the test shows it again, and the tool goes on until the user closes its window.
+TEST_F(MainWindowTest, TheToolOutlivesTheImageTestAndEndsOnlyWhenItsWindowCloses)
+{
+    startLab(NumberedLabFleet(1));
+    openAndSettle();
+    ASSERT_EQ(table().RowCount(), 1);
+    window->control<QComboBox>(ctl::AdapterChoice)->setCurrentIndex(1);
+    bool testOpened = false, hiddenDuringTest = false, shownAfterTest = false, closedByTest = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        QTimer::singleShot(0, window.get(), [&] {
+            auto* test = dynamic_cast<video::CImageTestDlg*>(QApplication::activeModalWidget());
+            testOpened = test != nullptr;
+            if (!test)
+                return;
+            hiddenDuringTest = !window->isVisible();
+            QTest::mouseDClick(test, Qt::LeftButton); // ends the test
+        });
+        click(ctl::ImageTest); // returns once the test has ended
+        shownAfterTest = window->isVisible();
+        // The tool still runs: the next event comes through its loop, and the user closes it.
+        QTimer::singleShot(0, window.get(), [&] {
+            closedByTest = true;
+            window->close();
+        });
+    });
+    app::RunMainWindow(*window);
+    EXPECT_TRUE(testOpened);
+    EXPECT_TRUE(hiddenDuringTest);
+    EXPECT_TRUE(shownAfterTest);
+    EXPECT_TRUE(closedByTest) << "the tool ended with the image test";
+    EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front().toStdString();
+}
+
+// "标签打印" and "查看设备二维码" act on the first selected row, as the remote configuration
+// commands do: not on the list's current row (which may be unselected), nor on the row that was
+// right-clicked last.
+TEST_F(MainWindowTest, LabelAndQrCodeTakeTheFirstSelectedRow)
+{
+    startLab(NumberedLabFleet(3));
+    openAndSettle();
+    ASSERT_EQ(table().RowCount(), 3);
+    ASSERT_TRUE(RunUntil([&] {
+        for (int row = 0; row < 3; ++row)
+            if (table().RowDevice(row)->cloudId[0] == '\0')
+                return false;
+        return true;
+    }));
+    discovery::CReportCtrl* list = window->deviceList();
+    QItemSelectionModel* selection = list->selectionModel();
+    const auto address = [&](int row) { return QString::fromLatin1(table().RowDevice(row)->ipAddress); };
+    const auto cloudId = [&](int row) { return QString::fromLatin1(table().RowDevice(row)->cloudId); };
+    // Clicks "标签打印"; the address of the camera whose label dialog opened, empty when none did.
+    const auto labelOpenedFor = [&] {
+        QString shown;
+        QTimer inDialog; // dies with this call, so it never fires into a later dialog
+        inDialog.setSingleShot(true);
+        QObject::connect(&inDialog, &QTimer::timeout, [&shown] {
+            if (auto* dialog = qobject_cast<labels::CDlgReportPrintPreview*>(QApplication::activeModalWidget())) {
+                shown = QString::fromStdString(dialog->job().content().device().ipAddress);
+                dialog->reject();
+            }
+        });
+        inDialog.start(0);
+        click(ctl::LabelPrint);
+        return shown;
+    };
+    const auto select = [&](std::initializer_list<int> rows, int current) {
+        selection->clearSelection();
+        for (int row : rows)
+            selection->select(table().index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->setCurrentIndex(table().index(current, 0), QItemSelectionModel::NoUpdate);
+    };
+
+    // A current row that is not selected is no selection.
+    select({}, 0);
+    ASSERT_TRUE(list->currentIndex().isValid());
+    EXPECT_EQ(labelOpenedFor(), "");
+    ASSERT_FALSE(prompts.messages.empty());
+    EXPECT_EQ(prompts.messages.back(), "请先选择打印设备");
+
+    select({2, 1}, 2);
+    EXPECT_EQ(labelOpenedFor(), address(1));
+
+    // The menu opened on row 2 of the selection: the code is the first selected row's.
+    const QRect row2 = list->visualRect(table().index(2, 0));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, row2.center(), list->viewport()->mapToGlobal(row2.center()));
+    QApplication::sendEvent(list->viewport(), &menuEvent);
+    ASSERT_TRUE(window->connectMenu()->isVisible());
+    window->connectMenu()->hide();
+    EXPECT_EQ(list->firstSelectedRow(), 1) << "the right click kept the selection";
+    for (QAction* action : window->connectMenu()->actions())
+        if (action->data().toInt() == app::CVexmundDlg::MenuShowQrCode)
+            action->trigger();
+    ASSERT_TRUE(window->qrDialog()->isVisible());
+    EXPECT_EQ(window->qrDialog()->caption(), "云ID：" + cloudId(1));
+    window->qrDialog()->close();
 }

@@ -14,6 +14,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -104,6 +106,45 @@ TEST_F(SettingIpDialogTest, ShowingSelectsTheSavedAdapterAndModeAndFillsEmptySet
         EXPECT_EQ(assign().adapterIndex, 1);
     }
     EXPECT_EQ(refreshes, 3); // the adapters are read anew at each opening
+}
+
+// An adapter's name is shown whole where it fits the widened box, else without its middle;
+// its tooltip holds it whole.
+TEST_F(SettingIpDialogTest, AdapterNamesAreShownWholeOrWithoutTheirMiddleAndWholeInTheTooltip)
+{
+    const QString usual = QStringLiteral("Intel(R) Ethernet Connection (7) I219-LM");
+    const QString overlong =
+        QStringLiteral("Realtek PCIe GbE Family Controller with an extraordinarily long vendor description #2 (Virtual "
+                       "Switch Extension Adapter)");
+    source.list[0].description = usual.toStdString();
+    source.list[1].description = overlong.toStdString();
+    setAssign(0, 0, "", "", "");
+    QWidget owner;
+    owner.setGeometry(100, 100, 800, 600);
+    auto* shown = new CSettingIPDlg(*settingsFile, adapters, [this] { adapters.EnumerateAdapters(source); }, &owner);
+    shown->showCentred();
+    QComboBox* combo = shown->adapterCombo();
+    ASSERT_EQ(combo->count(), 2);
+
+    EXPECT_EQ(combo->itemText(0), usual);
+    EXPECT_EQ(combo->itemData(0, Qt::ToolTipRole).toString(), usual);
+    EXPECT_EQ(combo->toolTip(), usual);
+    // The box leaves the chosen name room enough to show it as it is.
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.currentText = combo->currentText();
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    EXPECT_GE(field.width(), combo->fontMetrics().horizontalAdvance(usual)) << "the name is cut";
+
+    const QString elided = combo->itemText(1);
+    EXPECT_NE(elided, overlong);
+    EXPECT_TRUE(elided.startsWith(QStringLiteral("Realtek PCIe"))) << elided.toStdString();
+    EXPECT_TRUE(elided.endsWith(QStringLiteral("Adapter)"))) << elided.toStdString();
+    EXPECT_LE(combo->fontMetrics().horizontalAdvance(elided), CSettingIPDlg::kAdapterNameWidth);
+    EXPECT_EQ(combo->itemData(1, Qt::ToolTipRole).toString(), overlong);
+    combo->setCurrentIndex(1);
+    EXPECT_EQ(combo->toolTip(), overlong);
+    delete shown;
 }
 
 TEST_F(SettingIpDialogTest, SavedAdapterIndexBeyondTheListLeavesEverythingAlone)

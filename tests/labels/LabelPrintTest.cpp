@@ -13,7 +13,10 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 using namespace vx;
 using namespace vx::labels;
@@ -71,6 +75,42 @@ std::string RunCommand(const std::string& command)
 bool HaveTool(const char* name)
 {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A word of a PDF's text with its box, in points from the page's top left (pdftotext -bbox).
+struct PdfWord {
+    QRectF box;
+    QString text;
+};
+
+std::vector<PdfWord> PdfWords(const std::string& pdf)
+{
+    std::vector<PdfWord> words;
+    const QString page = QString::fromStdString(RunCommand("pdftotext -bbox '" + pdf + "' -"));
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (auto it = word.globalMatch(page); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
+        words.push_back({QRectF(x0, y0, m.captured(3).toDouble() - x0, m.captured(4).toDouble() - y0), m.captured(5)});
+    }
+    return words;
+}
+
+// A rectangle of the printed page (tenths of a millimetre) in points.
+QRectF InPoints(const QRect& units)
+{
+    const double k = 72.0 / 254.0;
+    return QRectF(units.x() * k, units.y() * k, units.width() * k, units.height() * k);
+}
+
+// The line pieces of a layout that hold `field` whole.
+bool HoldsWhole(const LabelLayout& layout, const QString& field)
+{
+    for (const PlacedLine& line : layout.lines)
+        if (line.text.contains(field))
+            return true;
+    return false;
 }
 
 class LabelPrintTest : public ::testing::Test {
@@ -278,4 +318,109 @@ TEST_F(LabelPrintTest, UnwritablePdfIsReported)
     CDlgReportPrintPreview dialog(Camera(), prompts, printer);
     QTest::mouseClick(dialog.printButton(), Qt::LeftButton);
     EXPECT_EQ(prompts.messages, QStringList{"打印失败"});
+}
+
+// The lines lie beside the code, never over it, in the preview and on paper, with every field
+// whole and no line smaller than 6 pt, however long the fields are.
+TEST_F(LabelPrintTest, TextNeverCoversTheCodeAndEveryFieldStaysWholeAndReadable)
+{
+    struct Case {
+        const char* name;
+        QString model, address, user, password;
+    } cases[] = {
+        {"factory account", "QV-T20", "", "", ""},
+        {"long fields", "QV-T20-PRO-4MP", "192.168.100.200", "安装员", "Pa55word!"},
+        {"long user", "IPC", "10.0.0.9", "installer-07", "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        printer.path = QString::fromStdString(dir + "/" + c.name + ".pdf");
+        CDlgReportPrintPreview dialog(Camera(), prompts, printer);
+        dialog.show();
+        for (QCheckBox* box : {dialog.modelBox(), dialog.ipBox(), dialog.cloudIdBox(), dialog.accountBox(),
+                               dialog.appNameBox()})
+            box->setChecked(true);
+        dialog.modelEdit()->setText(c.model);
+        dialog.ipEdit()->setText(c.address);
+        dialog.userEdit()->setText(c.user);
+        dialog.passwordEdit()->setText(c.password);
+        const QString address = c.address.isEmpty() ? QStringLiteral("192.168.1.108") : c.address;
+        const QStringList fields{c.model, address, QStringLiteral("QV8K2M5T7R"),
+                                 c.user.isEmpty() ? QStringLiteral("admin") : c.user,
+                                 c.password.isEmpty() ? QStringLiteral("739105") : c.password};
+
+        // The preview.
+        const LabelLayout preview = dialog.previewLayout();
+        EXPECT_TRUE(preview.complete);
+        EXPECT_GE(preview.pixelSize, LeastPixelsForPoints(6, dialog.logicalDpiY()));
+        for (const PlacedLine& line : preview.lines)
+            EXPECT_FALSE(line.box.intersects(CDlgReportPrintPreview::kQrArea)) << line.text.toStdString();
+        for (const QString& field : fields)
+            EXPECT_TRUE(HoldsWhole(preview, field)) << field.toStdString();
+        const QImage shot = dialog.grab().toImage();
+        for (const PlacedLine& line : preview.lines) {  // each line is drawn where it was placed
+            int dark = 0;
+            for (int y = line.box.top(); y <= line.box.bottom(); ++y)
+                for (int x = line.box.left(); x <= line.box.right(); ++x)
+                    dark += qGray(shot.pixel(x, y)) < 100;
+            EXPECT_GT(dark, 0) << line.text.toStdString();
+        }
+
+        // The page.
+        QTest::mouseClick(dialog.printButton(), Qt::LeftButton);
+        ASSERT_TRUE(prompts.messages.isEmpty());
+        const LabelLayout page = dialog.job().layout();
+        EXPECT_TRUE(page.complete);
+        EXPECT_GE(page.pixelSize * 72.0 / 254.0, 6.0);
+        for (const QString& field : fields)
+            EXPECT_TRUE(HoldsWhole(page, field)) << field.toStdString();
+        if (!HaveTool("pdftotext"))
+            GTEST_SKIP() << "pdftotext is not installed";
+        const std::string pdf = QFile::encodeName(printer.path).toStdString();
+        const QRectF code = InPoints(dialog.job().codeSquare());
+        const std::vector<PdfWord> words = PdfWords(pdf);
+        ASSERT_FALSE(words.empty());
+        for (const PdfWord& word : words) {
+            EXPECT_FALSE(word.box.intersects(code)) << word.text.toStdString();
+            // The words' boxes are as high as their font's ascent and descent: 6 pt at least.
+            EXPECT_GE(word.box.height(), 6.0) << word.text.toStdString();
+        }
+        const QString text = QString::fromStdString(RunCommand("pdftotext -raw '" + pdf + "' -"));
+        for (const QString& field : fields)
+            EXPECT_TRUE(text.contains(field)) << field.toStdString() << " in " << text.toStdString();
+    }
+}
+
+// Without any printer the print dialog offers its PDF printer, proposed with a file name, so
+// the label can be printed to a file instead of failing.
+TEST_F(LabelPrintTest, WithoutAPrinterThePrintDialogPrintsToAPdfFile)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this machine has printers";
+    const QString path = QString::fromStdString(dir + "/label-192.168.1.108.pdf");
+    SystemPrintDialog system(path);
+    CDlgReportPrintPreview dialog(Camera(), prompts, system);
+    dialog.show();
+    dialog.ipBox()->setChecked(true);
+    bool offered = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* print = qobject_cast<QPrintDialog*>(modal);
+        if (print)
+            offered = print->testOption(QAbstractPrintDialog::PrintToFile) &&
+                      print->printer()->outputFormat() == QPrinter::PdfFormat;
+        if (print)
+            print->accept(); // the user presses "Print" as offered
+        else if (modal)
+            modal->close();
+    });
+    QTest::mouseClick(dialog.printButton(), Qt::LeftButton);
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(", ").toStdString();
+    ASSERT_TRUE(QFile::exists(path));
+    if (!HaveTool("pdftotext"))
+        GTEST_SKIP() << "pdftotext is not installed";
+    const std::string text = RunCommand("pdftotext -raw '" + QFile::encodeName(path).toStdString() + "' -");
+    EXPECT_NE(text.find("192.168.1.108"), std::string::npos) << text;
+    EXPECT_EQ(DefaultLabelPdfPath("10.0.0.9").section('/', -1), "label-10.0.0.9.pdf");
 }

@@ -74,6 +74,7 @@ TEST_F(RecordedStreamTest, MainStreamSoundIsDecodedAndOnlyItsHeardPortIsFed)
     const Recording recording = record(0, 10, 10);
     ASSERT_GE(recording.audio.size(), 10u);
     ASSERT_EQ(IP_ZKW_OpenStream(601, recording.header.data() + 572, 276, IP_ZKW_KIND_AUDIO, 40), IP_ZKW_OK);
+    EXPECT_FALSE(PortTable::instance().heard(601)) << "opening the audio alone keeps the port silent";
     size_t samples = 0;
     for (const Block& b : recording.audio) {
         EXPECT_EQ(IP_ZKW_InputAudioData(601, b.data.data(), static_cast<int32_t>(b.data.size()), 0), IP_ZKW_OK);
@@ -83,6 +84,9 @@ TEST_F(RecordedStreamTest, MainStreamSoundIsDecodedAndOnlyItsHeardPortIsFed)
     EXPECT_EQ(IP_ZKW_StopSound(), IP_ZKW_OK);
     EXPECT_EQ(IP_ZKW_PlaySound(602), IP_ZKW_ERR_PORT) << "a port that was never opened";
     EXPECT_EQ(IP_ZKW_PlaySound(601), IP_ZKW_OK);
+    EXPECT_TRUE(PortTable::instance().heard(601));
+    EXPECT_EQ(IP_ZKW_StopSound(), IP_ZKW_OK);
+    EXPECT_FALSE(PortTable::instance().heard(601));
     EXPECT_EQ(IP_ZKW_Stop(601), IP_ZKW_OK);
     EXPECT_EQ(IP_ZKW_InputAudioData(601, recording.audio[0].data.data(), 320, 0), IP_ZKW_ERR_PORT);
 }

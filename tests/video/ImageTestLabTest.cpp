@@ -20,6 +20,7 @@
 
 #include <dirent.h>
 #include <fstream>
+#include <mutex>
 
 namespace vx::video {
 namespace {
@@ -78,7 +79,7 @@ protected:
     }
 
     // The test as the main window starts it, on eth0, with the given first play list.
-    void run(std::vector<DevicePtr> playList = {})
+    void run(std::vector<DevicePtr> playList = {}, std::function<void(const std::string&)> showVersion = nullptr)
     {
         ImageTestSetup setup;
         setup.searchAddress = "192.168.1.3";
@@ -87,7 +88,7 @@ protected:
         setup.playList = std::move(playList);
         state.imageTestMode.store(1);
         runner = std::make_unique<ImageTestRunner>(core->imageTest(), std::move(setup),
-                                                   std::weak_ptr<vx::player::VideoTarget>(), nullptr);
+                                                   std::weak_ptr<vx::player::VideoTarget>(), std::move(showVersion));
         runner->start();
     }
 
@@ -219,6 +220,40 @@ TEST_F(ImageTestLabTest, ACameraConnectedWhileAnotherPlaysIsShown)
     const std::vector<ShownStream> shown = runner->shownStreams();
     EXPECT_EQ(shown.front().serial, Serial(1));
     EXPECT_EQ(shown.back().serial, Serial(2));
+}
+
+TEST_F(ImageTestLabTest, TheVersionShownIsReadFromTheCameraWhenShownNotTakenFromItsListEntry)
+{
+    startCameras({vx::test::NumberedLabCamera(1)});
+    searchAndWait();
+    waitForReads();
+    const DevicePtr listed = device(Serial(1));
+    ASSERT_TRUE(listed);
+    const std::string actual = snapshot(1).state.firmwareVersion;
+    ASSERT_EQ(RecordText(*listed, listed->currentVersion), actual);
+    // The camera came back upgraded after its row was read: its entry still names the old firmware.
+    const std::string stale = "V0.0.1.20200101";
+    SetRecordText(*listed, listed->currentVersion, stale);
+
+    std::mutex lock;
+    std::vector<std::string> bar;
+    const auto barTexts = [&] {
+        std::lock_guard guard(lock);
+        return bar;
+    };
+    run({listed}, [&](const std::string& text) {
+        std::lock_guard guard(lock);
+        bar.push_back(text);
+    });
+    ASSERT_TRUE(RunUntil([&] { return playing(1); })) << describe();
+    ASSERT_TRUE(RunUntil([&] {
+        const std::vector<std::string> texts = barTexts();
+        return std::find(texts.begin(), texts.end(), actual) != texts.end();
+    }));
+    const std::vector<std::string> texts = barTexts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), stale), 0) << "the stale version was shown";
+    EXPECT_EQ(texts.front(), "") << "a switch first clears the previous camera's version";
+    EXPECT_EQ(RecordText(*listed, listed->currentVersion), actual);
 }
 
 TEST_F(ImageTestLabTest, StartingKeepsATableWithoutLoggedInDevicesAndClearsOneWithThemKeepingTheirSessions)

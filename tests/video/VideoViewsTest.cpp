@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 namespace vx::video {
 namespace {
 
@@ -153,7 +155,38 @@ TEST_F(VideoViewsTest, GridShowsTheTestPatternWithFramesAndKeepsCamerasWithoutSe
     EXPECT_EQ(vx::player::OpenPortCount(), 0u);
 }
 
-TEST_F(VideoViewsTest, SingleViewLogsInPlaysWithSoundTogglesFullScreenAndStops)
+// A framed cell shows its picture inside the frame, whole: the frame covers none of the
+// picture's edge (the top of the camera's address line was cut by it).
+TEST_F(VideoViewsTest, GridFramesSurroundTheirPictureInsteadOfCoveringItsEdge)
+{
+    startCameras(1);
+    const DevicePtr d = camera(1);
+    ASSERT_TRUE(d);
+    d->result.store(CommandResult::Success);
+    CMULPLay grid({d}, false);
+    grid.show();
+    CStaWnd* cell = grid.cells()[0];
+    std::optional<vx::player::Picture> painted;
+    cell->setPaintObserver([&](const vx::player::Picture& picture) { painted = picture; });
+    ASSERT_TRUE(RunUntil([&] { return cell->paintedPictures() >= 3; }, 30000));
+    const QImage shot = cell->grab().toImage(); // the observer sees what this paints
+    ASSERT_TRUE(painted.has_value());
+    const int frame = CStaWnd::FrameWidth;
+    EXPECT_EQ(cell->pictureRect(), cell->rect().adjusted(frame, frame, -frame, -frame));
+    ASSERT_EQ(QSize(painted->width, painted->height), cell->pictureRect().size()) << "scaled for the inside";
+    const QImage picture(painted->pixels.data(), painted->width, painted->height, painted->stride,
+                         QImage::Format_RGB32);
+    int covered = 0;
+    for (int y = 0; y < picture.height(); y += 1 + (y >= 16) * 7) // the top rows all, then every 8th
+        for (int x = 0; x < picture.width(); ++x)
+            covered += (shot.pixel(frame + x, frame + y) & 0xFFFFFF) != (picture.pixel(x, y) & 0xFFFFFF);
+    EXPECT_EQ(covered, 0);
+    for (int y = 0; y < frame; ++y)
+        EXPECT_EQ(shot.pixelColor(cell->width() / 2, y), QColor(0, 255, 0)) << y;
+    grid.done(QDialog::Accepted);
+}
+
+TEST_F(VideoViewsTest, SingleViewLogsInPlaysSilentlyTogglesFullScreenAndStops)
 {
     startCameras(1);
     DevicePtr d = camera(1);
@@ -164,7 +197,7 @@ TEST_F(VideoViewsTest, SingleViewLogsInPlaysWithSoundTogglesFullScreenAndStops)
 
     WatchVideo view(core->access(), d, true);
     view.show();
-    EXPECT_EQ(view.windowTitle(), QStringLiteral("播放"));
+    EXPECT_EQ(view.windowTitle(), res::LoadText(ids::SingleViewTitle));
     ASSERT_TRUE(RunUntil([&] { return view.surface()->paintedPictures() >= 3; }, 30000));
     EXPECT_GE(view.loginAttempts(), 1);
     EXPECT_GT(d->sessionHandle.load(), 0);
@@ -173,6 +206,7 @@ TEST_F(VideoViewsTest, SingleViewLogsInPlaysWithSoundTogglesFullScreenAndStops)
     EXPECT_LE(playerPort, 10000);
     EXPECT_TRUE(ShowsPicture(*view.surface()));
     ASSERT_TRUE(RunUntil([&] { return vx::player::Statistics(playerPort).value_or(vx::player::PortStatistics{}).audioSamples > 0; }));
+    EXPECT_FALSE(vx::player::PortTable::instance().heard(playerPort)) << "the single view is silent";
     EXPECT_EQ(vx::player::Statistics(playerPort)->lastWidth, view.surface()->width()) << "scaled for the view";
 
     QTest::mouseDClick(view.surface(), Qt::LeftButton);
@@ -203,6 +237,68 @@ TEST_F(VideoViewsTest, SingleViewOfACameraThatCannotLogInStaysBlackWithoutAMessa
     EXPECT_EQ(view.owner().realHandle.load(), 0);
     EXPECT_FALSE(view.surface()->hasPicture());
     EXPECT_TRUE(port->recordedPrompts.messages.empty());
+}
+
+TEST_F(VideoViewsTest, SingleViewTitleComesFromTheActiveStringTable)
+{
+    startCameras(1);
+    struct Case {
+        bool english;
+        QString title;
+    } cases[] = {{false, QStringLiteral("播放")}, {true, QStringLiteral("Play")}};
+    for (const Case& c : cases) {
+        if (c.english) {
+            ASSERT_TRUE(res::LoadEnglishModule(std::string(VEXMUND_BINARY_DIR) + "/bin/" + res::EnglishModuleFile));
+        }
+        WatchVideo view(core->access(), nullptr, false);
+        EXPECT_EQ(view.windowTitle(), c.title);
+    }
+    res::UseBuiltInStrings();
+}
+
+// Opened from the list as a user opens it (modal, exec): a double click shows the view over the
+// whole screen without a frame, a second one brings it back, and the view stays open all along.
+TEST_F(VideoViewsTest, DoubleClicksShowTheRunningSingleViewFullScreenAndBack)
+{
+    startCameras(1);
+    QWidget window;
+    window.show();
+    struct Look {
+        bool open = false; // shown and still the modal window
+        bool fullScreen = false;
+        QRect geometry;
+    };
+    std::vector<Look> looks;
+    QRect screen, normal;
+    bool endedByTest = false;
+    QTimer::singleShot(0, [&] {
+        auto* view = dynamic_cast<WatchVideo*>(QApplication::activeModalWidget());
+        if (!view)
+            return; // the view never opened: the checks below fail
+        screen = view->screen()->geometry();
+        normal = view->geometry();
+        const auto look = [&] {
+            return Look{view->isVisible() && QApplication::activeModalWidget() == view,
+                        view->isFullScreenView() && view->windowState().testFlag(Qt::WindowFullScreen),
+                        view->geometry()};
+        };
+        for (const bool full : {true, false}) {
+            QTest::mouseDClick(view->surface(), Qt::LeftButton);
+            RunUntil([&] { return view->geometry() == (full ? screen : normal) || !view->isVisible(); }, 5000);
+            looks.push_back(look());
+        }
+        endedByTest = true;
+        view->done(QDialog::Accepted);
+    });
+    OpenSingleView(window, core->access(), camera(1), false);
+    ASSERT_EQ(looks.size(), 2u);
+    EXPECT_TRUE(looks[0].open) << "full screen must not close the view";
+    EXPECT_TRUE(looks[0].fullScreen);
+    EXPECT_EQ(looks[0].geometry, screen);
+    EXPECT_TRUE(looks[1].open) << "leaving full screen must not close the view";
+    EXPECT_FALSE(looks[1].fullScreen);
+    EXPECT_EQ(looks[1].geometry, normal);
+    EXPECT_TRUE(endedByTest) << "the view ended before the test closed it";
 }
 
 TEST_F(VideoViewsTest, PlayTickedTellsThatNothingIsTickedOrOpensTheGridOfTheTickedCameras)

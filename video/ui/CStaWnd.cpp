@@ -8,6 +8,9 @@ CStaWnd::CStaWnd(QWidget* parent)
     : VideoSurface(parent)
 {
     setProperty("controlId", ControlId);
+    // The picture lies inside the frame: a frame over its edge would cut the top of the
+    // camera's address line.
+    setPictureMargin(FrameWidth);
 }
 
 QColor CStaWnd::frameColour() const
@@ -30,10 +33,12 @@ void CStaWnd::paintOverlay(QPainter& painter)
     const QColor colour = frameColour();
     if (!colour.isValid())
         return;
-    // A 5-pixel pen centred 2 pixels inside the edges covers the outermost 5 pixels.
-    painter.setPen(QPen(colour, 5, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    // A 5-pixel pen centred 2.5 pixels inside the edges covers the outermost 5 pixels: the
+    // picture's margin.
+    painter.setPen(QPen(colour, FrameWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5));
+    const double half = FrameWidth / 2.0;
+    painter.drawRect(QRectF(rect()).adjusted(half, half, -half, -half));
 }
 
 } // namespace vx::video

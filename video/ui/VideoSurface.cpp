@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 namespace vx::video {
 
 VideoSurface::VideoSurface(QWidget* parent)
@@ -30,10 +32,26 @@ void VideoSurface::takePicture()
     update();
 }
 
+QRect VideoSurface::pictureRect() const
+{
+    const QRect inner = rect().adjusted(m_pictureMargin, m_pictureMargin, -m_pictureMargin, -m_pictureMargin);
+    return inner.isValid() ? inner : QRect(rect().topLeft(), QSize(0, 0));
+}
+
+void VideoSurface::setPictureMargin(int pixels)
+{
+    m_pictureMargin = std::max(0, pixels);
+    const QSize size = pictureRect().size();
+    const qreal ratio = devicePixelRatioF();
+    m_target->setSize(static_cast<int>(size.width() * ratio), static_cast<int>(size.height() * ratio));
+    update();
+}
+
 void VideoSurface::resizeEvent(QResizeEvent* event)
 {
+    const QSize size = pictureRect().size();
     const qreal ratio = devicePixelRatioF();
-    m_target->setSize(static_cast<int>(event->size().width() * ratio), static_cast<int>(event->size().height() * ratio));
+    m_target->setSize(static_cast<int>(size.width() * ratio), static_cast<int>(size.height() * ratio));
     QWidget::resizeEvent(event);
 }
 
@@ -44,8 +62,8 @@ void VideoSurface::paintEvent(QPaintEvent*)
     if (m_picture) {
         const QImage image(m_picture->pixels.data(), m_picture->width, m_picture->height, m_picture->stride,
                            QImage::Format_RGB32);
-        // Pictures come at the widget's size; one from before a resize is stretched once.
-        painter.drawImage(rect(), image);
+        // Pictures come at the picture area's size; one from before a resize is stretched once.
+        painter.drawImage(pictureRect(), image);
         if (m_picture->sequence != m_lastSequence) {
             m_lastSequence = m_picture->sequence;
             ++m_painted;

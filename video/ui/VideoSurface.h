@@ -25,12 +25,16 @@ public:
     // Called on this widget's thread for each picture the first time it is painted (the
     // benchmarks' latency from a block's arrival to its picture on screen).
     void setPaintObserver(std::function<void(const vx::player::Picture&)> observer) { m_observer = std::move(observer); }
+    // Where the picture is painted: the widget less its picture margin on every side.
+    QRect pictureRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // Drawn over the picture (the grid's frames).
     virtual void paintOverlay(class QPainter& painter);
+    // Black kept around the picture, so that an overlay drawn there (a frame) hides none of it.
+    void setPictureMargin(int pixels);
 
 private:
     void takePicture();
@@ -39,6 +43,7 @@ private:
     std::shared_ptr<const vx::player::Picture> m_picture;
     uint64_t m_painted = 0;
     uint64_t m_lastSequence = 0;
+    int m_pictureMargin = 0;
     std::function<void(const vx::player::Picture&)> m_observer;
 };
 

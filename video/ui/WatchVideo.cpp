@@ -3,8 +3,11 @@
 #include "access/DeviceAccess.h"
 #include "video/PortNumbers.h"
 #include "video/ui/VideoSurface.h"
+#include "resources/StringIds.h"
+#include "resources/StringTables.h"
 
 #include <QMouseEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -19,7 +22,7 @@ WatchVideo::WatchVideo(vx::access::DeviceAccess& access, DevicePtr device, bool 
     , m_kind(mainStream ? StreamKind::Main : StreamKind::Sub)
 {
     setModal(true);
-    setWindowTitle(QStringLiteral("播放"));
+    setWindowTitle(vx::res::LoadText(vx::ids::SingleViewTitle));
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
@@ -31,7 +34,8 @@ WatchVideo::WatchVideo(vx::access::DeviceAccess& access, DevicePtr device, bool 
     resize(704, 576);
     m_owner.target = m_surface->target();
     m_owner.allocatePort = RandomSingleViewPort;
-    m_owner.withSound = true;
+    // The view opens its camera's sound but stays silent: only the image test is heard.
+    m_owner.withAudio = true;
 }
 
 WatchVideo::~WatchVideo()
@@ -65,15 +69,20 @@ void WatchVideo::startPlayback()
     StartStream(m_owner, *m_device, m_kind);
 }
 
+// Full screen is a window state, not a change of the window's flags: changing the flags of a
+// shown window hides it, and hiding a dialog ends its exec(), which would close the view. The
+// geometry is set as well, for a display without a window manager to apply the state.
 void WatchVideo::mouseDoubleClickEvent(QMouseEvent* event)
 {
     m_fullScreen = !m_fullScreen;
     if (m_fullScreen) {
-        setWindowFlag(Qt::FramelessWindowHint, true);
-        showMaximized();
+        m_normalGeometry = geometry();
+        showFullScreen();
+        if (const QScreen* shown = screen())
+            setGeometry(shown->geometry());
     } else {
-        setWindowFlag(Qt::FramelessWindowHint, false);
         showNormal();
+        setGeometry(m_normalGeometry);
     }
     event->accept();
 }

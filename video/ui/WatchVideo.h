@@ -1,10 +1,11 @@
 #pragma once
-// The single view "播放": one camera, with sound, in a black window. Playback starts once the
-// window is on screen (a queued call after it is shown): a direct login (up to three tries,
-// each waiting up to 1.5 s for the camera's answer), then the stream of the chosen kind. A
-// camera that cannot be logged in leaves the view black, without a message. A double click
-// toggles full screen. Closing stops the stream, then the port, and waits 200 ms; the session
-// stays open.
+// The single view "播放": one camera in a black window. Its sound is opened but not heard
+// (only the image test turns sound on). Playback starts once the window is on screen (a queued
+// call after it is shown): a direct login (up to three tries, each waiting up to 1.5 s for the
+// camera's answer), then the stream of the chosen kind. A camera that cannot be logged in
+// leaves the view black, without a message. A double click toggles full screen (frameless,
+// over the whole screen) and back. Closing stops the stream, then the port, and waits 200 ms;
+// the session stays open.
 
 #include "device/DeviceRecord.h"
 #include "video/StreamOwner.h"
@@ -45,6 +46,7 @@ private:
     StreamOwner m_owner;
     VideoSurface* m_surface = nullptr;
     bool m_fullScreen = false;
+    QRect m_normalGeometry; // where the view was before full screen
     bool m_started = false;
     int m_loginAttempts = 0;
 };
