@@ -180,6 +180,9 @@ TEST_F(VideoViewsTest, SingleViewLogsInPlaysWithSoundTogglesFullScreenAndStops)
     EXPECT_FALSE(view.isFullScreenView());
 
     view.done(QDialog::Accepted);
+    // The stream stops on the view's worker; the window goes after the pause that follows.
+    ASSERT_TRUE(RunUntil([&] { return !view.isVisible(); }));
+    EXPECT_EQ(view.result(), QDialog::Accepted);
     EXPECT_EQ(view.owner().realHandle.load(), 0);
     EXPECT_EQ(view.owner().port.load(), 0);
     EXPECT_FALSE(vx::player::Statistics(playerPort).has_value());
