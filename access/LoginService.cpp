@@ -147,7 +147,9 @@ void LoginService::onOutcome(int handle, int event)
         const auto it = std::find_if(m_pending.begin(), m_pending.end(),
                                      [handle](const LoginRequestPtr& r) { return r->handle.load() == handle; });
         if (it != m_pending.end()) {
-            ended = finishLocked(*it, OutcomeOfEvent(event), event, finished);
+            // A copy: finishing erases the list's element the iterator refers to.
+            const LoginRequestPtr request = *it;
+            ended = finishLocked(request, OutcomeOfEvent(event), event, finished);
         } else {
             // Bounded: an outcome whose attempt never returns (a handle not ours) ages out.
             if (m_kept.size() >= KeptOutcomeLimit)
@@ -282,8 +284,9 @@ void LoginService::attemptReturned(const LoginRequestPtr& request, int handle)
         settle(finished);
 }
 
-bool LoginService::finishLocked(const LoginRequestPtr& request, int32_t outcome, int32_t event, Finished& finished)
+bool LoginService::finishLocked(LoginRequestPtr request, int32_t outcome, int32_t event, Finished& finished)
 {
+    // `request` is taken by value: the caller's reference may be an element of the list erased below.
     const auto it = std::find(m_pending.begin(), m_pending.end(), request);
     if (it == m_pending.end())
         return false;

@@ -100,7 +100,7 @@ private:
 
     // Caller holds the lock: takes the request out of the pending list with its outcome; false
     // when it was no longer pending.
-    bool finishLocked(const LoginRequestPtr& request, int32_t outcome, int32_t event, Finished& finished);
+    bool finishLocked(LoginRequestPtr request, int32_t outcome, int32_t event, Finished& finished);
     int takeKeptOutcomeLocked(int handle);
     void queueAttemptLocked(const LoginRequestPtr& request);
     // Outside the lock: the record, the asker's callback, the waiters.
