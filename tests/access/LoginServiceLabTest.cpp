@@ -2,11 +2,14 @@
 // SDK call and every wait with the thread that made it.
 
 #include "access/DeviceAccess.h"
+#include "platform/Clock.h"
+#include "sdk/netsdk/NetSdk.h"
 #include "support/CallRecorder.h"
 #include "support/CoreLab.h"
 
 #include <algorithm>
 #include <string>
+#include <thread>
 
 namespace vx::access {
 namespace {
@@ -16,6 +19,30 @@ using vx::test::NumberedLabFleet;
 using vx::test::RunUntil;
 
 class LoginServiceLabTest : public vx::test::CoreLab {};
+
+// The recording layer itself: a call or a wait on the watched thread is kept with its name, the
+// same on another thread is only counted, and nothing is kept once paused.
+TEST(CallRecorderTest, KeepsWhatTheWatchedThreadCallsOrWaitsAndCountsTheRest)
+{
+    vx::test::CallRecorder recorder;
+    IP_NET_DVR_GetSearchIPCCount();
+    vx::platform::Sleep(1);
+    std::thread other([] {
+        IP_NET_DVR_GetSearchIPCCount();
+        vx::platform::Sleep(1);
+    });
+    other.join();
+    recorder.pause();
+    IP_NET_DVR_StopSearchIPC();
+    const std::vector<vx::test::RecordedCall> kept = recorder.onWatchedThread();
+    ASSERT_EQ(kept.size(), 2u) << vx::test::Describe(kept);
+    EXPECT_EQ(kept[0].what, "IP_NET_DVR_GetSearchIPCCount");
+    EXPECT_EQ(kept[1].what, "wait");
+    EXPECT_FALSE(kept[0].underLoginLock);
+    EXPECT_EQ(recorder.elsewhere("IP_NET_DVR_GetSearchIPCCount"), 1u);
+    EXPECT_EQ(recorder.elsewhere("wait"), 1u);
+    EXPECT_TRUE(recorder.underLoginLock().empty());
+}
 
 // Fifty rows' logins at once, with the reads after a success; among the cameras some deny the
 // login, some never answer it and some are off the network. No SDK call and no wait happens
