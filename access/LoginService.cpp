@@ -278,7 +278,10 @@ void LoginService::attemptReturned(const LoginRequestPtr& request, int handle)
             IP_NET_DVR_Logout(handle);
         return;
     }
-    if (handle > 0 && request->kind == LoginKind::Table && OutcomeOfEvent(kept) != LoginRequest::Failed)
+    // A row's session is taken up again by the SDK after a camera's restart; a login already
+    // known to have failed has no session to take up.
+    const bool failed = kept != 0 && OutcomeOfEvent(kept) == LoginRequest::Failed;
+    if (handle > 0 && request->kind == LoginKind::Table && !failed)
         IP_NET_DVR_SetAutoReconnect(handle, 1);
     if (ended)
         settle(finished);
