@@ -14,17 +14,33 @@
 namespace vx::access {
 namespace {
 
-void OnLoginOutcome(DeviceAccess& access, int handle, int outcome)
+bool InUpgradeStage(const DeviceRecord& device)
 {
-    {
-        LoginQueue& queue = access.loginQueue();
-        std::lock_guard guard(queue.lock());
-        if (LoginRequestPtr request = queue.findByHandleLocked(handle))
-            ApplyLoginOutcomeLocked(access, request, handle, outcome);
-        else
-            queue.rememberEarlyOutcomeLocked(handle, outcome);
+    const DeviceStage stage = device.stage.load();
+    return stage >= DeviceStage::UpgradeFirst && stage <= DeviceStage::UpgradeRestarting;
+}
+
+// The reads after a row's successful login. The session handle is in the record already, so
+// the replies find their device.
+void ReadAfterLogin(DeviceAccess& access, const DevicePtr& device, int handle)
+{
+    const std::stop_token stop = access.stopToken();
+    if (access.state().searchLogin.load()) {
+        access.rows().reportStatus(device, res::LoadText(ids::LoginSucceeded));
+        vx::platform::Sleep(20, stop);
+        if (device->stage == DeviceStage::SearchLogin) {
+            SetRecordText(*device, device->currentVersion, {});
+            SetRecordText(*device, device->newVersion, {});
+            access.rows().postCellText(device, CurrentVersionColumn, QString());
+            access.rows().postCellText(device, NewVersionColumn, QString());
+            access.QueueVersionRequest(device, VersionKind::AfterSearch);
+        }
     }
-    access.loginEvent().set();
+    if (RecordText(*device, device->cloudId).empty()) {
+        IP_NET_DVR_SystemControl(handle, CommandCloudId, 0, "");
+        vx::platform::Sleep(100, stop);
+    }
+    IP_NET_DVR_GetDVRConfig(handle, CommandMediaConfig, 0, nullptr, 0, nullptr);
 }
 
 void OnVersionReply(DeviceAccess& access, int handle, const char* text)
@@ -101,49 +117,39 @@ void OnVersionDone(DeviceAccess& access, const VersionRequestPtr& request)
 
 } // namespace
 
-void ApplyLoginOutcomeLocked(DeviceAccess& access, const LoginRequestPtr& request, int handle, int outcome)
+void RowLoginSettled(DeviceAccess& access, const LoginRequestPtr& request)
 {
     const DevicePtr& device = request->device;
-    if (outcome < 0) {
-        request->outcome.store(-1);
+    switch (request->outcome.load()) {
+    case LoginRequest::LoggedIn:
+        ReadAfterLogin(access, device, request->handle.load());
+        break;
+    case LoginRequest::Failed:
         access.rows().reportStatus(device, res::LoadText(ids::LoginFailed));
-        return;
+        break;
+    case LoginRequest::Cancelled:
+        return; // the table let the record go
+    default:
+        break;
     }
-    request->outcome.store(1);
-    // The replies to the requests below find the device by its handle; the login thread
-    // would store it only on its next pass, after a fast camera has already answered.
-    device->sessionHandle.store(handle);
-    const std::stop_token stop = access.stopToken();
-    if (access.state().searchLogin.load()) {
-        access.rows().reportStatus(device, res::LoadText(ids::LoginSucceeded));
-        vx::platform::Sleep(20, stop);
-        if (device->stage == DeviceStage::SearchLogin) {
-            SetRecordText(*device, device->currentVersion, {});
-            SetRecordText(*device, device->newVersion, {});
-            access.rows().postCellText(device, CurrentVersionColumn, QString());
-            access.rows().postCellText(device, NewVersionColumn, QString());
-            access.QueueVersionRequest(device, VersionKind::AfterSearch);
-        }
-    }
-    if (RecordText(*device, device->cloudId).empty()) {
-        IP_NET_DVR_SystemControl(handle, CommandCloudId, 0, "");
-        vx::platform::Sleep(100, stop);
-    }
-    IP_NET_DVR_GetDVRConfig(handle, CommandMediaConfig, 0, nullptr, 0, nullptr);
+    if (InUpgradeStage(*device))
+        access.postToEventThread(MsgLoginFinished, request);
 }
 
 void RegisterAccessHandlers(DeviceAccess& access)
 {
     StatusEventRouter& events = access.statusEvents();
-    events.add(EventLoginSucceeded, [&access](int handle) {
-        OnLoginOutcome(access, handle, 1);
-        return true;
-    });
-    for (const int event : LoginFailureEvents)
-        events.add(event, [&access](int handle) {
-            OnLoginOutcome(access, handle, -1);
+    for (const int event : {EventLoginSucceeded, EventLoginUnreachable, EventLoginBadPassword, EventLoginDenied})
+        events.add(event, [&access, event](int handle) {
+            access.logins().onOutcome(handle, event);
             return true;
         });
+    // A restarting device's row keeps telling how long its latest login attempt has waited.
+    access.logins().setRetryHook([&access](const LoginRequestPtr& request, uint32_t sinceAttemptMs) {
+        access.rows().reportStatus(request->device, QStringLiteral("%1 %2(s)")
+                                                        .arg(res::LoadText(ids::RebootingTryLogin))
+                                                        .arg(sinceAttemptMs / 1000));
+    });
 
     ReplyRouter& replies = access.replies();
     const auto unlessRefused = [&access](void (*read)(DeviceAccess&, int, const char*)) {

@@ -1,10 +1,10 @@
 #pragma once
 // The access layer's own handlers, registered on its routers when it is created: login
-// outcomes, the reads after a search login (version, cloud ID, OSD title), and the event
+// outcomes (to the login service), the reads after a search login (version, cloud ID, OSD title), and the event
 // thread's search-finished and version-done messages. Subsystems register theirs beside
 // their own code; a subsystem's handler is tried before these and may claim the call.
 
-#include "access/LoginQueue.h"
+#include "access/LoginRequest.h"
 
 namespace vx::access {
 
@@ -30,9 +30,10 @@ void RegisterAccessHandlers(DeviceAccess& access);
 void DispatchStatusEvent(DeviceAccess& access, int handle, int event);
 void DispatchReply(DeviceAccess& access, int handle, int replyCode, const char* text);
 
-// A login outcome (1 or -1) for a queued request; the caller holds the login-queue lock.
-// Used by the status callback and by the login thread for an outcome that arrived before
-// the request knew its handle.
-void ApplyLoginOutcomeLocked(DeviceAccess& access, const LoginRequestPtr& request, int handle, int outcome);
+// What a row's login does once its outcome is in the record (the login service's callback, on
+// the thread that learned the outcome, no lock held). Logged in: "登录成功" and the version
+// request after a search (20 ms later), the cloud ID request (then 100 ms), the OSD title
+// request. Failed: "登录失败". A device in an upgrade stage: the event thread is told (2025).
+void RowLoginSettled(DeviceAccess& access, const LoginRequestPtr& request);
 
 } // namespace vx::access

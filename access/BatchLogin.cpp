@@ -12,8 +12,7 @@ namespace vx::access {
 
 int EnsureLoggedIn(DeviceAccess& access, const std::vector<DevicePtr>& devices, std::stop_token stop)
 {
-    LoginQueue& queue = access.loginQueue();
-    queue.clearBatch();
+    std::vector<LoginRequestPtr> requests;
     int queued = 0;
     // The logins are queued 300 ms apart on the clock, not 300 ms after each queueing: the
     // time a queueing takes does not add up over hundreds of devices.
@@ -26,7 +25,10 @@ int EnsureLoggedIn(DeviceAccess& access, const std::vector<DevicePtr>& devices, 
         device->sessionHandle.store(0);
         device->loginState.store(LoginState::None);
         device->stage.store(DeviceStage::SearchLogin);
-        access.QueueLogin(device);
+        if (LoginRequestPtr request = access.LogInRow(device))
+            requests.push_back(std::move(request));
+        else
+            access.rows().reportStatus(device, res::LoadText(ids::LoginMemoryFailed));
         ++queued;
         const uint32_t due = static_cast<uint32_t>(queued) * LoginQueueSpacingMs;
         const uint32_t elapsed = vx::platform::GetTickCount() - start;
@@ -34,21 +36,20 @@ int EnsureLoggedIn(DeviceAccess& access, const std::vector<DevicePtr>& devices, 
             vx::platform::Sleep(due - elapsed, stop);
     }
 
-    const std::vector<LoginRequestPtr> batch = queue.batchSnapshot();
-    const auto allAnswered = [&batch] {
-        return std::all_of(batch.begin(), batch.end(),
-                           [](const LoginRequestPtr& r) { return r->device->loginState.load() != LoginState::None; });
+    // Settled, not only decided: a success's reads (and with them the version request) have
+    // been made before the search-login flag goes off below.
+    const auto allSettled = [&requests] {
+        return std::all_of(requests.begin(), requests.end(), [](const LoginRequestPtr& r) { return r->settled.load(); });
     };
-    while (!batch.empty() && !allAnswered()) {
+    while (!requests.empty() && !allSettled()) {
         if (!vx::platform::Sleep(LoginOutcomePollMs, stop))
             return queued;
     }
-    for (const LoginRequestPtr& request : batch) {
+    for (const LoginRequestPtr& request : requests) {
         const DevicePtr& device = request->device;
         const bool loggedIn = device->sessionHandle.load() > 0 && device->loginState == LoginState::LoggedIn;
         access.rows().reportStatus(device, res::LoadText(loggedIn ? ids::LoginSucceeded : ids::LoginFailed));
     }
-    queue.clearBatch();
     access.state().searchLogin.store(0);
     return queued;
 }

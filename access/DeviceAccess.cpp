@@ -2,7 +2,6 @@
 
 #include "access/AccessHandlers.h"
 #include "access/AnsiText.h"
-#include "access/LoginThread.h"
 #include "access/VersionWatcher.h"
 #include "platform/Clock.h"
 #include "platform/QueuedCall.h"
@@ -16,8 +15,6 @@
 
 namespace vx::access {
 namespace {
-
-constexpr uint32_t SyncLoginWaitMs = 1500;
 
 template <typename T>
 std::shared_ptr<T> NewShared()
@@ -53,7 +50,6 @@ DeviceAccess::DeviceAccess(WindowPort& port, WindowState& state)
                     [this](const vx::platform::ThreadMessage& message, std::stop_token stop) {
                         m_messages.dispatch(static_cast<int>(message.code), message, stop);
                     })
-    , m_loginThread("login thread", [this](std::stop_token stop) { return LoginThreadPass(*this, stop); })
     , m_versionWatcher("version watcher", [this](std::stop_token) { return VersionWatcherPass(*this); })
 {
     m_rows.setTarget(port.eventTarget());
@@ -66,11 +62,10 @@ int DeviceAccess::start()
 {
     const int init = IP_NET_DVR_Init();
     m_sdkStarted = true;
-    m_loginEvent.reset();
     IP_NET_DVR_SetStatusEventCallBack(&OnStatusEvent, this);
     IP_NET_DVR_SetAUXResponseCallBack(&OnReply, this);
     m_eventThread.start();
-    m_loginThread.start();
+    m_logins.start();
     m_versionWatcher.start();
     return init;
 }
@@ -78,9 +73,10 @@ int DeviceAccess::start()
 void DeviceAccess::shutdown()
 {
     m_stop.request_stop();
+    m_logins.requestStop();
     shutdownSdk();
     m_eventThread.stop();
-    m_loginThread.stop();
+    m_logins.stop();
     m_versionWatcher.stop();
 }
 
@@ -95,24 +91,26 @@ void DeviceAccess::shutdownSdk()
     IP_NET_DVR_Cleanup();
 }
 
-void DeviceAccess::loginPass(std::stop_token stop) { LoginPass(*this, stop); }
-
 void DeviceAccess::versionPass() { VersionWatcherPass(*this); }
+
+LoginRequestPtr DeviceAccess::LogInRow(const DevicePtr& device)
+{
+    if (!device)
+        return nullptr;
+    const uint32_t timeoutMs = device->stage.load() == DeviceStage::UpgradeRestarting ? LoginRequest::RebootTimeoutMs
+                                                                                      : LoginRequest::NormalTimeoutMs;
+    return m_logins.login(device, LoginKind::Table, timeoutMs,
+                          [this](const LoginRequestPtr& request) { RowLoginSettled(*this, request); });
+}
 
 int DeviceAccess::QueueLogin(const DevicePtr& device)
 {
     if (!device)
         return -1;
-    LoginRequestPtr request = NewShared<LoginRequest>();
-    if (!request) {
+    if (!LogInRow(device)) {
         m_rows.reportStatus(device, res::LoadText(ids::LoginMemoryFailed));
         return -2;
     }
-    request->device = device;
-    const DeviceStage stage = device->stage.load();
-    request->timeoutMs = stage == DeviceStage::UpgradeRestarting ? LoginRequest::RebootTimeoutMs
-                                                                 : LoginRequest::NormalTimeoutMs;
-    m_loginQueue.add(std::move(request), stage == DeviceStage::SearchLogin);
     return 0;
 }
 
@@ -132,47 +130,6 @@ int DeviceAccess::QueueVersionRequest(const DevicePtr& device, VersionKind kind)
     request->kind = kind;
     m_versionQueue.add(std::move(request));
     return 0;
-}
-
-int DeviceAccess::SyncLogin(const DevicePtr& device)
-{
-    if (!device)
-        return -2;
-    if (device->sessionHandle.load() >= 1 && device->loginState == LoginState::LoggedIn)
-        return 0;
-    const std::string address = RecordText(*device, device->ipAddress);
-    const std::string user = RecordText(*device, device->userName);
-    const std::string password = RecordText(*device, device->password);
-    const int handle = IP_NET_DVR_Login(address.c_str(), static_cast<unsigned short>(device->port & 0xFFFF),
-                                        user.c_str(), password.c_str(), nullptr);
-    if (handle < 1)
-        return -2;
-    device->sessionHandle.store(handle);
-    // The login event is signalled by every login outcome; only this handle's own outcome
-    // (kept by the status callback for handles without a queued request) decides.
-    const uint32_t start = vx::platform::GetTickCount();
-    for (;;) {
-        const uint32_t waited = vx::platform::GetTickCount() - start;
-        if (waited >= SyncLoginWaitMs || !m_loginEvent.wait(SyncLoginWaitMs - waited, stopToken()))
-            break;
-        const int outcome = TakeEarlyLoginOutcome(handle);
-        if (outcome > 0) {
-            device->loginState.store(LoginState::LoggedIn);
-            return 0;
-        }
-        if (outcome < 0)
-            break;
-    }
-    IP_NET_DVR_Logout(handle);
-    device->sessionHandle.store(0);
-    device->loginState.store(LoginState::None);
-    return -1;
-}
-
-int DeviceAccess::TakeEarlyLoginOutcome(int handle)
-{
-    std::lock_guard guard(m_loginQueue.lock());
-    return m_loginQueue.takeEarlyOutcomeLocked(handle);
 }
 
 int DeviceAccess::Logout(const DevicePtr& device)
@@ -231,7 +188,7 @@ bool DeviceAccess::postToEventThread(uint32_t code, std::any object, uintptr_t w
 void DeviceAccess::forgetTableRecords()
 {
     m_working.clear();
-    m_loginQueue.clear();
+    m_logins.cancelTableLogins();
     m_versionQueue.clear();
     std::vector<std::function<void()>> hooks;
     {

@@ -1,19 +1,19 @@
 #pragma once
 // The tool's side of the SDK boundary: the network SDK's start and end, the two callbacks,
-// the login queue with its thread, the version-request queue with its watcher, the event
+// the login service (LoginService.h), the version-request queue with its watcher, the event
 // thread, the working list, and the routers through which subsystems receive replies, status
 // events and event-thread messages. It is created with the main window's port and state and
 // lives as long as the window.
 //
-// Threads it runs: the event thread, the login thread and the version watcher. The SDK calls
-// the two callbacks on its own threads; they only dispatch through the routers. Every wait is
+// Threads it runs: the event thread, the login service's threads and the version watcher. The
+// SDK calls the two callbacks on its own threads; they only dispatch through the routers. Every wait is
 // interruptible by the stop request, and every thread is joined (platform/PollingThread.h).
 //
 // Records: every queue, list and message here holds its records shared (DevicePtr), so the
 // device table may let a record go at any time (ClearTable) without a thread losing it.
 
 #include "access/DeviceList.h"
-#include "access/LoginQueue.h"
+#include "access/LoginService.h"
 #include "access/ReplyDocuments.h"
 #include "access/Router.h"
 #include "access/RowUpdatePoster.h"
@@ -49,8 +49,8 @@ public:
     DeviceAccess(const DeviceAccess&) = delete;
     DeviceAccess& operator=(const DeviceAccess&) = delete;
 
-    // IP_NET_DVR_Init, the login event, the callbacks, then the event thread, the login
-    // thread and the version watcher. Returns the SDK's init result (0 when it started).
+    // IP_NET_DVR_Init, the callbacks, then the event thread, the login service's threads and
+    // the version watcher. Returns the SDK's init result (0 when it started).
     int start();
     // Closing: requests the stop of the three threads, unregisters the callbacks, ends the SDK
     // (its sessions close, and a login still waiting for an unreachable camera returns at
@@ -59,15 +59,13 @@ public:
     bool stopping() const { return m_stop.stop_requested(); }
     std::stop_token stopToken() const { return m_stop.get_token(); }
 
+    // A row's login through the login service (LoginKind::Table; 8 s, 180 s for a restarting
+    // device): its outcome goes into the record and the row, with the reads after a success
+    // (AccessHandlers.h). Null without a device or memory.
+    LoginRequestPtr LogInRow(const DevicePtr& device);
     // Logins and versions. Return 0, -1 (no device) or -2 (out of memory).
     int QueueLogin(const DevicePtr& device);
     int QueueVersionRequest(const DevicePtr& device, VersionKind kind);
-    // Direct login for the live view: 0 logged in, -1 no outcome in 1500 ms (or a failed
-    // outcome), -2 refused by the SDK.
-    int SyncLogin(const DevicePtr& device);
-    // The outcome of a login whose event arrived before its caller stored the handle (1 logged
-    // in, -1 failed, 0 none kept); taking it forgets it.
-    int TakeEarlyLoginOutcome(int handle);
     // 0, or -1 for no device.
     int Logout(const DevicePtr& device);
 
@@ -89,7 +87,7 @@ public:
     StatusEventRouter& statusEvents() { return m_statusEvents; }
     MessageRouter& messages() { return m_messages; }
 
-    // Empties the working list, the login and version queues and every subsystem's lists
+    // Empties the working list, the rows' logins, the version queue and every subsystem's lists
     // (forget hooks). Part of ClearTable.
     void forgetTableRecords();
 
@@ -97,13 +95,11 @@ public:
     WindowState& state() { return m_state; }
     // The found set of a search; a batch command copies its devices from the ticked rows.
     DeviceList& working() { return m_working; }
-    LoginQueue& loginQueue() { return m_loginQueue; }
+    LoginService& logins() { return m_logins; }
     VersionQueue& versionQueue() { return m_versionQueue; }
     const RowUpdatePoster& rows() const { return m_rows; }
-    vx::platform::AutoResetEvent& loginEvent() { return m_loginEvent; }
 
-    // One pass of the login thread and of the version watcher (tests drive them directly).
-    void loginPass(std::stop_token stop);
+    // One pass of the version watcher (tests drive it directly).
     void versionPass();
 
 private:
@@ -112,10 +108,9 @@ private:
     WindowPort& m_port;
     WindowState& m_state;
     DeviceList m_working;
-    LoginQueue m_loginQueue;
+    LoginService m_logins;
     VersionQueue m_versionQueue;
     RowUpdatePoster m_rows;
-    vx::platform::AutoResetEvent m_loginEvent{"EVENT_LOGIN_STATUS"};
     ReplyRouter m_replies;
     StatusEventRouter m_statusEvents;
     MessageRouter m_messages;
@@ -126,7 +121,6 @@ private:
     bool m_sdkStarted = false;
 
     vx::platform::MessageThread m_eventThread;
-    vx::platform::PollingThread m_loginThread;
     vx::platform::PollingThread m_versionWatcher;
 };
 

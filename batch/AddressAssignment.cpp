@@ -79,6 +79,8 @@ void AddressAssignment::after(int nominalMs, std::function<void()> next)
 
 void AddressAssignment::walk(size_t count, int gapMs, std::function<bool(size_t)> step, std::function<void()> then)
 {
+    ++m_walkId;
+    m_sending = false;
     m_walk = Walk{count, gapMs, std::move(step), std::move(then)};
     walkFrom(0);
 }
@@ -93,6 +95,44 @@ void AddressAssignment::walkFrom(size_t index)
             then();
         return;
     }
+    if (m_sending) {
+        m_walkIndex = index; // the change's result goes on with the walk
+        return;
+    }
+    after(m_walk.gapMs, [this, index] { walkFrom(index + 1); });
+}
+
+void AddressAssignment::sendThen(const DevicePtr& device, bool logOut, std::function<void(int)> then)
+{
+    // The SDK reads the block while other threads may write the record's texts: it gets a
+    // copy taken under the text lock.
+    auto copy = std::make_shared<SearchRecord>();
+    {
+        std::lock_guard guard(device->textLock);
+        std::memcpy(copy.get(), static_cast<const SearchRecord*>(device.get()), sizeof *copy);
+    }
+    // The previous change has handed its result back already: this join ends at once.
+    if (m_addressThread.joinable())
+        m_addressThread.join();
+    m_sending = true;
+    const uint64_t walkId = m_walkId;
+    m_addressThread = std::jthread([this, device, copy, logOut, walkId, then = std::move(then)] {
+        if (logOut)
+            m_access.Logout(device);
+        const int result =
+            IP_NET_DVR_ModifyIPCEx(device->originalRow.load(), copy.get(), static_cast<int>(sizeof *copy), 0);
+        QMetaObject::invokeMethod(
+            this, [this, walkId, result, then] { sendReturned(walkId, result, then); }, Qt::QueuedConnection);
+    });
+}
+
+void AddressAssignment::sendReturned(uint64_t walkId, int result, const std::function<void(int)>& then)
+{
+    if (m_stopped || walkId != m_walkId || !m_sending)
+        return;
+    m_sending = false;
+    then(result);
+    const size_t index = m_walkIndex;
     after(m_walk.gapMs, [this, index] { walkFrom(index + 1); });
 }
 
@@ -146,6 +186,11 @@ void AddressAssignment::beginOutcomes(vx::access::CommandKind kind, std::string_
 void AddressAssignment::stop()
 {
     m_stopped = true;
+    ++m_walkId;
+    m_sending = false;
+    // Joined here, before the SDK ends: a change under way ends within its bounded wait.
+    if (m_addressThread.joinable())
+        m_addressThread.join();
     m_stepTimer.stop();
     m_passTimer.stop();
     m_next = nullptr;
@@ -185,18 +230,6 @@ void AddressAssignment::showStatus(int row, const QString& text)
     if (const DevicePtr device = table.RowDevice(row))
         SetStatusText(*device, text.toStdU16String());
     table.SetCell(row, vx::access::StatusColumn, text);
-}
-
-int AddressAssignment::sendRecord(DeviceRecord& device)
-{
-    // The SDK reads the block while other threads may write the record's texts: it gets a
-    // copy taken under the text lock.
-    SearchRecord copy;
-    {
-        std::lock_guard guard(device.textLock);
-        std::memcpy(&copy, static_cast<const SearchRecord*>(&device), sizeof copy);
-    }
-    return IP_NET_DVR_ModifyIPCEx(device.originalRow.load(), &copy, static_cast<int>(sizeof copy), 0);
 }
 
 void AddressAssignment::addMapEntry(const DeviceRecord& device, const std::string& oldAddress,
@@ -274,8 +307,7 @@ bool AddressAssignment::modifyDevice(int row)
         return false;
     }
     m_settingsChanged = m_settingsChanged || assign.mode != 2;
-    if (device->sessionHandle.load() > 0)
-        m_access.Logout(device);
+    const bool logOut = device->sessionHandle.load() > 0;
 
     const std::string oldAddress = RecordText(*device, device->ipAddress);
     const std::string oldMask = RecordText(*device, device->subnetMask);
@@ -290,17 +322,19 @@ bool AddressAssignment::modifyDevice(int row)
     }
     addMapEntry(*device, oldAddress, address, row);
 
-    if (const int sent = sendRecord(*device); sent != 0) {
-        if (m_outcomes)
-            m_outcomes->fail(device, steps::Modify, sent);
-        m_discovery.modifyIpMap().remove(RecordText(*device, device->serialNumber));
-        SetRecordText(*device, device->ipAddress, oldAddress);
-        SetRecordText(*device, device->subnetMask, oldMask);
-        SetRecordText(*device, device->gateway, oldGateway);
-        showStatus(row, LoadText(ids::AddressChangeFailed));
-    } else {
-        showStatus(row, QStringLiteral("%1:%2").arg(LoadText(ids::NewAddress), QString::fromStdString(address)));
-    }
+    sendThen(device, logOut, [this, device, row, address, oldAddress, oldMask, oldGateway](int result) {
+        if (result != 0) {
+            if (m_outcomes)
+                m_outcomes->fail(device, steps::Modify, result);
+            m_discovery.modifyIpMap().remove(RecordText(*device, device->serialNumber));
+            SetRecordText(*device, device->ipAddress, oldAddress);
+            SetRecordText(*device, device->subnetMask, oldMask);
+            SetRecordText(*device, device->gateway, oldGateway);
+            showStatus(row, LoadText(ids::AddressChangeFailed));
+        } else {
+            showStatus(row, QStringLiteral("%1:%2").arg(LoadText(ids::NewAddress), QString::fromStdString(address)));
+        }
+    });
     return true;
 }
 
@@ -444,19 +478,23 @@ void AddressAssignment::switchAllNetwork(int row, bool enabled)
         previous = device->allNetEnabled;
         device->allNetEnabled = enabled ? 1 : 0;
     }
-    if (const int sent = sendRecord(*device); sent != 0) {
-        {
-            std::lock_guard guard(device->textLock);
-            device->allNetEnabled = previous;
+    sendThen(device, false, [this, device, row, enabled, previous](int result) {
+        if (result != 0) {
+            {
+                std::lock_guard guard(device->textLock);
+                device->allNetEnabled = previous;
+            }
+            if (m_outcomes)
+                m_outcomes->fail(device, steps::Modify, result);
+            showStatus(row, LoadText(ids::ChangeFailed));
+            return;
         }
-        m_outcomes->fail(device, steps::Modify, sent);
-        showStatus(row, LoadText(ids::ChangeFailed));
-        return;
-    }
-    m_outcomes->succeed(device);
-    showStatus(row, LoadText(ids::ChangeSucceeded));
-    table.SetCell(row, vx::access::AllNetworkColumn,
-                  LoadText(enabled ? ids::AllNetworkEnabled : ids::AllNetworkDisabled));
+        if (m_outcomes)
+            m_outcomes->succeed(device);
+        showStatus(row, LoadText(ids::ChangeSucceeded));
+        m_discovery.table().SetCell(row, vx::access::AllNetworkColumn,
+                                    LoadText(enabled ? ids::AllNetworkEnabled : ids::AllNetworkDisabled));
+    });
 }
 
 // ---- re-addressing around a firmware upgrade ---------------------------------------------
@@ -524,8 +562,10 @@ bool AddressAssignment::readdressDevice(int row)
     SetRecordText(*device, device->ipAddress, address);
     SetRecordText(*device, device->subnetMask, std::string(vx::platform::FieldText(assign.subnetMask)));
     SetRecordText(*device, device->gateway, vx::settings::AddressPrefix(address) + "1");
-    if (sendRecord(*device) == 0)
-        addMapEntry(*device, oldAddress, address, row);
+    sendThen(device, false, [this, device, oldAddress, address, row](int result) {
+        if (result == 0)
+            addMapEntry(*device, oldAddress, address, row);
+    });
     return true;
 }
 
@@ -611,14 +651,16 @@ void AddressAssignment::RestoreAddressesAfterUpgrade(const std::vector<UpgradedD
 
 void AddressAssignment::restoreDevice(const SavedRecord& saved)
 {
-    DeviceRecord& device = *saved.device;
-    const std::string current = RecordText(device, device.ipAddress);
+    const DevicePtr device = saved.device;
+    const std::string current = RecordText(*device, device->ipAddress);
     const std::string restored(vx::platform::FieldText(saved.before.ipAddress));
-    SetRecordText(device, device.ipAddress, restored);
-    SetRecordText(device, device.gateway, vx::platform::FieldText(saved.before.gateway));
-    SetRecordText(device, device.subnetMask, vx::platform::FieldText(saved.before.subnetMask));
-    if (sendRecord(device) == 0)
-        addMapEntry(device, current, restored, m_discovery.table().RowOf(&device));
+    SetRecordText(*device, device->ipAddress, restored);
+    SetRecordText(*device, device->gateway, vx::platform::FieldText(saved.before.gateway));
+    SetRecordText(*device, device->subnetMask, vx::platform::FieldText(saved.before.subnetMask));
+    sendThen(device, false, [this, device, current, restored](int result) {
+        if (result == 0)
+            addMapEntry(*device, current, restored, m_discovery.table().RowOf(device.get()));
+    });
 }
 
 void AddressAssignment::endRestore()

@@ -5,11 +5,14 @@
 // it. Every change goes to the camera through IP_NET_DVR_ModifyIPCEx on the search record (no
 // login).
 //
-// Thread: the UI thread only. Nothing here blocks the event loop for longer than one camera's
-// change: the devices are walked one per timer step with the prescribed pause between two
-// steps, and every other pause is a single-shot timer, so a window with hundreds of cameras
-// stays responsive. The command controls stay disabled while a walk or a verification runs.
-// stop() cancels every timer and the search (the window closes).
+// Threads: the UI thread, and the address thread for the calls that wait for a camera. The
+// devices are walked one per timer step with the prescribed pause between two steps, and every
+// other pause is a single-shot timer; a camera's change (IP_NET_DVR_ModifyIPCEx, up to 2 s for
+// a camera that never answers, and the logout before it) is made on the address thread, and
+// the walk goes on when its result is back on the UI thread. So the event loop never waits for
+// a camera. The command controls stay disabled while a walk or a verification runs. stop()
+// cancels every timer and the search and waits for a change under way (bounded by the SDK's
+// wait) (the window closes); its result is then dropped.
 //
 // Every interval below is nominal; the timers run it through the clock's time scale.
 
@@ -23,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -143,8 +147,11 @@ private:
     std::vector<int> tickedRows() const;
     std::unordered_set<std::string> addressesInTable() const;
     void showStatus(int row, const QString& text);
-    // Sends the record's network fields to its camera; 0 when the camera took them.
-    int sendRecord(DeviceRecord& device);
+    // Sends the record's network fields to its camera on the address thread (after logging its
+    // session out when `logOut`); `then` gets the result (0: the camera took them) on the UI
+    // thread, and the walk goes on after it. Only from a walk's step.
+    void sendThen(const DevicePtr& device, bool logOut, std::function<void(int)> then);
+    void sendReturned(uint64_t walkId, int result, const std::function<void(int)>& then);
     void addMapEntry(const DeviceRecord& device, const std::string& oldAddress, const std::string& newAddress,
                      int row);
     // The elapsed time since the search start is past the time-out: the question. Returns
@@ -174,6 +181,12 @@ private:
     QTimer m_stepTimer;
     std::function<void()> m_next;
     Walk m_walk;
+    uint64_t m_walkId = 0;    // a new walk or a stop makes the results still on the way stale
+    size_t m_walkIndex = 0;   // the step whose change is on the address thread
+    bool m_sending = false;
+    // The address thread: one per change, so a stop can let the change under way finish (the
+    // record already holds what was sent) without starting another.
+    std::jthread m_addressThread;
     QTimer m_passTimer;
     void (AddressAssignment::*m_pass)() = nullptr;
 

@@ -30,18 +30,6 @@ ConfigRun::ConfigRun(vx::access::DeviceAccess& access, vx::discovery::DeviceTabl
                                  return true;
                              });
     }
-    // A run device's login outcome (its worker logs in itself); the access layer's own
-    // handling of the event follows.
-    const auto loginOutcome = [this](LoginState state) {
-        return [this, state](int handle) {
-            if (const DevicePtr device = m_devices.findByHandle(handle))
-                device->loginState.store(state);
-            return false;
-        };
-    };
-    access.statusEvents().add(vx::access::EventLoginSucceeded, loginOutcome(LoginState::LoggedIn));
-    for (const int event : vx::access::LoginFailureEvents)
-        access.statusEvents().add(event, loginOutcome(LoginState::Failed));
     access.addForgetRecordsHook([this] { m_devices.clear(); });
 }
 

@@ -141,34 +141,38 @@ int ConfigLogin(const RunContext& run, const DevicePtr& device)
     device->sessionHandle.store(0);
     device->loginState.store(LoginState::None);
     Show(run, device, LoadText(ids::CfgLoggingIn));
-    const std::string address = RecordText(*device, device->ipAddress);
-    const std::string user = RecordText(*device, device->userName);
-    const std::string password = RecordText(*device, device->password);
-    const int handle = IP_NET_DVR_Login(address.c_str(), static_cast<unsigned short>(device->port & 0xFFFF),
-                                        user.c_str(), password.c_str(), nullptr);
-    if (handle <= 0) {
+    vx::access::LoginService& logins = run.access.logins();
+    const vx::access::LoginRequestPtr request =
+        logins.login(device, vx::access::LoginKind::Direct, LoginWaitMs);
+    // The attempt returns once the camera has answered or was found unreachable (bounded by
+    // the SDK); the stop ends the wait at once.
+    while (request && !logins.wait(request, vx::access::LoginService::Until::Attempted, ReplyPollMs, run.stop))
+        if (run.stop.stop_requested()) {
+            logins.cancel(request);
+            return -2;
+        }
+    if (!request || request->handle.load() <= 0) {
         Show(run, device, LoadText(ids::CfgLoginFailed));
         return -2;
     }
-    device->sessionHandle.store(handle);
     const uint32_t start = vx::platform::GetTickCount();
     for (;;) {
-        if (!vx::platform::Sleep(ReplyPollMs, run.stop))
+        if (!vx::platform::Sleep(ReplyPollMs, run.stop)) {
+            logins.cancel(request);
             return -2;
-        LoginState state = device->loginState.load();
-        // The outcome may have come before the handle was stored, when no run device held it.
-        if (state == LoginState::None)
-            if (const int early = run.access.TakeEarlyLoginOutcome(handle)) {
-                state = early > 0 ? LoginState::LoggedIn : LoginState::Failed;
-                device->loginState.store(state);
-            }
-        if (state == LoginState::LoggedIn) {
+        }
+        const int32_t outcome = request->outcome.load();
+        // A decided login is in the record (with its session handle) once it has settled.
+        if (outcome != vx::access::LoginRequest::Pending)
+            logins.wait(request, vx::access::LoginService::Until::Settled, ReplyPollMs, run.stop);
+        if (outcome == vx::access::LoginRequest::LoggedIn) {
             Show(run, device, LoadText(ids::CfgLoginSucceeded));
             return 0;
         }
         const uint32_t elapsed = vx::platform::GetTickCount() - start;
         // A refused login (wrong password, say) is as final as a timeout.
-        if (state == LoginState::Failed || elapsed > LoginWaitMs) {
+        if (outcome != vx::access::LoginRequest::Pending || elapsed > LoginWaitMs) {
+            logins.cancel(request);
             Show(run, device, LoadText(ids::CfgLoginFailed));
             return -2;
         }

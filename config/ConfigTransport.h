@@ -4,8 +4,9 @@
 // that follows the sections after which the camera restarts. Every step shows its progress in
 // the device's status column (row updates) and every pause ends early when the run stops.
 //
-// Threads: a run's worker thread per device; the reply and status callbacks write the flags
-// and the login state the waits poll.
+// Threads: a run's worker thread per device; the reply callback writes the flags the waits
+// poll. The login goes through the access layer's login service (a direct login), whose
+// outcome the worker polls.
 
 #include "access/CommandOutcome.h"
 #include "config/ConfigSections.h"

@@ -1,6 +1,7 @@
 #include "platform/AutoResetEvent.h"
 
 #include "platform/Clock.h"
+#include "platform/WaitProbe.h"
 
 #include <chrono>
 
@@ -28,6 +29,7 @@ void AutoResetEvent::reset()
 
 bool AutoResetEvent::wait(uint32_t nominalTimeoutMs, std::stop_token stop)
 {
+    NoteWait(nominalTimeoutMs);
     std::unique_lock lock(m_lock);
     auto ready = [this] { return m_signalled; };
     bool got;

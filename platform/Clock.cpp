@@ -1,4 +1,5 @@
 #include "platform/Clock.h"
+#include "platform/WaitProbe.h"
 
 #include <algorithm>
 #include <atomic>
@@ -83,6 +84,7 @@ int ScaledIntervalMs(int64_t nominalMs)
 
 bool Sleep(uint32_t nominalMs, std::stop_token stop)
 {
+    NoteWait(nominalMs);
     if (stop.stop_requested())
         return false;
     const auto deadline = std::chrono::steady_clock::now() + ToWallDuration(nominalMs);

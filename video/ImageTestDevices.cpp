@@ -15,25 +15,6 @@ void AskVersion(int handle) { IP_NET_DVR_SystemControl(handle, vx::access::Comma
 
 ImageTestDevices::ImageTestDevices(vx::access::DeviceAccess& access) : m_access(access)
 {
-    access.statusEvents().add(vx::access::EventLoginSucceeded, [this](int handle) {
-        if (!active())
-            return false;
-        {
-            std::lock_guard guard(m_devices.lock());
-            const DevicePtr device = m_devices.findByHandleLocked(handle);
-            if (!device) {
-                if (m_earlySuccesses.size() >= EarlySuccessLimit)
-                    m_earlySuccesses.pop_front();
-                m_earlySuccesses.push_back(handle);
-                return true;
-            }
-            device->loginState.store(LoginState::LoggedIn);
-        }
-        AskVersion(handle);
-        return true;
-    });
-    for (const int event : vx::access::LoginFailureEvents)
-        access.statusEvents().add(event, [this](int) { return active(); });
     access.replies().add(vx::access::CommandVersion,
                          [this](int handle, const vx::access::ReplyCommand& reply, const char* text) {
                              if (!active())
@@ -53,21 +34,32 @@ ImageTestDevices::ImageTestDevices(vx::access::DeviceAccess& access) : m_access(
                          });
 }
 
-void ImageTestDevices::storeSession(const DevicePtr& device, int handle)
+void ImageTestDevices::logIn(const DevicePtr& device)
 {
-    bool earlySuccess = false;
-    {
-        std::lock_guard guard(m_devices.lock());
-        device->sessionHandle.store(handle);
-        const auto early = std::find(m_earlySuccesses.begin(), m_earlySuccesses.end(), handle);
-        if (handle > 0 && early != m_earlySuccesses.end()) {
-            m_earlySuccesses.erase(early);
-            device->loginState.store(LoginState::LoggedIn);
-            earlySuccess = true;
+    const auto done = [this](const vx::access::LoginRequestPtr& request) {
+        {
+            std::lock_guard guard(m_loginLock);
+            m_logins.erase(std::remove(m_logins.begin(), m_logins.end(), request), m_logins.end());
         }
+        if (request->outcome.load() == vx::access::LoginRequest::LoggedIn)
+            AskVersion(request->handle.load());
+    };
+    // Registered under the lock before the outcome can settle, so `done` always finds it.
+    std::lock_guard guard(m_loginLock);
+    if (vx::access::LoginRequestPtr request = m_access.logins().login(device, vx::access::LoginKind::Direct,
+                                                                       vx::access::LoginRequest::NormalTimeoutMs, done))
+        m_logins.push_back(std::move(request));
+}
+
+void ImageTestDevices::cancelLogins()
+{
+    std::vector<vx::access::LoginRequestPtr> pending;
+    {
+        std::lock_guard guard(m_loginLock);
+        pending = m_logins;
     }
-    if (earlySuccess)
-        AskVersion(handle);
+    for (const vx::access::LoginRequestPtr& request : pending)
+        m_access.logins().cancel(request);
 }
 
 void ImageTestDevices::readShownVersion(DevicePtr device, VersionSink sink)

@@ -1,23 +1,23 @@
 #pragma once
-// The records of the image test's own search, and what their sessions report while the image
-// test runs: a login success marks the record logged in and asks for its version, the version
-// reply fills the record's current version, and login failures are ignored. Outside the image
-// test these events and replies belong to the access layer.
+// The records of the image test's own search and their logins. A record is logged in through
+// the access layer's login service (a direct login: no row texts, no reads but the version);
+// its success asks for the version, and the version reply fills the record's current version
+// while the image test runs. Outside the image test version replies belong to the access layer.
 //
-// The SDK may report a login's success before IP_NET_DVR_Login has returned its handle to the
-// search thread. Such a success is remembered (a few at most) and applied when the search
-// thread stores the handle (storeSession), so no camera loses its login to that race.
+// The logins a cycle started and that have no outcome when the cycle hands over (or the test
+// ends) are cancelled: their sessions are logged out, nothing refers to them any more.
 //
 // The device on screen has its version read afresh when it is shown (readShownVersion): a
 // record of the first play list carries the version its list cell had, which is stale for a
 // camera upgraded since. The reply goes to the record and to the given sink.
 
 #include "access/DeviceList.h"
+#include "access/LoginRequest.h"
 
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace vx::access {
 class DeviceAccess;
@@ -33,9 +33,11 @@ public:
 
     vx::access::DeviceList& devices() { return m_devices; }
 
-    // Stores the handle of a login of `device` (a record of the list); a success already
-    // reported for it is applied now.
-    void storeSession(const DevicePtr& device, int handle);
+    // Starts the login of `device` (a record of the list) and returns at once; a success stores
+    // the session in the record, marks it logged in and asks for its version.
+    void logIn(const DevicePtr& device);
+    // Cancels the logins that have no outcome yet.
+    void cancelLogins();
 
     // Asks the camera of `device` for its version; the reply fills the record's current
     // version and is handed to `sink` (on an SDK thread). Replaces the device shown before;
@@ -47,17 +49,16 @@ private:
     // The version reply for the shown device; true when `handle` was its session.
     bool takeShownVersion(int handle, const std::string& version);
 
-    static constexpr size_t EarlySuccessLimit = 64;
-
     bool active() const;
 
     vx::access::DeviceAccess& m_access;
     vx::access::DeviceList m_devices;
-    std::deque<int> m_earlySuccesses; // guarded by the list lock
     // Held while the sink runs, so a replaced sink is never called afterwards.
     std::mutex m_shownLock;
     DevicePtr m_shown;        // m_shownLock
     VersionSink m_shownSink;  // m_shownLock
+    std::mutex m_loginLock;
+    std::vector<vx::access::LoginRequestPtr> m_logins; // guarded by m_loginLock
 };
 
 } // namespace vx::video

@@ -73,6 +73,7 @@ void ImageTestRunner::stop()
     m_playThread.requestStop();
     m_searchThread.stop();
     m_playThread.stop();
+    m_devices.cancelLogins();
     stopCurrent();
     // Nothing refers to these sessions once the test is over.
     std::vector<DevicePtr> left;
@@ -155,14 +156,7 @@ void ImageTestRunner::addressOrLogIn(std::stop_token stop)
                 vx::platform::Sleep(50, stop);
             continue;
         }
-        const std::string address = RecordText(device, device.ipAddress);
-        const std::string user = RecordText(device, device.userName);
-        const std::string password = RecordText(device, device.password);
-        const int handle = IP_NET_DVR_Login(address.c_str(), static_cast<unsigned short>(device.port & 0xFFFF),
-                                            user.c_str(), password.c_str(), nullptr);
-        m_devices.storeSession(records[k], handle);
-        if (handle > 0)
-            IP_NET_DVR_SetAutoReconnect(handle, 0);
+        m_devices.logIn(records[k]);
         vx::platform::Sleep(300, stop);
     }
 }
@@ -181,6 +175,8 @@ bool ImageTestRunner::waitForLogins(std::stop_token stop)
 
 void ImageTestRunner::handOver()
 {
+    // A login still without an outcome is not handed over; its session goes with it.
+    m_devices.cancelLogins();
     std::vector<DevicePtr> next, dropped;
     {
         std::lock_guard guard(m_devices.devices().lock());

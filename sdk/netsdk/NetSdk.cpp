@@ -4,6 +4,7 @@
 
 #include "platform/NetGuard.h"
 #include "platform/NetworkEnvironment.h"
+#include "sdk/netsdk/CallProbe.h"
 #include "sdk/netsdk/AddressChange.h"
 #include "sdk/netsdk/LabNetworkSource.h"
 #include "sdk/netsdk/SdkEngine.h"
@@ -69,6 +70,7 @@ extern "C" {
 
 int IP_NET_DVR_Init(void)
 {
+    vx::netsdk::NoteCall(__func__);
     std::lock_guard guard(g_engineLock);
     if (g_engine)
         return 0;
@@ -93,6 +95,7 @@ int IP_NET_DVR_Init(void)
 
 int IP_NET_DVR_Cleanup(void)
 {
+    vx::netsdk::NoteCall(__func__);
     std::shared_ptr<SdkEngine> e;
     {
         std::lock_guard guard(g_engineLock);
@@ -112,6 +115,7 @@ int IP_NET_DVR_Cleanup(void)
 
 int IP_NET_DVR_SetStatusEventCallBack(IP_NET_DVR_StatusEventCallBack callback, void* user)
 {
+    vx::netsdk::NoteCall(__func__);
     const auto e = engine();
     if (!e)
         return IP_NET_DVR_ERR_NOT_INITIALISED;
@@ -121,6 +125,7 @@ int IP_NET_DVR_SetStatusEventCallBack(IP_NET_DVR_StatusEventCallBack callback, v
 
 int IP_NET_DVR_SetAUXResponseCallBack(IP_NET_DVR_AUXResponseCallBack callback, void* user)
 {
+    vx::netsdk::NoteCall(__func__);
     const auto e = engine();
     if (!e)
         return IP_NET_DVR_ERR_NOT_INITIALISED;
@@ -130,6 +135,7 @@ int IP_NET_DVR_SetAUXResponseCallBack(IP_NET_DVR_AUXResponseCallBack callback, v
 
 int IP_NET_DVR_StartSearchIPCEx(const char* localAddress)
 {
+    vx::netsdk::NoteCall(__func__);
     const auto e = engine();
     if (!e)
         return IP_NET_DVR_ERR_NOT_INITIALISED;
@@ -141,12 +147,14 @@ int IP_NET_DVR_StartSearchIPCEx(const char* localAddress)
 
 int IP_NET_DVR_StartSearchIPC(void)
 {
+    vx::netsdk::NoteCall(__func__);
     const auto e = engine();
     return e ? e->search().start(0, true) : IP_NET_DVR_ERR_NOT_INITIALISED;
 }
 
 int IP_NET_DVR_StopSearchIPC(void)
 {
+    vx::netsdk::NoteCall(__func__);
     const auto e = engine();
     if (!e)
         return IP_NET_DVR_ERR_NOT_INITIALISED;
@@ -156,12 +164,14 @@ int IP_NET_DVR_StopSearchIPC(void)
 
 int IP_NET_DVR_GetSearchIPCCount(void)
 {
+    vx::netsdk::NoteCall(__func__);
     const auto e = engine();
     return e ? e->search().count() : 0;
 }
 
 int IP_NET_DVR_GetIPCInfoEx(int index, void* record, int size)
 {
+    vx::netsdk::NoteCall(__func__);
     const auto e = engine();
     if (!e)
         return IP_NET_DVR_ERR_NOT_INITIALISED;
@@ -176,6 +186,7 @@ int IP_NET_DVR_GetIPCInfoEx(int index, void* record, int size)
 
 int IP_NET_DVR_ModifyIPCEx(int originalRow, void* record, int size, int flag)
 {
+    vx::netsdk::NoteCall(__func__);
     const auto e = engine();
     if (!e)
         return IP_NET_DVR_ERR_NOT_INITIALISED;
@@ -189,6 +200,7 @@ int IP_NET_DVR_ModifyIPCEx(int originalRow, void* record, int size, int flag)
 int IP_NET_DVR_Login(const char* ipAddress, unsigned short port, const char* userName, const char* password,
                      void* reserved)
 {
+    vx::netsdk::NoteCall(__func__);
     const auto e = engine();
     if (!e)
         return IP_NET_DVR_ERR_NOT_INITIALISED;
@@ -202,12 +214,14 @@ int IP_NET_DVR_Login(const char* ipAddress, unsigned short port, const char* use
 
 int IP_NET_DVR_SetAutoReconnect(int handle, int enable)
 {
+    vx::netsdk::NoteCall(__func__);
     const auto e = engine();
     return e ? e->setAutoReconnect(handle, enable != 0) : IP_NET_DVR_ERR_NOT_INITIALISED;
 }
 
 int IP_NET_DVR_Logout(int handle)
 {
+    vx::netsdk::NoteCall(__func__);
     const auto e = engine();
     return e ? e->logout(handle) : IP_NET_DVR_ERR_NOT_INITIALISED;
 }
@@ -215,6 +229,7 @@ int IP_NET_DVR_Logout(int handle)
 int IP_NET_DVR_GetDVRConfig(int handle, int code, int channel, void* outBuffer, unsigned int outSize,
                             unsigned int* returnedSize)
 {
+    vx::netsdk::NoteCall(__func__);
     if (returnedSize)
         *returnedSize = 0;
     return sendRequest(handle, code, CallKind::GetConfig, nullptr, 0);
@@ -222,6 +237,7 @@ int IP_NET_DVR_GetDVRConfig(int handle, int code, int channel, void* outBuffer, 
 
 int IP_NET_DVR_SetDVRConfig(int handle, int code, int channel, const char* text, int length)
 {
+    vx::netsdk::NoteCall(__func__);
     if (!text || length <= 0)
         return IP_NET_DVR_ERR_BAD_ARGUMENT;
     // The text is the caller's buffer of `length` bytes; it must end with its zero in there.
@@ -233,52 +249,61 @@ int IP_NET_DVR_SetDVRConfig(int handle, int code, int channel, const char* text,
 
 int IP_NET_DVR_SystemControl(int handle, int code, int channel, const char* text)
 {
+    vx::netsdk::NoteCall(__func__);
     return sendRequest(handle, code, CallKind::SystemControl, text, IP_NET_DVR_MAX_DOCUMENT);
 }
 
 int IP_NET_DVR_SystemHWConfig(int handle, int code, int channel, const char* text)
 {
+    vx::netsdk::NoteCall(__func__);
     return sendRequest(handle, code, CallKind::SystemHWConfig, text, IP_NET_DVR_MAX_DOCUMENT);
 }
 
 int IP_NET_DVR_RebootDVR(int handle)
 {
+    vx::netsdk::NoteCall(__func__);
     const auto e = engine();
     return e ? e->request(handle, 0, CallKind::Reboot, {}) : IP_NET_DVR_ERR_NOT_INITIALISED;
 }
 
 int IP_NET_DVR_RestoreConfig(int handle)
 {
+    vx::netsdk::NoteCall(__func__);
     const auto e = engine();
     return e ? e->request(handle, 0, CallKind::Restore, {}) : IP_NET_DVR_ERR_NOT_INITIALISED;
 }
 
 int IP_NET_DVR_SetConfigFile(int handle, const char* path)
 {
+    vx::netsdk::NoteCall(__func__);
     const auto e = engine();
     return e ? e->sendFile(handle, FileKind::Config, path) : IP_NET_DVR_ERR_NOT_INITIALISED;
 }
 
 int IP_NET_DVR_SetAudioFile(int handle, const char* path)
 {
+    vx::netsdk::NoteCall(__func__);
     const auto e = engine();
     return e ? e->sendFile(handle, FileKind::Audio, path) : IP_NET_DVR_ERR_NOT_INITIALISED;
 }
 
 int IP_NET_DVR_Upgrade(int handle, const char* path)
 {
+    vx::netsdk::NoteCall(__func__);
     const auto e = engine();
     return e ? e->sendFile(handle, FileKind::Firmware, path) : IP_NET_DVR_ERR_NOT_INITIALISED;
 }
 
 int IP_NET_DVR_GetUpgradeState(int handle)
 {
+    vx::netsdk::NoteCall(__func__);
     const auto e = engine();
     return e ? e->upgradeState(handle) : IP_NET_DVR_ERR_NOT_INITIALISED;
 }
 
 int IP_NET_DVR_GetUpgradeProgress(int handle)
 {
+    vx::netsdk::NoteCall(__func__);
     const auto e = engine();
     return e ? e->upgradeProgress(handle) : IP_NET_DVR_ERR_NOT_INITIALISED;
 }
@@ -286,6 +311,7 @@ int IP_NET_DVR_GetUpgradeProgress(int handle)
 long IP_NET_DVR_RealPlayEx(int handle, const char* ipAddress, const char* userName, const char* password,
                            IP_NET_DVR_RealDataCallBack callback, const IP_NET_DVR_PLAY_REQUEST* request, int reserved)
 {
+    vx::netsdk::NoteCall(__func__);
     const auto e = engine();
     if (!e)
         return IP_NET_DVR_ERR_NOT_INITIALISED;
@@ -306,6 +332,7 @@ long IP_NET_DVR_RealPlayEx(int handle, const char* ipAddress, const char* userNa
 
 int IP_NET_DVR_StopRealPlay(long realHandle)
 {
+    vx::netsdk::NoteCall(__func__);
     const auto e = engine();
     return e ? e->stopRealPlay(realHandle) : IP_NET_DVR_ERR_NOT_INITIALISED;
 }

@@ -65,34 +65,49 @@ TEST_F(AccessHandlersTest, LoginOutcomesReachTheQueuedRequest)
     DevicePtr ok = device(0);
     ok->stage.store(DeviceStage::SearchLogin);
     LoginRequestPtr okRequest = queued(ok, 21);
-    DevicePtr bad = device(0);
-    LoginRequestPtr badRequest = queued(bad, 22);
 
     event(21, EventLoginSucceeded);
     EXPECT_EQ(okRequest->outcome.load(), 1);
+    EXPECT_TRUE(okRequest->settled.load());
     EXPECT_EQ(ok->sessionHandle.load(), 21);
+    EXPECT_EQ(ok->loginState.load(), LoginState::LoggedIn);
     EXPECT_EQ(shownText(ok, 3), Text(ids::LoginSucceeded));
     EXPECT_EQ(shownText(ok, 4), QString());
     ASSERT_EQ(access->versionQueue().size(), 1u);
     EXPECT_EQ(access->versionQueue().snapshot().front()->kind, VersionKind::AfterSearch);
 
+    int handle = 22;
     for (int failure : LoginFailureEvents) {
-        badRequest->outcome.store(0);
-        event(22, failure);
+        DevicePtr bad = device(0);
+        LoginRequestPtr badRequest = queued(bad, handle);
+        event(handle, failure);
         EXPECT_EQ(badRequest->outcome.load(), -1) << failure;
+        EXPECT_EQ(badRequest->event.load(), failure);
+        EXPECT_EQ(bad->loginState.load(), LoginState::Failed) << failure;
+        EXPECT_EQ(bad->sessionHandle.load(), handle) << "a row keeps the handle of its failed login";
         EXPECT_EQ(shownText(bad, 3), Text(ids::LoginFailed));
+        ++handle;
     }
-    badRequest->outcome.store(0);
-    event(22, 6); // other events are ignored
-    EXPECT_EQ(badRequest->outcome.load(), 0);
+    DevicePtr other = device(0);
+    LoginRequestPtr otherRequest = queued(other, 40);
+    event(40, 6); // other events are ignored
+    EXPECT_EQ(otherRequest->outcome.load(), 0);
+    EXPECT_EQ(access->logins().pendingCount(), 1u);
 }
 
-TEST_F(AccessHandlersTest, OutcomeBeforeTheHandleIsKnownIsKeptForItsRequest)
+TEST_F(AccessHandlersTest, OutcomeBeforeTheHandleIsKnownIsAppliedOnceWhenTheAttemptReturns)
 {
     event(31, EventLoginSucceeded);
-    std::lock_guard guard(access->loginQueue().lock());
-    EXPECT_EQ(access->loginQueue().takeEarlyOutcomeLocked(31), 1);
-    EXPECT_EQ(access->loginQueue().takeEarlyOutcomeLocked(31), 0);
+    DevicePtr first = device(0);
+    LoginRequestPtr request = queued(first, 31);
+    EXPECT_EQ(request->outcome.load(), 1);
+    EXPECT_EQ(first->sessionHandle.load(), 31);
+    EXPECT_EQ(first->loginState.load(), LoginState::LoggedIn);
+    // Taken once: another request whose attempt later returns the same handle waits for its own.
+    DevicePtr second = device(0);
+    LoginRequestPtr later = queued(second, 31);
+    EXPECT_EQ(later->outcome.load(), 0);
+    EXPECT_EQ(second->loginState.load(), LoginState::None);
 }
 
 } // namespace

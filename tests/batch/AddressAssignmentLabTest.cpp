@@ -8,6 +8,7 @@
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 #include "settings/SettingsFile.h"
+#include "support/CallRecorder.h"
 #include "support/CoreLab.h"
 
 #include <set>
@@ -343,6 +344,28 @@ TEST_F(AddressAssignmentLabTest, DirectoryUpgradeKeepsTheTemporaryAddresses)
     runToEnd([&] { assignment().RestoreAddressesAfterUpgrade({{device(Serial(1)), 1, true}}); });
     EXPECT_EQ(camera(1).ip, "10.0.0.70");
     EXPECT_EQ(assignment().savedCount(), 0u);
+}
+
+// The window's thread neither calls the SDK nor waits while the ticked cameras are re-addressed,
+// one of them off the network (its change waits for an answer that never comes): the changes
+// run on the address thread.
+TEST_F(AddressAssignmentLabTest, ReaddressingASilentCameraNeverMakesTheWindowWait)
+{
+    startWith(2);
+    setAssign(0, "");
+    takeOffline(2, 600000);
+    port->recordedPrompts.answerYes = false;
+    const int finished = port->commandsFinished;
+    {
+        vx::test::CallRecorder recorder;
+        assignment().ChangeAddresses();
+        ASSERT_TRUE(RunUntil([&] { return cell(Serial(2), 3) == Text(ids::AddressChangeFailed); }, 60000));
+        recorder.pause();
+        EXPECT_TRUE(recorder.onWatchedThread().empty()) << vx::test::Describe(recorder.onWatchedThread());
+        EXPECT_EQ(recorder.elsewhere("IP_NET_DVR_ModifyIPCEx"), 2u);
+    }
+    EXPECT_EQ(camera(1).ip, "192.168.1.4");
+    ASSERT_TRUE(RunUntil([&] { return !assignment().active() && port->commandsFinished > finished; }, 60000));
 }
 
 TEST_F(AddressAssignmentLabTest, StopMidChainCancelsTheRemainingDevices)

@@ -119,6 +119,30 @@ TEST_F(ConfigRunLabTest, ExecuteWithoutATickedRowStartsNothing)
     }
 }
 
+// A run device without a session logs in itself, through the login service: a camera that
+// accepts gets its sections; one that denies the login shows the failure, receives nothing and
+// keeps no session.
+TEST_F(ConfigRunLabTest, ARunDeviceWithoutASessionLogsInAndADeniedLoginSendsNothing)
+{
+    startWith(2);
+    for (int n : {1, 2})
+        core->access().Logout(device(Serial(n)));
+    camsim::Faults denied;
+    denied.refuseLogin = true;
+    ASSERT_TRUE(sim->setFaults(static_cast<size_t>(sim->findCamera(Serial(2))), denied));
+    runToEnd(vx::test::AcceptableSettings());
+
+    EXPECT_FALSE(sent(1).empty());
+    EXPECT_EQ(device(Serial(1))->loginState.load(), LoginState::LoggedIn);
+    EXPECT_GT(device(Serial(1))->sessionHandle.load(), 0);
+    EXPECT_TRUE(sent(2).empty());
+    EXPECT_EQ(status(2), Text(ids::CfgLoginFailed));
+    EXPECT_EQ(device(Serial(2))->loginState.load(), LoginState::Failed);
+    EXPECT_EQ(device(Serial(2))->sessionHandle.load(), 0);
+    EXPECT_TRUE(RunUntil([&] { return sim->sessionCount(static_cast<size_t>(sim->findCamera(Serial(2)))) == 0; }))
+        << "the denied session was logged out";
+}
+
 struct FailingCase {
     const char* name;
     std::function<void(vx::settings::ConfigSettings&)> tick; // ticks the one section to send

@@ -50,23 +50,6 @@ TEST_F(ConfigRunTest, RepliesSetTheFlagOfTheRunDeviceOnly)
     EXPECT_EQ(outside->replyFlags[0].load(), ReplyFlagState::Waiting);
 }
 
-TEST_F(ConfigRunTest, LoginOutcomesReachTheRunDeviceAndTheQueuedRequest)
-{
-    DevicePtr member = device(22);
-    run->devices().append(member);
-    vx::access::LoginRequestPtr request = queued(device(0), 22);
-    event(22, vx::access::EventLoginBadPassword);
-    EXPECT_EQ(member->loginState.load(), LoginState::Failed);
-    EXPECT_EQ(request->outcome.load(), -1); // the access layer still had its turn
-    event(22, vx::access::EventLoginSucceeded);
-    EXPECT_EQ(member->loginState.load(), LoginState::LoggedIn);
-
-    // A worker's login answered before the worker stored its handle: the outcome waits for it.
-    event(23, vx::access::EventLoginSucceeded);
-    EXPECT_EQ(access->TakeEarlyLoginOutcome(23), 1);
-    EXPECT_EQ(access->TakeEarlyLoginOutcome(23), 0);
-}
-
 // The run never takes the controls: a command started while it ran keeps them past the run's
 // end, and the run empties only its own list.
 TEST_F(ConfigRunTest, LastWorkerEndsTheRunAndMarksTheFixedAddressLeavingTheControlsToTheirCommand)

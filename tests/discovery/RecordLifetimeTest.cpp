@@ -85,17 +85,17 @@ TEST_F(RecordLifetimeTest, StoppingTheCoreDuringTheLoginsOfASearch)
     fleet.cameras[0].faults.silentLogin = false;
     startLab(fleet, 0.05);
     ASSERT_TRUE(core->startFirstSearch());
-    ASSERT_TRUE(RunUntil([&] { return core->access().loginQueue().size() > 0; }));
-    const std::weak_ptr<DeviceRecord> record = core->access().loginQueue().snapshot().front()->device;
+    ASSERT_TRUE(RunUntil([&] { return core->access().logins().pendingCount() > 0; }));
+    const std::weak_ptr<DeviceRecord> record = core->access().logins().pending().front()->device;
     core->stop(); // closing: threads joined, sessions logged out, records let go
-    EXPECT_EQ(core->access().loginQueue().size(), 0u);
+    EXPECT_EQ(core->access().logins().pendingCount(), 0u);
     EXPECT_TRUE(record.expired());
     EXPECT_EQ(core->table().RowCount(), 0);
     for (size_t i = 0; i < 6; ++i)
         EXPECT_TRUE(RunUntil([&] { return sim->sessionCount(i) == 0; }, 10000)) << i;
 }
 
-// Closing ends the SDK before it joins the login thread, so a login still waiting to learn
+// Closing ends the SDK before it joins the login attempt threads, so a login still waiting to learn
 // whether its camera is reachable at all returns at once instead of running out its window
 // (30 s of wall time at this time scale).
 TEST_F(RecordLifetimeTest, ClosingDoesNotWaitOutALoginToAnUnansweringCamera)
@@ -109,14 +109,14 @@ TEST_F(RecordLifetimeTest, ClosingDoesNotWaitOutALoginToAnUnansweringCamera)
     vx::platform::CopyToField(device->password, "739105");
     device->port = 8000;
     ASSERT_EQ(core->access().QueueLogin(device), 0);
-    // The login thread takes the request after its idle pause (3 s of wall time here); once
-    // the camera has been greeted, the login waits for its answer, which leaves an hour later.
+    // An attempt thread takes the request at once; once the camera has been greeted, the login
+    // waits for its answer, which leaves an hour later.
     ASSERT_TRUE(RunUntil([&] { return sim->connectionCount(0) == 1; })) << "the login never reached the camera";
     EXPECT_EQ(device->loginState.load(), LoginState::None); // still waiting for the camera
     const auto start = std::chrono::steady_clock::now();
     core->stop();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
-    EXPECT_EQ(core->access().loginQueue().size(), 0u);
+    EXPECT_EQ(core->access().logins().pendingCount(), 0u);
 }
 
 } // namespace

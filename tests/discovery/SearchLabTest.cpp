@@ -1,6 +1,7 @@
 // The search and the logins after it, end to end against the in-process simulator.
 
 #include "access/BatchLogin.h"
+#include "access/AccessHandlers.h"
 #include "access/DeviceAccess.h"
 #include "device/DeviceRecord.h"
 #include "platform/Clock.h"
@@ -166,7 +167,7 @@ TEST_F(SearchLabTest, RestartingDeviceWaitsFifteenSecondsAndCountsTheSecondsSinc
     bool number = false;
     shown.mid(prefix.size(), shown.size() - prefix.size() - 3).toInt(&number);
     EXPECT_TRUE(number) << shown.toStdString();
-    EXPECT_EQ(core->access().loginQueue().size(), 0u);
+    EXPECT_EQ(core->access().logins().pendingCount(), 0u);
 }
 
 TEST_F(SearchLabTest, ClearTableLogsOutEverySessionAndDropsPendingRowUpdates)
@@ -239,25 +240,34 @@ TEST_F(SearchLabTest, UnansweredVersionShowsItsFailureAfterEightySeconds)
     EXPECT_EQ(core->access().versionQueue().size(), 0u);
 }
 
-TEST_F(SearchLabTest, SyncLoginWaitsForItsOwnOutcome)
+TEST_F(SearchLabTest, ADirectLoginSettlesWithItsOwnOutcome)
 {
     camsim::FleetSpec fleet = NumberedLabFleet(2);
     fleet.cameras[1].faults.refuseLogin = true;
     startLab(fleet);
     searchAndWait();
+    vx::access::LoginService& logins = core->access().logins();
     DevicePtr good = device("SN0001");
     DevicePtr refused = device("SN0002");
     core->access().Logout(good);
     EXPECT_EQ(good->sessionHandle.load(), 0);
-    EXPECT_EQ(core->access().SyncLogin(good), 0);
+    const vx::access::LoginRequestPtr accepted = logins.login(good, vx::access::LoginKind::Direct, 1500);
+    ASSERT_TRUE(accepted);
+    ASSERT_TRUE(RunUntil([&] { return accepted->settled.load(); }));
+    EXPECT_EQ(accepted->outcome.load(), vx::access::LoginRequest::LoggedIn);
     EXPECT_GT(good->sessionHandle.load(), 0);
     EXPECT_EQ(good->loginState.load(), LoginState::LoggedIn);
-    EXPECT_EQ(core->access().SyncLogin(good), 0); // already logged in
+
     core->access().Logout(refused);
-    EXPECT_EQ(core->access().SyncLogin(refused), -1);
-    EXPECT_EQ(refused->sessionHandle.load(), 0);
-    EXPECT_EQ(refused->loginState.load(), LoginState::None);
-    EXPECT_EQ(core->access().SyncLogin(nullptr), -2);
+    const vx::access::LoginRequestPtr denied = logins.login(refused, vx::access::LoginKind::Direct, 1500);
+    ASSERT_TRUE(RunUntil([&] { return denied->settled.load(); }));
+    EXPECT_EQ(denied->outcome.load(), vx::access::LoginRequest::Failed);
+    EXPECT_EQ(denied->event.load(), vx::access::EventLoginDenied);
+    EXPECT_EQ(refused->sessionHandle.load(), 0) << "a direct login's failed session is not kept";
+    EXPECT_EQ(refused->loginState.load(), LoginState::Failed);
+    EXPECT_TRUE(RunUntil([&] { return sim->sessionCount(1) == 0; }));
+    EXPECT_FALSE(logins.login(nullptr, vx::access::LoginKind::Direct, 1500));
+    EXPECT_EQ(logins.pendingCount(), 0u);
     EXPECT_EQ(core->access().Logout(nullptr), -1);
 }
 

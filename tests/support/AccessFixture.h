@@ -60,11 +60,11 @@ protected:
         const auto it = shown.find({d.get(), column});
         return it == shown.end() ? QStringLiteral("<none>") : it->second;
     }
+    // A row's login whose attempt returned `handle` (the service's threads do not run here).
     vx::access::LoginRequestPtr queued(const DevicePtr& d, int handle)
     {
-        access->QueueLogin(d);
-        vx::access::LoginRequestPtr r = access->loginQueue().snapshot().back();
-        r->handle.store(handle);
+        vx::access::LoginRequestPtr r = access->LogInRow(d);
+        access->logins().attemptReturned(r, handle);
         return r;
     }
     void reply(int handle, int code, const char* text = "") { vx::access::DispatchReply(*access, handle, code, text); }

@@ -14,6 +14,7 @@
 #include "video/ui/CStaWnd.h"
 #include "video/ui/VideoCommands.h"
 #include "video/ui/WatchVideo.h"
+#include "support/CallRecorder.h"
 
 #include <QApplication>
 #include <QImage>
@@ -215,6 +216,9 @@ TEST_F(VideoViewsTest, SingleViewLogsInPlaysSilentlyTogglesFullScreenAndStops)
     EXPECT_FALSE(view.isFullScreenView());
 
     view.done(QDialog::Accepted);
+    // The stream stops on the view's worker; the window goes after the pause that follows.
+    ASSERT_TRUE(RunUntil([&] { return !view.isVisible(); }));
+    EXPECT_EQ(view.result(), QDialog::Accepted);
     EXPECT_EQ(view.owner().realHandle.load(), 0);
     EXPECT_EQ(view.owner().port.load(), 0);
     EXPECT_FALSE(vx::player::Statistics(playerPort).has_value());
@@ -299,6 +303,33 @@ TEST_F(VideoViewsTest, DoubleClicksShowTheRunningSingleViewFullScreenAndBack)
     EXPECT_FALSE(looks[1].fullScreen);
     EXPECT_EQ(looks[1].geometry, normal);
     EXPECT_TRUE(endedByTest) << "the view ended before the test closed it";
+}
+
+// The window's thread neither calls the SDK nor waits while the single view tries a camera that
+// never answers its login, and while the view closes: the logins, the stop and its pause run on
+// the view's worker.
+TEST_F(VideoViewsTest, SingleViewOfASilentCameraNeverMakesTheWindowWait)
+{
+    startCameras(1);
+    DevicePtr d = camera(1);
+    core->access().Logout(d);
+    camsim::Faults silent;
+    silent.silentLogin = true;
+    ASSERT_TRUE(sim->setFaults(static_cast<size_t>(sim->findCamera("SN0001")), silent));
+
+    vx::test::CallRecorder recorder;
+    {
+        WatchVideo view(core->access(), d, true);
+        view.show();
+        ASSERT_TRUE(RunUntil([&] { return view.loginAttempts() == SingleView::LoginTries; }, 60000));
+        view.done(QDialog::Rejected);
+        ASSERT_TRUE(RunUntil([&] { return !view.isVisible(); }));
+    }
+    recorder.pause();
+    EXPECT_TRUE(recorder.onWatchedThread().empty()) << vx::test::Describe(recorder.onWatchedThread());
+    EXPECT_GE(recorder.elsewhere("IP_NET_DVR_Login"), 2u) << "the logins were made, on other threads";
+    EXPECT_EQ(d->sessionHandle.load(), 0);
+    EXPECT_EQ(core->access().logins().pendingCount(), 0u);
 }
 
 TEST_F(VideoViewsTest, PlayTickedTellsThatNothingIsTickedOrOpensTheGridOfTheTickedCameras)

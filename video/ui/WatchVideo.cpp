@@ -10,9 +10,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <chrono>
-#include <thread>
-
 namespace vx::video {
 
 WatchVideo::WatchVideo(vx::access::DeviceAccess& access, DevicePtr device, bool mainStream, QWidget* parent)
@@ -20,6 +17,7 @@ WatchVideo::WatchVideo(vx::access::DeviceAccess& access, DevicePtr device, bool 
     , m_access(access)
     , m_device(std::move(device))
     , m_kind(mainStream ? StreamKind::Main : StreamKind::Sub)
+    , m_view(access.logins(), m_device, m_kind, m_owner)
 {
     setModal(true);
     setWindowTitle(vx::res::LoadText(vx::ids::SingleViewTitle));
@@ -38,35 +36,15 @@ WatchVideo::WatchVideo(vx::access::DeviceAccess& access, DevicePtr device, bool 
     m_owner.withAudio = true;
 }
 
-WatchVideo::~WatchVideo()
-{
-    stop();
-}
+WatchVideo::~WatchVideo() = default;
 
 void WatchVideo::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!m_started) {
         m_started = true;
-        QMetaObject::invokeMethod(this, [this] { startPlayback(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { m_view.start(); }, Qt::QueuedConnection);
     }
-}
-
-void WatchVideo::startPlayback()
-{
-    if (!m_device)
-        return;
-    const auto loggedIn = [this] {
-        return m_device->sessionHandle.load() > 0 || static_cast<int>(m_device->loginState.load()) > 0;
-    };
-    for (int attempt = 0; attempt < 3 && !loggedIn(); ++attempt) {
-        ++m_loginAttempts;
-        if (m_access.SyncLogin(m_device) == 0)
-            break;
-    }
-    if (m_device->sessionHandle.load() <= 0 || static_cast<int>(m_device->loginState.load()) <= 0)
-        return;
-    StartStream(m_owner, *m_device, m_kind);
 }
 
 // Full screen is a window state, not a change of the window's flags: changing the flags of a
@@ -89,17 +67,14 @@ void WatchVideo::mouseDoubleClickEvent(QMouseEvent* event)
 
 void WatchVideo::done(int result)
 {
-    stop();
-    QDialog::done(result);
-}
-
-void WatchVideo::stop()
-{
-    const bool playing = m_owner.realHandle.load() > 0 || m_owner.port.load() > 0;
-    StopStream(m_owner);
-    // The player's last picture and sound settle before the window goes.
-    if (playing)
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The window goes once the view's worker has stopped the stream and its pause is over; a
+    // second close meanwhile changes nothing.
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_view.stop([this, result] {
+        QMetaObject::invokeMethod(this, [this, result] { QDialog::done(result); }, Qt::QueuedConnection);
+    });
 }
 
 } // namespace vx::video

@@ -4,10 +4,13 @@
 // call after it is shown): a direct login (up to three tries, each waiting up to 1.5 s for the
 // camera's answer), then the stream of the chosen kind. A camera that cannot be logged in
 // leaves the view black, without a message. A double click toggles full screen (frameless,
-// over the whole screen) and back. Closing stops the stream, then the port, and waits 200 ms;
-// the session stays open.
+// over the whole screen) and back. Closing stops the stream, then the port, and waits 200 ms
+// before the window goes; the session stays open. The logins, the stream's start and stop and
+// the pause run on the view's worker (video/SingleView.h): the window's thread never waits for
+// them.
 
 #include "device/DeviceRecord.h"
+#include "video/SingleView.h"
 #include "video/StreamOwner.h"
 
 #include <QDialog>
@@ -29,7 +32,7 @@ public:
     const StreamOwner& owner() const { return m_owner; }
     VideoSurface* surface() const { return m_surface; }
     // How many logins the start tried (tests).
-    int loginAttempts() const { return m_loginAttempts; }
+    int loginAttempts() const { return m_view.loginAttempts(); }
     void done(int result) override;
 
 protected:
@@ -37,8 +40,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    void startPlayback();
-    void stop();
 
     vx::access::DeviceAccess& m_access;
     DevicePtr m_device;
@@ -48,7 +49,9 @@ private:
     bool m_fullScreen = false;
     QRect m_normalGeometry; // where the view was before full screen
     bool m_started = false;
-    int m_loginAttempts = 0;
+    bool m_closing = false;
+    // Last: destroyed (its worker joined) before anything it uses.
+    SingleView m_view;
 };
 
 } // namespace vx::video
