@@ -62,7 +62,9 @@ struct CommandOutcome {
 namespace steps {
 inline constexpr std::string_view Login = "login";
 inline constexpr std::string_view NoAnswer = "no-answer";
-inline constexpr std::string_view Stopped = "stopped";
+// A camera's address: no free one to give, or the change the camera refused.
+inline constexpr std::string_view NoFreeAddress = "no-free-address";
+inline constexpr std::string_view Modify = "modify";
 } // namespace steps
 
 // The outcomes of one command, one per device it was given, in that order. The first verdict

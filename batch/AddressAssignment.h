@@ -46,8 +46,8 @@ namespace vx::batch {
 
 // Step names of the address commands' outcomes.
 namespace steps {
-inline constexpr std::string_view NoFreeAddress = "no-free-address";
-inline constexpr std::string_view Modify = "modify";
+using vx::access::steps::Modify;
+using vx::access::steps::NoFreeAddress;
 inline constexpr std::string_view VerifyAddress = "verify";
 } // namespace steps
 

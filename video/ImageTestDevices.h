@@ -32,6 +32,7 @@ public:
     ImageTestDevices& operator=(const ImageTestDevices&) = delete;
 
     vx::access::DeviceList& devices() { return m_devices; }
+    vx::access::DeviceAccess& access() { return m_access; }
 
     // Starts the login of `device` (a record of the list) and returns at once; a success stores
     // the session in the record, marks it logged in and asks for its version.

@@ -1,5 +1,7 @@
 #include "video/ImageTestRunner.h"
 
+#include "access/CommandOutcome.h"
+#include "access/DeviceAccess.h"
 #include "discovery/DeviceSearch.h"
 #include "platform/Clock.h"
 #include "sdk/netsdk/NetSdk.h"
@@ -144,21 +146,40 @@ void ImageTestRunner::addressOrLogIn(std::stop_token stop)
     for (size_t k = 0; k < records.size(); ++k)
         moves[k] = InAddressConflict(records, k) ||
                    OffAdapterSubnets(RecordText(*records[k], records[k]->ipAddress), m_setup.adapterAddresses);
+    // The cycle's addressing is a command of its own: each moved camera's outcome.
+    std::vector<DevicePtr> moved;
+    for (size_t k = 0; k < records.size(); ++k)
+        if (moves[k])
+            moved.push_back(records[k]);
+    vx::access::OutcomeLedger outcomes(vx::access::CommandKind::ImageTestAddressing, moved);
     for (size_t k = 0; k < records.size() && !stop.stop_requested(); ++k) {
         DeviceRecord& device = *records[k];
         if (moves[k]) {
             device.loginState.store(ReAddressed);
             // Without a free host number the camera keeps its address and sits this cycle out.
-            if (!AssignImageTestAddress(device, m_setup.assign, m_setup.firstAdapterAddress, records) ||
-                playListHolds(RecordText(device, device.serialNumber)))
+            if (!AssignImageTestAddress(device, m_setup.assign, m_setup.firstAdapterAddress, records)) {
+                outcomes.fail(records[k], vx::access::steps::NoFreeAddress);
                 continue;
-            if (IP_NET_DVR_ModifyIPCEx(device.originalRow.load(), &device, IP_NET_DVR_SEARCH_RECORD_SIZE, 1) == 0)
+            }
+            if (playListHolds(RecordText(device, device.serialNumber))) {
+                outcomes.skip(records[k], vx::access::OutcomeReason::None); // on screen now: moved later
+                continue;
+            }
+            if (const int sent =
+                    IP_NET_DVR_ModifyIPCEx(device.originalRow.load(), &device, IP_NET_DVR_SEARCH_RECORD_SIZE, 1);
+                sent == 0) {
+                outcomes.succeed(records[k]);
                 vx::platform::Sleep(50, stop);
+            } else {
+                outcomes.fail(records[k], vx::access::steps::Modify, sent);
+            }
             continue;
         }
         m_devices.logIn(records[k]);
         vx::platform::Sleep(300, stop);
     }
+    if (!moved.empty() && !stop.stop_requested())
+        vx::access::PostCommandEnded(m_devices.access().port(), outcomes);
 }
 
 bool ImageTestRunner::waitForLogins(std::stop_token stop)

@@ -172,6 +172,12 @@ TEST_F(ImageTestLabTest, CamerasInConflictOrOffSubnetMoveIntoTheAdaptersSubnetAn
         addresses.insert(s.state.ip);
     }
     EXPECT_EQ(addresses.size(), 3u);
+    // The cycle's addressing announced the three moves as successes.
+    ASSERT_TRUE(RunUntil([&] { return !port->commandsEnded.empty(); }));
+    EXPECT_EQ(port->commandsEnded[0].kind, vx::access::CommandKind::ImageTestAddressing);
+    EXPECT_EQ(port->commandsEnded[0].outcomes.size(), 3u);
+    for (const vx::access::CommandOutcome& outcome : port->commandsEnded[0].outcomes)
+        EXPECT_TRUE(outcome.succeeded()) << outcome.step;
 
     // A later cycle finds them at their new addresses, logs them in and one of them plays.
     ASSERT_TRUE(RunUntil([&] { return listHolds({1, 2, 3}); }));
