@@ -6,6 +6,7 @@
 #include "device/DeviceRecord.h"
 
 #include <atomic>
+#include <mutex>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,6 +47,9 @@ struct LoginRequest final {
     std::atomic<bool> attempted{false};
     // The outcome is in the record and the asker's callback has returned.
     std::atomic<bool> settled{false};
+    // Held while a progress text of the row is posted (no SDK call, no wait under it); the
+    // outcome's texts are posted after it was free once, so a progress text never follows them.
+    std::mutex progressLock;
 
     // The service's own, under its lock.
     struct Private {

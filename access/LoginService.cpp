@@ -191,6 +191,7 @@ uint32_t LoginService::pass()
     const uint32_t now = NowNonZero();
     std::vector<Finished> expired;
     std::vector<std::pair<LoginRequestPtr, uint32_t>> retrying;
+    std::vector<LoginRequestPtr> firstRetries;
     bool queued = false;
     bool idle = false;
     {
@@ -212,7 +213,12 @@ uint32_t LoginService::pass()
                 if (!restarting) {
                     queueAttemptLocked(request);
                     queued = true;
-                } else if (now - own.start >= RebootFirstAttemptMs) {
+                } else if (own.retryStart == 0 && now - own.start >= RebootFirstAttemptMs) {
+                    // Queued once its row says so (below), so the text never follows the outcome.
+                    own.retryStart = now;
+                    firstRetries.push_back(request);
+                    continue;
+                } else if (own.retryStart != 0) {
                     own.retryStart = now;
                     queueAttemptLocked(request);
                     queued = true;
@@ -223,13 +229,28 @@ uint32_t LoginService::pass()
         }
         idle = m_pending.empty();
     }
-    if (queued)
-        m_attempts.notify_all();
     for (const Finished& finished : expired)
         settle(finished);
-    if (m_retryHook)
-        for (const auto& [request, since] : retrying)
+    // The row's progress is told under the request's progress lock and only while its outcome
+    // is open: the outcome's own texts (settle) wait for that lock, so they always come last.
+    const auto tell = [this](const LoginRequestPtr& request, uint32_t since) {
+        std::lock_guard progress(request->progressLock);
+        if (m_retryHook && request->outcome.load() == LoginRequest::Pending)
             m_retryHook(request, since);
+    };
+    for (const auto& [request, since] : retrying)
+        tell(request, since);
+    for (const LoginRequestPtr& request : firstRetries)
+        tell(request, 0);
+    if (!firstRetries.empty()) {
+        Locked guard(m_lock);
+        for (const LoginRequestPtr& request : firstRetries)
+            if (request->outcome.load() == LoginRequest::Pending && !request->own.inFlight)
+                queueAttemptLocked(request);
+        queued = true;
+    }
+    if (queued)
+        m_attempts.notify_all();
     return idle ? LoginIdlePauseMs : LoginPassPauseMs;
 }
 
@@ -349,6 +370,8 @@ void LoginService::settle(const Finished& finished)
             IP_NET_DVR_Logout(handle);
         break;
     }
+    // A progress text being posted for this request goes first (see pass()).
+    { std::lock_guard progress(request->progressLock); }
     if (finished.done)
         finished.done(request);
     {

@@ -126,7 +126,7 @@ TEST_F(UpgradeLabTest, OneKeyUpgradeRunsThePipelineToSuccess)
         EXPECT_TRUE(showedInOrder(n, {Text(ids::UploadCompleteVerifying), Text(ids::Upgrading),
                                       Text(ids::RebootingTryLogin), Text(ids::LoginSucceeded),
                                       Text(ids::UpgradeSucceeded)}))
-            << history[Serial(n)].size();
+            << QStringList(history[Serial(n)].begin(), history[Serial(n)].end()).join(QStringLiteral(" | ")).toStdString();
     }
     EXPECT_EQ(count(MsgUpgradeFinished), 1);
     // One read and check of the package for the whole run, not one per camera.
