@@ -231,11 +231,11 @@ TEST_F(VideoViewsTest, SingleViewOfACameraThatCannotLogInStaysBlackWithoutAMessa
     DevicePtr absent = addOfflineRow("192.168.1.240");
     WatchVideo view(core->access(), absent, false);
     view.show();
-    // The start was queued when the view was shown; a call queued after it runs once the
-    // start has returned, with all its attempts made and nothing more to come.
-    bool startEnded = false;
-    QMetaObject::invokeMethod(&view, [&] { startEnded = true; }, Qt::QueuedConnection);
-    ASSERT_TRUE(RunUntil([&] { return startEnded; }, 60000));
+    // The view's worker makes every attempt; once the view has closed, the worker has ended and
+    // nothing more is to come.
+    ASSERT_TRUE(RunUntil([&] { return view.loginAttempts() == SingleView::LoginTries; }, 60000));
+    view.done(QDialog::Rejected);
+    ASSERT_TRUE(RunUntil([&] { return !view.isVisible(); }, 60000));
     EXPECT_EQ(view.loginAttempts(), 3);
     EXPECT_EQ(view.owner().port.load(), 0) << "no stream was opened";
     EXPECT_EQ(view.owner().realHandle.load(), 0);
