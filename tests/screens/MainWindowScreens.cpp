@@ -89,9 +89,11 @@ int main(int argc, char** argv)
     // The address change logged every camera out; the time synchronisation logs them in again.
     // Then one camera leaves the network for good: its session is gone when the reboot asks
     // for it, so its row reads "重启设备失败".
+    // The time synchronisation holds the controls until its end, like every command.
     Click(*window, ctl::SyncTime);
     const QString synchronised = res::LoadText(ids::TimeSyncSucceeded);
     RunUntil([&] { return window->core().table().GetCellText(0, 3) == synchronised; }, 60000);
+    ok = ok && ControlsBack(*window);
     const DevicePtr leaving = window->core().table().RowDevice(1);
     sim.setRebootMs(1, 600000000);
     sim.reboot(1);
