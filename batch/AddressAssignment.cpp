@@ -174,6 +174,12 @@ void AddressAssignment::finishCommand()
     m_access.FinishCommand();
 }
 
+void AddressAssignment::step(const DevicePtr& device, std::string_view name, vx::access::StepState state)
+{
+    if (m_outcomes)
+        vx::access::PostCommandStep(m_access.port(), m_outcomes->kind(), device, name, state);
+}
+
 void AddressAssignment::beginOutcomes(vx::access::CommandKind kind, std::string_view undecidedStep)
 {
     std::vector<DevicePtr> devices;
@@ -322,7 +328,9 @@ bool AddressAssignment::modifyDevice(int row)
     }
     addMapEntry(*device, oldAddress, address, row);
 
+    step(device, steps::Modify, vx::access::StepState::Started);
     sendThen(device, logOut, [this, device, row, address, oldAddress, oldMask, oldGateway](int result) {
+        step(device, steps::Modify, vx::access::StepState::Done);
         if (result != 0) {
             if (m_outcomes)
                 m_outcomes->fail(device, steps::Modify, result);
@@ -359,6 +367,7 @@ AddressAssignment::PassOutcome AddressAssignment::checkSearchResults(int count)
         if (!device)
             continue;
         const std::string foundAddress(vx::platform::FieldText(found.ipAddress));
+        step(device, steps::VerifyAddress, vx::access::StepState::Done);
         if (foundAddress != vx::platform::FieldText(entry->newAddress)) {
             if (m_outcomes)
                 m_outcomes->fail(device, steps::VerifyAddress);
@@ -478,7 +487,9 @@ void AddressAssignment::switchAllNetwork(int row, bool enabled)
         previous = device->allNetEnabled;
         device->allNetEnabled = enabled ? 1 : 0;
     }
+    step(device, steps::Modify, vx::access::StepState::Started);
     sendThen(device, false, [this, device, row, enabled, previous](int result) {
+        step(device, steps::Modify, vx::access::StepState::Done);
         if (result != 0) {
             {
                 std::lock_guard guard(device->textLock);

@@ -138,6 +138,8 @@ private:
     // Gives the controls back; the address change and the all-network switches announce their
     // outcomes first (a device without a verdict failed at `m_undecidedStep`).
     void finishCommand();
+    // The device's step event, while an address command with outcomes runs.
+    void step(const DevicePtr& device, std::string_view name, vx::access::StepState state);
     // Starts the outcomes of an address command over the ticked rows' devices.
     void beginOutcomes(vx::access::CommandKind kind, std::string_view undecidedStep);
     // The settings file is written once a walk has ended, not after every device: a write

@@ -166,6 +166,8 @@ void RunUpload(const MaintenanceContext& context, UploadRun& run)
         // text overwritten by "正在上传文件".
         const int32_t previousKind = device->uploadKind.exchange(UploadKindBatch);
         transfer.append(device);
+        vx::access::PostCommandStep(context.access.port(), context.outcomes.kind(), device, steps::UploadSendStep,
+                                    vx::access::StepState::Started);
         context.access.rows().reportStatus(device, LoadText(ids::UploadInProgress));
         const int started = run.audio ? IP_NET_DVR_SetAudioFile(handle, run.path.c_str())
                                       : IP_NET_DVR_SetConfigFile(handle, run.path.c_str());

@@ -167,6 +167,26 @@ TEST_F(AddressAssignmentLabTest, RefusedChangeShowsTheFailureAndRestoresTheRecor
     EXPECT_EQ(RecordText(*refused, refused->gateway), "192.168.1.254");
     EXPECT_EQ(RecordText(*refused, refused->subnetMask), "255.255.255.0");
     EXPECT_TRUE(messages().empty());
+
+    // The same as data: camera 1 verified at its new address, camera 2 refused the change with
+    // the SDK's answer; each change's step started and ended.
+    ASSERT_TRUE(RunUntil([&] { return !port->commandsEnded.empty(); }));
+    const auto& ended = port->commandsEnded.back();
+    EXPECT_EQ(ended.kind, vx::access::CommandKind::AddressChange);
+    ASSERT_EQ(ended.outcomes.size(), 2u);
+    EXPECT_TRUE(ended.outcomes[0].succeeded()) << ended.outcomes[0].step;
+    EXPECT_EQ(ended.outcomes[1].result, vx::access::OutcomeResult::Failed);
+    EXPECT_EQ(ended.outcomes[1].step, steps::Modify);
+    EXPECT_TRUE(ended.outcomes[1].answer.has_value());
+    for (int n = 1; n <= 2; ++n) {
+        const auto stepsOf = [&](vx::access::StepState wanted) {
+            return std::count_if(port->steps.begin(), port->steps.end(), [&](const auto& seen) {
+                return seen.device == device(Serial(n)) && seen.step == steps::Modify && seen.state == wanted;
+            });
+        };
+        EXPECT_EQ(stepsOf(vx::access::StepState::Started), 1) << n;
+        EXPECT_EQ(stepsOf(vx::access::StepState::Done), 1) << n;
+    }
 }
 
 TEST_F(AddressAssignmentLabTest, CameraFoundAtAnotherAddressGivesTheSummary)
