@@ -71,24 +71,6 @@ bool OutcomeLedger::skip(const DevicePtr& device, OutcomeReason reason)
     return decide(device, CommandOutcome{nullptr, OutcomeResult::Skipped, reason, {}, std::nullopt});
 }
 
-bool OutcomeLedger::decided(const DevicePtr& device) const
-{
-    std::lock_guard guard(m_lock);
-    for (size_t i = 0; i < m_outcomes.size(); ++i)
-        if (m_outcomes[i].device == device)
-            return m_decided[i];
-    return false;
-}
-
-std::optional<CommandOutcome> OutcomeLedger::outcomeOf(const DevicePtr& device) const
-{
-    std::lock_guard guard(m_lock);
-    for (size_t i = 0; i < m_outcomes.size(); ++i)
-        if (m_outcomes[i].device == device && m_decided[i])
-            return m_outcomes[i];
-    return std::nullopt;
-}
-
 std::vector<CommandOutcome> OutcomeLedger::outcomes(std::string_view undecidedStep) const
 {
     std::lock_guard guard(m_lock);

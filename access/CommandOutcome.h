@@ -80,15 +80,11 @@ public:
     bool succeed(const DevicePtr& device, OutcomeReason reason = OutcomeReason::None);
     bool fail(const DevicePtr& device, std::string_view step, std::optional<int> answer = std::nullopt);
     bool skip(const DevicePtr& device, OutcomeReason reason);
-    // Adds a device the command took on after it started (the upgrade's restart, say).
-    void add(const DevicePtr& device);
-
-    bool decided(const DevicePtr& device) const;
-    std::optional<CommandOutcome> outcomeOf(const DevicePtr& device) const;
     // Every outcome; a device without a verdict failed at `undecidedStep`.
     std::vector<CommandOutcome> outcomes(std::string_view undecidedStep = steps::NoAnswer) const;
 
 private:
+    void add(const DevicePtr& device);
     bool decide(const DevicePtr& device, CommandOutcome outcome);
 
     const CommandKind m_kind;
