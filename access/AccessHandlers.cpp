@@ -184,6 +184,8 @@ void DispatchReply(DeviceAccess& access, int handle, int replyCode, const char* 
 {
     const ReplyCommand reply = SplitReplyCode(replyCode);
     const int command = reply.command < 0 ? -reply.command : reply.command;
+    if (access.readBacks().deliver(handle, command, reply.refused, text))
+        return;
     access.replies().dispatch(command, handle, reply, text ? text : "");
 }
 

@@ -36,7 +36,9 @@ void OutcomeLedger::add(const DevicePtr& device)
     std::lock_guard guard(m_lock);
     if (std::any_of(m_outcomes.begin(), m_outcomes.end(), [&](const CommandOutcome& o) { return o.device == device; }))
         return;
-    m_outcomes.push_back(CommandOutcome{device, OutcomeResult::Failed, OutcomeReason::None, {}, std::nullopt});
+    CommandOutcome undecided;
+    undecided.device = device;
+    m_outcomes.push_back(std::move(undecided));
     m_decided.push_back(false);
 }
 
@@ -56,19 +58,60 @@ bool OutcomeLedger::decide(const DevicePtr& device, CommandOutcome outcome)
     return false;
 }
 
+namespace {
+
+CommandOutcome Outcome(OutcomeResult result, OutcomeReason reason = OutcomeReason::None, std::string_view step = {},
+                       std::optional<int> answer = std::nullopt, Verification verification = Verification::NotRead)
+{
+    CommandOutcome outcome;
+    outcome.result = result;
+    outcome.reason = reason;
+    outcome.step = std::string(step);
+    outcome.answer = answer;
+    outcome.verification = verification;
+    return outcome;
+}
+
+} // namespace
+
 bool OutcomeLedger::succeed(const DevicePtr& device, OutcomeReason reason)
 {
-    return decide(device, CommandOutcome{nullptr, OutcomeResult::Succeeded, reason, {}, std::nullopt});
+    return decide(device, Outcome(OutcomeResult::Succeeded, reason));
 }
 
 bool OutcomeLedger::fail(const DevicePtr& device, std::string_view step, std::optional<int> answer)
 {
-    return decide(device, CommandOutcome{nullptr, OutcomeResult::Failed, OutcomeReason::None, std::string(step), answer});
+    return decide(device, Outcome(OutcomeResult::Failed, OutcomeReason::None, step, answer));
 }
 
 bool OutcomeLedger::skip(const DevicePtr& device, OutcomeReason reason)
 {
-    return decide(device, CommandOutcome{nullptr, OutcomeResult::Skipped, reason, {}, std::nullopt});
+    return decide(device, Outcome(OutcomeResult::Skipped, reason));
+}
+
+bool OutcomeLedger::verified(const DevicePtr& device, OutcomeReason reason)
+{
+    return decide(device, Outcome(OutcomeResult::Succeeded, reason, {}, std::nullopt, Verification::Verified));
+}
+
+bool OutcomeLedger::differs(const DevicePtr& device, std::string_view step, std::string_view attribute)
+{
+    CommandOutcome outcome = Outcome(OutcomeResult::Failed, OutcomeReason::None, step, std::nullopt,
+                                     attribute.empty() ? Verification::Unanswered : Verification::Differs);
+    outcome.differing = std::string(attribute);
+    return decide(device, std::move(outcome));
+}
+
+bool OutcomeLedger::pendingVerification(const DevicePtr& device)
+{
+    return decide(device, Outcome(OutcomeResult::Succeeded, OutcomeReason::None, {}, std::nullopt,
+                                  Verification::Pending));
+}
+
+bool OutcomeLedger::record(CommandOutcome outcome)
+{
+    const DevicePtr device = outcome.device;
+    return decide(device, std::move(outcome));
 }
 
 std::vector<CommandOutcome> OutcomeLedger::outcomes(std::string_view undecidedStep) const
@@ -85,6 +128,12 @@ void PostCommandEnded(WindowPort& port, const OutcomeLedger& ledger, std::string
 {
     if (QObject* target = port.eventTarget())
         PostWindowEvent(target, new CommandEndedEvent(ledger.kind(), ledger.outcomes(undecidedStep)));
+}
+
+void PostCommandVerified(WindowPort& port, CommandKind kind, CommandOutcome outcome)
+{
+    if (QObject* target = port.eventTarget())
+        PostWindowEvent(target, new CommandVerifiedEvent(kind, std::move(outcome)));
 }
 
 void PostCommandStep(WindowPort& port, CommandKind kind, const DevicePtr& device, std::string_view step,

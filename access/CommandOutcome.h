@@ -46,6 +46,16 @@ enum class OutcomeReason : int32_t { None, NotFound, Conflict, NotSupported, NoS
 // The record's spelling of a reason ("not-supported", ...); empty for None.
 std::string_view ReasonName(OutcomeReason reason);
 
+// Whether an accepted change was proven by reading it back through a separate request.
+//   NotRead     nothing was read back: the change was not accepted, or the command has no
+//               read-back (the record's `verified` is null)
+//   Verified    read back equal to what was asked (true)
+//   Differs     read back different: `differing` names the first attribute that differs (false)
+//   Unanswered  the read-back request got no usable answer (false)
+//   Pending     the camera is restarting; the read-back follows when it is back (a
+//               CommandVerifiedEvent carries the final outcome)
+enum class Verification : int32_t { NotRead, Verified, Differs, Unanswered, Pending };
+
 struct CommandOutcome {
     DevicePtr device;
     OutcomeResult result = OutcomeResult::Failed;
@@ -54,8 +64,12 @@ struct CommandOutcome {
     std::string step;
     // The camera's own answer where there is one: the SDK's error or the reply's code.
     std::optional<int> answer;
+    Verification verification = Verification::NotRead;
+    // The first attribute read back different ("Overlay.Transparency", "IPAddress").
+    std::string differing;
 
     bool succeeded() const { return result == OutcomeResult::Succeeded; }
+    bool pending() const { return verification == Verification::Pending; }
 };
 
 // Step names shared by several commands.
@@ -65,6 +79,8 @@ inline constexpr std::string_view NoAnswer = "no-answer";
 // A camera's address: no free one to give, or the change the camera refused.
 inline constexpr std::string_view NoFreeAddress = "no-free-address";
 inline constexpr std::string_view Modify = "modify";
+// The read-back of an accepted change.
+inline constexpr std::string_view Verify = "verify";
 } // namespace steps
 
 // The outcomes of one command, one per device it was given, in that order. The first verdict
@@ -80,6 +96,15 @@ public:
     bool succeed(const DevicePtr& device, OutcomeReason reason = OutcomeReason::None);
     bool fail(const DevicePtr& device, std::string_view step, std::optional<int> answer = std::nullopt);
     bool skip(const DevicePtr& device, OutcomeReason reason);
+    // A success proven by its read-back.
+    bool verified(const DevicePtr& device, OutcomeReason reason = OutcomeReason::None);
+    // An accepted change whose read-back differs at `attribute` (Differs), or, with an empty
+    // attribute, whose read-back went unanswered (Unanswered): a failure at `step`.
+    bool differs(const DevicePtr& device, std::string_view step, std::string_view attribute);
+    // An accepted change whose read-back follows the camera's restart.
+    bool pendingVerification(const DevicePtr& device);
+    // Records a decided outcome as it stands (a verifier that completed a pending one).
+    bool record(CommandOutcome outcome);
     // Every outcome; a device without a verdict failed at `undecidedStep`.
     std::vector<CommandOutcome> outcomes(std::string_view undecidedStep = steps::NoAnswer) const;
 
@@ -138,10 +163,27 @@ private:
     int m_remaining;
 };
 
+// A pending verification has ended: the camera's final outcome (verified, or the read-back's
+// failure), posted after the command's end, when the camera is back or its wait ran out.
+inline constexpr int MsgCommandVerified = 2152;
+class CommandVerifiedEvent final : public WindowNotification {
+public:
+    CommandVerifiedEvent(CommandKind kind, CommandOutcome outcome)
+        : WindowNotification(MsgCommandVerified), m_kind(kind), m_outcome(std::move(outcome)) {}
+    static QEvent::Type type() { return WindowEventType(MsgCommandVerified); }
+    CommandKind kind() const { return m_kind; }
+    const CommandOutcome& outcome() const { return m_outcome; }
+
+private:
+    CommandKind m_kind;
+    CommandOutcome m_outcome;
+};
+
 // Posting to the port's event target; nothing happens without one.
 void PostCommandEnded(WindowPort& port, const OutcomeLedger& ledger,
                       std::string_view undecidedStep = steps::NoAnswer);
 void PostCommandStep(WindowPort& port, CommandKind kind, const DevicePtr& device, std::string_view step,
                      StepState state, int remainingSeconds = 0);
+void PostCommandVerified(WindowPort& port, CommandKind kind, CommandOutcome outcome);
 
 } // namespace vx::access

@@ -14,6 +14,7 @@
 
 #include "access/DeviceList.h"
 #include "access/LoginService.h"
+#include "access/ReadBack.h"
 #include "access/ReplyDocuments.h"
 #include "access/Router.h"
 #include "access/RowUpdatePoster.h"
@@ -96,6 +97,11 @@ public:
     // The found set of a search; a batch command copies its devices from the ticked rows.
     DeviceList& working() { return m_working; }
     LoginService& logins() { return m_logins; }
+    ReadBackBox& readBacks() { return m_readBacks; }
+    // Whether commands read their accepted changes back (on unless the settings say off, for
+    // a user who must keep the plain timing of the commands).
+    bool readBackOn() const { return m_readBackOn.load(); }
+    void setReadBack(bool on) { m_readBackOn.store(on); }
     VersionQueue& versionQueue() { return m_versionQueue; }
     const RowUpdatePoster& rows() const { return m_rows; }
 
@@ -109,6 +115,8 @@ private:
     WindowState& m_state;
     DeviceList m_working;
     LoginService m_logins;
+    ReadBackBox m_readBacks;
+    std::atomic<bool> m_readBackOn{true};
     VersionQueue m_versionQueue;
     RowUpdatePoster m_rows;
     ReplyRouter m_replies;

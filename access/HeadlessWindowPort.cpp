@@ -49,6 +49,11 @@ bool HeadlessWindowPort::event(QEvent* event)
         commandsEnded.push_back({ended->kind(), ended->outcomes()});
         return true;
     }
+    if (event->type() == CommandVerifiedEvent::type()) {
+        const auto* verified = static_cast<const CommandVerifiedEvent*>(event);
+        verifications.push_back({verified->kind(), verified->outcome()});
+        return true;
+    }
     if (event->type() == CommandStepEvent::type()) {
         const auto* step = static_cast<const CommandStepEvent*>(event);
         steps.push_back({step->kind(), step->device(), step->step(), step->state(), step->remainingSeconds()});

@@ -81,6 +81,12 @@ public:
         std::vector<CommandOutcome> outcomes;
     };
     std::vector<EndedCommand> commandsEnded;
+    // Each pending verification's final outcome, in order of arrival.
+    struct VerifiedOutcome {
+        CommandKind kind;
+        CommandOutcome outcome;
+    };
+    std::vector<VerifiedOutcome> verifications;
     struct StepSeen {
         CommandKind kind;
         DevicePtr device;

@@ -1,0 +1,50 @@
+#include "access/ReadBack.h"
+
+#include "platform/Clock.h"
+#include "sdk/netsdk/NetSdk.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace vx::access {
+
+ReadAnswer ReadBackBox::read(int handle, int code, uint32_t nominalMs, std::stop_token stop)
+{
+    auto waiter = std::make_shared<Waiter>();
+    waiter->handle = handle;
+    waiter->code = code;
+    {
+        std::lock_guard guard(m_lock);
+        m_waiters.push_back(waiter);
+    }
+    // Registered before the request leaves, so a quick reply finds its waiter.
+    const bool sent = handle > 0 && IP_NET_DVR_GetDVRConfig(handle, code, 0, nullptr, 0, nullptr) == 0;
+    std::unique_lock guard(m_lock);
+    if (sent) {
+        const auto wall = std::chrono::milliseconds(vx::platform::ScaledIntervalMs(static_cast<int>(nominalMs)));
+        m_answered.wait_for(guard, stop, wall, [&] { return waiter->done; });
+    }
+    m_waiters.erase(std::remove(m_waiters.begin(), m_waiters.end(), waiter), m_waiters.end());
+    return waiter->answer;
+}
+
+bool ReadBackBox::deliver(int handle, int command, bool refused, const char* text)
+{
+    {
+        std::lock_guard guard(m_lock);
+        const auto it = std::find_if(m_waiters.begin(), m_waiters.end(), [&](const std::shared_ptr<Waiter>& w) {
+            return !w->done && w->handle == handle && w->code == command;
+        });
+        if (it == m_waiters.end())
+            return false;
+        Waiter& waiter = **it;
+        waiter.done = true;
+        waiter.answer.answered = true;
+        waiter.answer.refused = refused;
+        waiter.answer.text = text ? text : "";
+    }
+    m_answered.notify_all();
+    return true;
+}
+
+} // namespace vx::access
