@@ -23,6 +23,7 @@ int CVexmundApp::InitInstance()
     const core::StartupResult startup = core::ReadStartupSettings(platform::ExecutableDirectory(), platform::GetSystemDefaultLangID());
     m_settings.setSearchTime(startup.searchTime);
     m_settings.setLanguage(startup.language);
+    m_settings.setReadBack(startup.readBack);
     m_qtTranslations = InstallQtTranslations(*this, startup.language);
 
     CVexmundDlg window(m_settings);

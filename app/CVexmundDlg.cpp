@@ -120,6 +120,7 @@ CVexmundDlg::CVexmundDlg(core::IniSettings& settings, platform::UserPrompts* pro
                                         platform::ExecutableDirectory());
     connect(m_core.get(), &core::ToolCore::firstSearchSettled, this, &CVexmundDlg::firstSearchSettled);
     m_core->discovery().setSearchTimeSeconds(m_settings.searchTime());
+    m_core->access().setReadBack(m_settings.readBack());
     m_core->start();
     IP_ZKW_Init();
     // The device list on the device table; both counters show "0".
@@ -190,6 +191,7 @@ void CVexmundDlg::connectCommands()
     connect(button(ctl::LanguageEnglish), &QAbstractButton::clicked, this, [this] { onLanguageChosen(1); });
     connect(button(ctl::SearchDevices), &QAbstractButton::clicked, this, [this] {
         m_core->discovery().setSearchTimeSeconds(m_settings.searchTime());
+    m_core->access().setReadBack(m_settings.readBack());
         m_core->discovery().StartDeviceSearch();
     });
     connect(button(ctl::TickAllButton), &QAbstractButton::clicked, this, [this] { tickAll(true); });

@@ -72,9 +72,15 @@ int SendSettingToDevices(const vx::config::RunContext& run, const std::vector<De
             break;
         // No login step: a device without a session fails at the send, and is said so.
         const bool hadSession = device->sessionHandle.load() > 0 && device->loginState.load() == LoginState::LoggedIn;
-        if (vx::config::SendConfigSection(run, device, section) == 0) {
+        const vx::config::SectionResult sent = vx::config::SendConfigSection(run, device, section);
+        if (sent.readBackFailed()) {
+            outcomes.differs(device, section.root, sent.differing);
+        } else if (sent.accepted) {
             ++accepted;
-            outcomes.succeed(device);
+            if (sent.verification == vx::access::Verification::Verified)
+                outcomes.verified(device);
+            else
+                outcomes.succeed(device);
         } else if (!hadSession) {
             outcomes.skip(device, vx::access::OutcomeReason::NoSession);
         } else {

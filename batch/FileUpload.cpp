@@ -1,10 +1,13 @@
 #include "batch/FileUpload.h"
 
+#include "batch/UploadReadBack.h"
+
 #include "access/BatchLogin.h"
 #include "access/DeviceAccess.h"
 #include "access/RowUpdatePoster.h"
 #include "batch/AudioToPcm.h"
 #include "batch/BatchWaitLists.h"
+#include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/UserPrompts.h"
 #include "resources/StringIds.h"
@@ -144,6 +147,9 @@ UploadRun::UploadRun(std::vector<DevicePtr> devicesIn, std::string pathIn, bool 
     , path(std::move(pathIn))
     , audio(audioIn)
     , sends(std::make_unique<std::atomic<UploadSend>[]>(devices.size()))
+    , verifications(std::make_unique<AtomicState<vx::access::Verification>[]>(devices.size()))
+    , differing(devices.size())
+    , startTick(vx::platform::GetTickCount())
 {
 }
 
@@ -182,6 +188,11 @@ void RunUpload(const MaintenanceContext& context, UploadRun& run)
         run.sends[i].store(UploadSend::Refused);
         context.access.rows().reportStatus(device, LoadText(FailureText(run.audio)));
     }
+    // The stored files are read back while the window's timer runs; what is not read when it
+    // ends stands on the camera's confirmation alone.
+    if (context.access.readBackOn())
+        ReadBackUploads(context.access, run, run.startTick + UploadTimerMs - vx::access::ReadBackWaitMs - 1000,
+                        context.stop);
 }
 
 int MarkUnconfirmedUploads(vx::access::DeviceAccess& access, const UploadRun& run)
@@ -201,8 +212,13 @@ void RecordUploadOutcomes(const UploadRun& run, vx::access::OutcomeLedger& outco
 {
     for (size_t i = 0; i < run.devices.size(); ++i) {
         const DevicePtr& device = run.devices[i];
-        if (device->uploadOk.load() != 0)
+        const vx::access::Verification verification = run.verifications[i].load();
+        if (device->uploadOk.load() != 0 && verification == vx::access::Verification::Verified)
+            outcomes.verified(device);
+        else if (device->uploadOk.load() != 0 && verification == vx::access::Verification::NotRead)
             outcomes.succeed(device);
+        else if (device->uploadOk.load() != 0)
+            outcomes.differs(device, vx::access::steps::Verify, run.differing[i]);
         else if (run.sends[i].load() == UploadSend::NotLoggedIn)
             outcomes.skip(device, vx::access::OutcomeReason::NoSession);
         else if (run.sends[i].load() != UploadSend::Started)

@@ -53,6 +53,12 @@ struct UploadRun {
     const std::string path; // system code page
     const bool audio;
     const std::unique_ptr<std::atomic<UploadSend>[]> sends;
+    // The read-back of each device's stored file (worker), and the first attribute that
+    // differed, written before its verification.
+    const std::unique_ptr<AtomicState<vx::access::Verification>[]> verifications;
+    std::vector<std::string> differing;
+    // When the command started (the platform clock): the window's timer ends it 20 s later.
+    const uint32_t startTick;
 };
 
 // Command 1031 on the worker. Ends early (without texts) when the stop is requested.

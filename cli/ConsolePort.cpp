@@ -87,6 +87,10 @@ bool ConsolePort::event(QEvent* event)
         emit commandEnded(*static_cast<const vx::access::CommandEndedEvent*>(event));
         return true;
     }
+    if (event->type() == vx::access::CommandVerifiedEvent::type()) {
+        emit commandVerified(*static_cast<const vx::access::CommandVerifiedEvent*>(event));
+        return true;
+    }
     if (event->type() == vx::access::CommandStepEvent::type())
         return true; // the row updates already print each step
     if (const auto* notification = dynamic_cast<const vx::access::WindowNotification*>(event)) {

@@ -57,6 +57,8 @@ signals:
     void notified(int code);
     // A command announced its end with every camera's outcome.
     void commandEnded(const vx::access::CommandEndedEvent& ended);
+    // A camera whose read-back waited for its restart has its final outcome.
+    void commandVerified(const vx::access::CommandVerifiedEvent& verified);
 
 protected:
     bool event(QEvent* event) override;

@@ -15,6 +15,7 @@ namespace {
 struct Field {
     const char* name;
     const std::string RecordLine::*member;
+    bool literal = false; // JSON: the text as it is (true, false), null when empty
 };
 
 constexpr Field kFields[] = {
@@ -27,6 +28,9 @@ constexpr Field kFields[] = {
     {"end", &RecordLine::end},
     // Last, so a CSV record begun before it keeps its columns in place.
     {"reason", &RecordLine::reason},
+    // Added later still, after `reason`, for the same reason.
+    {"verified", &RecordLine::verified, true},
+    {"failed_step", &RecordLine::failedStep},
 };
 
 std::string JsonString(const std::string& text)
@@ -116,7 +120,11 @@ std::string ProductionRecord::JsonLine(const RecordLine& line)
 {
     std::string out = "{";
     for (const Field& field : kFields)
-        out += std::string(out.size() > 1 ? "," : "") + JsonString(field.name) + ":" + JsonString(line.*field.member);
+    {
+        const std::string& value = line.*field.member;
+        const std::string json = !field.literal ? JsonString(value) : value.empty() ? std::string("null") : value;
+        out += std::string(out.size() > 1 ? "," : "") + JsonString(field.name) + ":" + json;
+    }
     return out + "}\n";
 }
 

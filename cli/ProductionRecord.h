@@ -23,6 +23,11 @@ struct RecordLine {
     std::string start, end; // ISO 8601 local time
     // Why: "not-supported", "conflict", "no-session", "already", or the failed step's name.
     std::string reason;
+    // Whether the change was read back from the camera: "true", "false", or empty where
+    // nothing could be read back (JSON null).
+    std::string verified;
+    // The step or section that failed (empty when none did).
+    std::string failedStep;
 };
 
 class ProductionRecord final {

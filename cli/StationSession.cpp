@@ -96,6 +96,7 @@ int StationSession::open()
         }
     }
     m_core = std::make_unique<vx::core::ToolCore>(m_port, m_state, m_directory);
+    m_core->access().setReadBack(startup.readBack);
     m_port.applyRowUpdate = [this](const vx::access::RowUpdate& u) { m_core->discovery().ApplyRowUpdate(u); };
     m_port.routeNotification = [this](const vx::access::WindowNotification& n) { m_core->handleNotification(n); };
     m_core->settingsFile().LoadAtStartup();
@@ -183,6 +184,26 @@ void MarkUnit(Unit& unit, const vx::access::CommandOutcome& outcome)
         break;
     }
     unit.reason = outcome.result == OutcomeResult::Failed ? outcome.step : std::string(ReasonName(outcome.reason));
+    unit.failedStep = outcome.result == OutcomeResult::Failed ? outcome.step : std::string();
+    switch (outcome.verification) {
+    case vx::access::Verification::Verified:
+        unit.verified = "true";
+        break;
+    case vx::access::Verification::Differs:
+    case vx::access::Verification::Unanswered:
+        unit.verified = "false";
+        break;
+    case vx::access::Verification::NotRead:
+    case vx::access::Verification::Pending: // its wait ran out: nothing was read back
+        unit.verified.clear();
+        break;
+    }
+}
+
+bool AnyPending(const std::vector<vx::access::CommandOutcome>& outcomes)
+{
+    return std::any_of(outcomes.begin(), outcomes.end(),
+                       [](const vx::access::CommandOutcome& o) { return o.pending(); });
 }
 
 } // namespace
@@ -209,6 +230,15 @@ bool StationSession::runStep(const Step& step, std::vector<Unit>& units)
             if (event.kind() == kind)
                 outcomes = event.outcomes();
         });
+    // A camera whose read-back follows its restart gets its final outcome after the end.
+    const QMetaObject::Connection verified =
+        QObject::connect(&m_port, &ConsolePort::commandVerified, [&](const vx::access::CommandVerifiedEvent& event) {
+            if (event.kind() != kind || !outcomes)
+                return;
+            for (vx::access::CommandOutcome& o : *outcomes)
+                if (o.device == event.outcome().device && o.pending())
+                    o = event.outcome();
+        });
     const size_t messagesBefore = m_port.messages().size();
     StartStep(step, *m_core);
     // A command refused at once has said so already (its end is queued or nothing runs).
@@ -222,10 +252,14 @@ bool StationSession::runStep(const Step& step, std::vector<Unit>& units)
     };
     // A command announces its outcomes before it gives the controls back (or, for the
     // configuration run, before it counts as ended), so both are known when it no longer runs.
-    const bool finished = runUntil([&] { return !running(); });
+    bool finished = runUntil([&] { return !running(); });
     // The end may have been seen while handling the event that posted the outcomes.
     QCoreApplication::sendPostedEvents(&m_port);
+    // A camera's record line waits for its read-back after a restart (bounded by the verifier).
+    if (finished && outcomes && AnyPending(*outcomes))
+        finished = runUntil([&] { return !AnyPending(*outcomes); });
     QObject::disconnect(ended);
+    QObject::disconnect(verified);
     if (!finished)
         return false;
 
@@ -268,6 +302,8 @@ RecordLine RecordOf(const Unit& unit, const std::string& command)
     line.command = command;
     line.outcome = unit.outcome;
     line.reason = unit.reason;
+    line.verified = unit.verified;
+    line.failedStep = unit.failedStep;
     line.status = unit.status.toStdString();
     line.start = unit.start;
     line.end = unit.end.empty() ? Now() : unit.end;

@@ -38,6 +38,9 @@ struct Unit {
     // The record's outcome ("success", "failure", "skipped", "not-found") and its reason.
     std::string outcome = "success";
     std::string reason;
+    // "true", "false", or empty where the change was not read back; the failed step.
+    std::string verified;
+    std::string failedStep;
 };
 
 class StationSession final {

@@ -5,6 +5,8 @@
 #include "access/RowUpdatePoster.h"
 #include "config/CompactXml.h"
 #include "config/ConfigCall.h"
+#include "config/SectionReadBack.h"
+#include "access/ReadBackText.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "resources/StringIds.h"
@@ -38,18 +40,33 @@ AtomicState<ReplyFlagState>& FlagOf(DeviceRecord& device, int code)
     return device.replyFlags[ReplyFlagIndex(code)];
 }
 
-// Resets the document's flag and hands the document to the SDK: the SDK's result.
-int Send(const DevicePtr& device, const SectionDocument& document, size_t bufferSize)
+// Resets the document's flag and hands the document to the SDK: the SDK's result. The text
+// sent (cut to the buffer) is kept in `sent` for the read-back.
+int Send(const DevicePtr& device, const SectionDocument& document, size_t bufferSize, SectionDocument& sent)
 {
     if (ReplyFlagIndex(document.code) >= 0)
         FlagOf(*device, document.code).store(ReplyFlagState::Waiting);
-    const std::string text = CutToBuffer(document.text, bufferSize);
-    return ConfigCall(device->sessionHandle.load(), document.code, text.c_str());
+    sent = SectionDocument{document.code, CutToBuffer(document.text, bufferSize)};
+    return ConfigCall(device->sessionHandle.load(), document.code, sent.text.c_str());
 }
 
 bool Accepted(DeviceRecord& device, int code)
 {
     return FlagOf(device, code).load() == ReplyFlagState::Accepted;
+}
+
+// With the read-back on: reads the accepted documents back into `result` and shows a
+// difference in the row.
+void ReadBack(const RunContext& run, const DevicePtr& device, const std::vector<SectionDocument>& written,
+              SectionResult& result)
+{
+    if (!result.accepted || !run.access.readBackOn() || run.stop.stop_requested())
+        return;
+    ReadBackResult read = ReadBackDocuments(run, device, written);
+    result.verification = read.verification;
+    result.differing = std::move(read.differing);
+    if (result.readBackFailed())
+        Show(run, device, vx::access::ReadBackFailureText(result.differing));
 }
 
 void AfterAccepted(const RunContext& run, const DevicePtr& device, const ConfigSection& section, const QString& label)
@@ -66,68 +83,83 @@ void AfterAccepted(const RunContext& run, const DevicePtr& device, const ConfigS
 }
 
 // The time configuration, then (manual clock with "set time") the device time, whose result
-// is not examined; the reply to the time configuration is awaited even after a refusal.
-int SendClock(const RunContext& run, const DevicePtr& device, const ConfigSection& section,
-              const SectionDocuments& documents, const QString& label)
+// is not examined (nor read back); the reply to the time configuration is awaited even after
+// a refusal.
+SectionResult SendClock(const RunContext& run, const DevicePtr& device, const ConfigSection& section,
+                        const SectionDocuments& documents, const QString& label)
 {
-    if (Send(device, documents.front(), section.bufferSize) != 0)
+    std::vector<SectionDocument> written(1);
+    if (Send(device, documents.front(), section.bufferSize, written.front()) != 0)
         Show(run, device, Outcome(label, false));
+    SectionDocument ignored;
     for (size_t i = 1; i < documents.size(); ++i)
-        Send(device, documents[i], section.bufferSize);
+        Send(device, documents[i], section.bufferSize, ignored);
     WaitConfigReply(run, device, section.flag, label);
     vx::platform::Sleep(LabelPauseMs, run.stop);
-    return Accepted(*device, section.code) ? 0 : -1;
+    SectionResult result;
+    result.accepted = Accepted(*device, section.code);
+    ReadBack(run, device, written, result);
+    return result;
 }
 
 // Capture volume (527) and playback volume (522), each as its switch says; the result is the
 // last document's. A refused document shows its failure and the next one is still sent.
-int SendVolume(const RunContext& run, const DevicePtr& device, const ConfigSection& section,
-               const SectionDocuments& documents, const QString& label)
+SectionResult SendVolume(const RunContext& run, const DevicePtr& device, const ConfigSection& section,
+                         const SectionDocuments& documents, const QString& label)
 {
-    int result = -1;
+    SectionResult result;
+    std::vector<SectionDocument> written;
     for (const SectionDocument& document : documents) {
         if (run.stop.stop_requested())
-            return -1;
-        if (Send(device, document, section.bufferSize) != 0) {
+            return {};
+        SectionDocument sent;
+        if (Send(device, document, section.bufferSize, sent) != 0) {
             const bool playback = document.code != section.code;
             Show(run, device, Outcome(playback ? LoadText(ids::CfgVolumePlay) : label, false));
             vx::platform::Sleep(LabelPauseMs, run.stop);
-            result = -1;
+            result.accepted = false;
             continue;
         }
         WaitConfigReply(run, device, static_cast<ReplyFlag>(ReplyFlagIndex(document.code)), label);
-        result = Accepted(*device, document.code) ? 0 : -1;
+        result.accepted = Accepted(*device, document.code);
+        if (result.accepted)
+            written.push_back(std::move(sent));
     }
     if (documents.empty())
         Show(run, device, Outcome(label, false));
+    ReadBack(run, device, written, result);
     return result;
 }
 
-int SendSectionDocuments(const RunContext& run, const DevicePtr& device, const ConfigSection& section)
+SectionResult SendSectionDocuments(const RunContext& run, const DevicePtr& device, const ConfigSection& section)
 {
     const QString label = LoadText(section.label);
     Show(run, device, label);
     if (!vx::platform::Sleep(LabelPauseMs, run.stop))
-        return -1;
+        return {};
     const SectionDocuments documents = BuildSection(run.block, section);
     if (section.flag == ReplyFlag::Volume)
         return SendVolume(run, device, section, documents, label);
     if (documents.empty())
-        return -1;
+        return {};
     if (section.flag == ReplyFlag::Clock)
         return SendClock(run, device, section, documents, label);
 
-    if (Send(device, documents.front(), section.bufferSize) != 0) {
+    std::vector<SectionDocument> written(1);
+    if (Send(device, documents.front(), section.bufferSize, written.front()) != 0) {
         Show(run, device, Outcome(label, false));
         vx::platform::Sleep(LabelPauseMs, run.stop);
-        return -1;
+        return {};
     }
     WaitConfigReply(run, device, section.flag, label);
     vx::platform::Sleep(LabelPauseMs, run.stop);
-    const bool accepted = Accepted(*device, section.code);
-    if (accepted)
+    SectionResult result;
+    result.accepted = Accepted(*device, section.code);
+    // Read back before a restart that follows the section takes the camera away.
+    ReadBack(run, device, written, result);
+    if (result.succeeded())
         AfterAccepted(run, device, section, label);
-    return accepted ? 0 : -1;
+    return result;
 }
 
 } // namespace
@@ -180,10 +212,10 @@ int ConfigLogin(const RunContext& run, const DevicePtr& device)
     }
 }
 
-int SendConfigSection(const RunContext& run, const DevicePtr& device, const ConfigSection& section)
+SectionResult SendConfigSection(const RunContext& run, const DevicePtr& device, const ConfigSection& section)
 {
     Step(run, device, section, vx::access::StepState::Started);
-    const int result = SendSectionDocuments(run, device, section);
+    SectionResult result = SendSectionDocuments(run, device, section);
     Step(run, device, section, vx::access::StepState::Done);
     return result;
 }

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 #include <stop_token>
 
 namespace vx::access {
@@ -41,11 +42,30 @@ struct RunContext {
 // 0 logged in, -1 no device, -2 login refused, failed or not answered within 45 s.
 int ConfigLogin(const RunContext& run, const DevicePtr& device);
 
-// Sends the section's documents and waits for the reply: 0 when the flag ends at accepted,
-// -1 otherwise. The Clock section waits for its reply even when the send was refused; the
-// Volume section sends only the documents its switches enable. The section's step events
-// (started, waiting with the seconds left, done) go to the window beside the row's texts.
-int SendConfigSection(const RunContext& run, const DevicePtr& device, const ConfigSection& section);
+// What became of one section on one camera.
+struct SectionResult {
+    bool accepted = false; // the camera accepted the section's documents
+    // With the read-back on: each accepted document read back and compared (Verified), or the
+    // first attribute that read back different (Differs, `differing`), or no answer.
+    vx::access::Verification verification = vx::access::Verification::NotRead;
+    std::string differing;
+
+    bool readBackFailed() const
+    {
+        return verification == vx::access::Verification::Differs ||
+               verification == vx::access::Verification::Unanswered;
+    }
+    // Accepted and, where it was read back, read back equal.
+    bool succeeded() const { return accepted && !readBackFailed(); }
+};
+
+// Sends the section's documents and waits for the reply. The Clock section waits for its
+// reply even when the send was refused; the Volume section sends only the documents its
+// switches enable. With the read-back on, every accepted document is read back (before a
+// restart that follows it) and compared with what was sent; a difference shows
+// "写入成功，回读不一致: ATTRIBUTE" in the row. The section's step events (started, waiting
+// with the seconds left, done) go to the window beside the row's texts.
+SectionResult SendConfigSection(const RunContext& run, const DevicePtr& device, const ConfigSection& section);
 
 // Polls the flag once a second for at most 30 s, counting the seconds in the row, and ends
 // with the label followed by "成功" or "失败".

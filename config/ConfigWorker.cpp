@@ -4,6 +4,7 @@
 #include "access/RowUpdatePoster.h"
 #include "config/ConfigRun.h"
 #include "config/ConfigTransport.h"
+#include "access/ReadBackText.h"
 #include "platform/Clock.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
@@ -17,8 +18,11 @@ namespace {
 // What the login and the ticked sections came to.
 struct DeviceRunResult {
     bool loggedIn = false;
-    const ConfigSection* firstFailed = nullptr; // the first section the camera did not accept
+    const ConfigSection* firstFailed = nullptr; // the first section that failed
     std::optional<int> answer;                  // the camera's answer to that section
+    SectionResult failure;                      // what that section came to (a read-back's difference)
+    bool allVerified = true;                    // every sent section was read back equal
+    bool anySent = false;
 };
 
 DeviceRunResult ConfigureDevice(const RunContext& run, const DevicePtr& device)
@@ -31,17 +35,22 @@ DeviceRunResult ConfigureDevice(const RunContext& run, const DevicePtr& device)
         const ConfigSection& section = SectionOf(flag);
         if (!SectionApplied(run.block, section))
             continue;
-        bool accepted = false;
-        for (int attempt = 0; attempt < SectionAttempts && !accepted; ++attempt) {
+        SectionResult sent;
+        for (int attempt = 0; attempt < SectionAttempts && !sent.accepted; ++attempt) {
             if (run.stop.stop_requested())
                 return result;
-            accepted = SendConfigSection(run, device, section) == 0;
-            if (!accepted)
+            // An accepted section that reads back different is not sent again: the camera
+            // took it and keeps something else.
+            sent = SendConfigSection(run, device, section);
+            if (!sent.accepted)
                 vx::platform::Sleep(RetryPauseMs, run.stop);
         }
-        if (!accepted && !result.firstFailed) {
+        result.anySent = true;
+        result.allVerified = result.allVerified && sent.verification == vx::access::Verification::Verified;
+        if (!sent.succeeded() && !result.firstFailed) {
             result.firstFailed = &section;
             result.answer = ReplyAnswer(*device, section);
+            result.failure = sent;
         }
     }
     if (run.block.lockDefaults != 0 && !run.stop.stop_requested())
@@ -58,10 +67,15 @@ void ApplyConfigToDevice(const RunContext& run, const DevicePtr& device, vx::acc
         return;
     if (!result.loggedIn) {
         outcomes.skip(device, vx::access::OutcomeReason::NoSession);
+    } else if (result.firstFailed && result.failure.readBackFailed()) {
+        run.access.rows().reportStatus(device, vx::access::ReadBackFailureText(result.failure.differing));
+        outcomes.differs(device, result.firstFailed->root, result.failure.differing);
     } else if (result.firstFailed) {
         run.access.rows().reportStatus(device, vx::res::LoadText(result.firstFailed->label) +
                                                    vx::res::LoadText(ids::CfgFailed));
         outcomes.fail(device, result.firstFailed->root, result.answer);
+    } else if (run.access.readBackOn() && result.anySent && result.allVerified) {
+        outcomes.verified(device);
     } else {
         outcomes.succeed(device);
     }

@@ -43,6 +43,8 @@ StartupResult ReadStartupSettings(const std::string& directory, uint16_t systemL
         WritePrivateProfileStringA(IniSection, "SearchTime", "5", ini);
     }
 
+    result.readBack = GetPrivateProfileIntA(IniSection, "ReadBack", 1, ini) != 0;
+
     result.language = GetPrivateProfileIntA(IniSection, "Langue", -1, ini);
     if (result.language == -1)
         result.language = LanguageForLangId(systemLangId);

@@ -26,16 +26,22 @@ public:
     void setSearchTime(int seconds) { m_searchTime.store(seconds, std::memory_order_relaxed); }
     int language() const { return m_language; }
     void setLanguage(int language) { m_language = language; }
+    bool readBack() const { return m_readBack; }
+    void setReadBack(bool on) { m_readBack = on; }
 
 private:
     std::atomic<int> m_searchTime{DefaultSearchTime};
     int m_language = 0;
+    bool m_readBack = true;
 };
 
 struct StartupResult {
     int searchTime = DefaultSearchTime;
     int language = 0;
     bool englishModuleLoaded = false;
+    // Accepted changes are read back from the cameras ("ReadBack", default 1; 0 keeps the
+    // commands' plain timing, without the proof).
+    bool readBack = true;
 };
 
 // Start-up: reads "SearchTime" (out of range → 5, written back) and "Langue"
