@@ -6,6 +6,8 @@
 #include "config/CompactXml.h"
 #include "config/ConfigSections.h"
 #include "config/ConfigTransport.h"
+#include "access/ReadBack.h"
+#include "access/ReadBackText.h"
 #include "platform/Clock.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
@@ -389,6 +391,79 @@ TEST_F(ConfigRunLabTest, ARebootOfAnotherCameraDuringTheWaitLeavesTheRunAlone)
     ASSERT_NE(run, port->commandsEnded.end());
     ASSERT_EQ(run->outcomes.size(), 1u);
     EXPECT_TRUE(run->outcomes[0].succeeded()) << run->outcomes[0].step;
+}
+
+// Every accepted section is read back: a camera that stores what it was sent is verified, one
+// that stores another value or keeps its old state fails with the read-back's text naming the
+// first attribute that differs, and each camera's documents show the read after the write.
+TEST_F(ConfigRunLabTest, AnAcceptedSectionIsReadBackAndADifferenceFailsNamingTheAttribute)
+{
+    startWith(3, [](camsim::FleetSpec& fleet) {
+        ASSERT_TRUE(camsim::ParseFaults("normalise:Overlay.Transparency=0", fleet.cameras[1].faults));
+        ASSERT_TRUE(camsim::ParseFaults("ignore-writes", fleet.cameras[2].faults));
+    });
+    vx::settings::ConfigSettings block = vx::test::AcceptableSettings();
+    for (const ConfigSection& section : ConfigSections())
+        SetSectionApplied(block, section, std::string_view(section.root) == "Overlay");
+    ASSERT_NE(block.overlay.Transparency, 0);
+    runToEnd(block);
+
+    const auto run = std::find_if(port->commandsEnded.begin(), port->commandsEnded.end(),
+                                  [](const auto& e) { return e.kind == vx::access::CommandKind::ConfigRun; });
+    ASSERT_NE(run, port->commandsEnded.end());
+    ASSERT_EQ(run->outcomes.size(), 3u);
+    const auto outcomeOf = [&](int n) {
+        const DevicePtr wanted = device(Serial(n));
+        return *std::find_if(run->outcomes.begin(), run->outcomes.end(),
+                             [&](const vx::access::CommandOutcome& o) { return o.device == wanted; });
+    };
+    EXPECT_TRUE(outcomeOf(1).succeeded());
+    EXPECT_EQ(outcomeOf(1).verification, vx::access::Verification::Verified);
+    for (const int n : {2, 3}) {
+        const vx::access::CommandOutcome outcome = outcomeOf(n);
+        EXPECT_EQ(outcome.result, vx::access::OutcomeResult::Failed) << n;
+        EXPECT_EQ(outcome.verification, vx::access::Verification::Differs) << n;
+        EXPECT_EQ(outcome.step, "Overlay") << n;
+        EXPECT_EQ(status(n), vx::access::ReadBackFailureText(outcome.differing)) << n;
+    }
+    EXPECT_EQ(outcomeOf(2).differing, "Overlay.Transparency");
+
+    const int overlayRead = vx::access::ReadCodeOf(525);
+    for (const int n : {1, 2, 3}) {
+        camsim::CameraSnapshot snap;
+        ASSERT_TRUE(sim->snapshot(static_cast<size_t>(sim->findCamera(Serial(n))), snap));
+        const auto write = std::find_if(snap.documents.begin(), snap.documents.end(),
+                                        [](const camsim::ReceivedDocument& d) { return d.code == 525; });
+        ASSERT_NE(write, snap.documents.end()) << n;
+        EXPECT_TRUE(write->accepted) << n;
+        EXPECT_TRUE(std::any_of(write, snap.documents.end(),
+                                [&](const camsim::ReceivedDocument& d) { return d.code == overlayRead; }))
+            << "no read-back after the write on camera " << n;
+    }
+}
+
+// With the read-back switched off the run is what it always was: accepted is a success and
+// nothing is read.
+TEST_F(ConfigRunLabTest, WithTheReadBackOffNothingIsRead)
+{
+    startWith(1, [](camsim::FleetSpec& fleet) {
+        ASSERT_TRUE(camsim::ParseFaults("ignore-writes", fleet.cameras[0].faults));
+    });
+    core->access().setReadBack(false);
+    vx::settings::ConfigSettings block = vx::test::AcceptableSettings();
+    for (const ConfigSection& section : ConfigSections())
+        SetSectionApplied(block, section, std::string_view(section.root) == "Overlay");
+    runToEnd(block);
+
+    ASSERT_FALSE(port->commandsEnded.empty());
+    const vx::access::CommandOutcome& outcome = port->commandsEnded.back().outcomes.at(0);
+    EXPECT_TRUE(outcome.succeeded());
+    EXPECT_EQ(outcome.verification, vx::access::Verification::NotRead);
+    camsim::CameraSnapshot snap;
+    ASSERT_TRUE(sim->snapshot(static_cast<size_t>(sim->findCamera(Serial(1))), snap));
+    EXPECT_TRUE(std::none_of(snap.documents.begin(), snap.documents.end(), [](const camsim::ReceivedDocument& d) {
+        return d.code >= vx::access::ReadCodeBase;
+    }));
 }
 
 } // namespace
