@@ -9,6 +9,7 @@
 #include "platform/CodePage.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
+#include "access/ReadBackText.h"
 #include "support/CoreLab.h"
 
 #include <QCoreApplication>
@@ -137,6 +138,65 @@ TEST_F(DeviceSettingLabTest, EachSettingReachesTheTickedCamerasOneAfterAnother)
         EXPECT_GT(secondLabel, firstDone) << "the second camera started before the first had its outcome";
         EXPECT_TRUE(settingDocuments("SN0002").empty());
         EXPECT_TRUE(port->recordedPrompts.messages.empty());
+    }
+}
+
+// Each setting is read back after the camera accepted it: a camera that keeps its old state
+// (ignore-writes) fails with the read-back's text, the other is verified, and the simulator
+// shows which of them really changed.
+TEST_F(DeviceSettingLabTest, EachSettingIsReadBackAndACameraThatKeepsItsStateFails)
+{
+    camsim::FleetSpec fleet = NumberedLabFleet(2);
+    ASSERT_TRUE(camsim::ParseFaults("ignore-writes", fleet.cameras[1].faults));
+    startSettingLab(std::move(fleet));
+    tick("SN0001");
+    tick("SN0002");
+    const struct {
+        const char* name;
+        DeviceSetting setting;
+        std::function<void(vx::settings::ConfigSettings&)> edit;
+        std::function<std::string(const camsim::CameraSnapshot&)> state;
+        std::string changed;
+    } cases[] = {
+        {"overlay", DeviceSetting::Overlay,
+         [](vx::settings::ConfigSettings& b) {
+             b.overlay.Enable = 1;
+             vx::platform::CopyToField(b.overlay.Title, "Gate 7");
+         },
+         [](const camsim::CameraSnapshot& c) { return c.state.title; }, "Gate 7"},
+        {"productName", DeviceSetting::ProductName,
+         [](vx::settings::ConfigSettings& b) { vx::platform::CopyToField(b.productName, "VX-2000"); },
+         [](const camsim::CameraSnapshot& c) { return c.productName; }, "VX-2000"},
+        {"ageing", DeviceSetting::SpeakerLightAgeing,
+         [](vx::settings::ConfigSettings& b) { vx::platform::CopyToField(b.spkLightAgingTime, "90"); }, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.edit(block());
+        applyAndWait(c.setting);
+        ASSERT_FALSE(port->commandsEnded.empty());
+        const auto& outcomes = port->commandsEnded.back().outcomes;
+        ASSERT_EQ(outcomes.size(), 2u);
+        for (const vx::access::CommandOutcome& outcome : outcomes) {
+            const std::string serial = RecordText(*outcome.device, outcome.device->serialNumber);
+            camsim::CameraSnapshot snap;
+            ASSERT_TRUE(sim->snapshot(static_cast<size_t>(sim->findCamera(serial)), snap));
+            if (serial == "SN0001") {
+                EXPECT_EQ(outcome.verification, vx::access::Verification::Verified);
+                EXPECT_TRUE(outcome.succeeded());
+                if (c.state) {
+                    EXPECT_EQ(c.state(snap), c.changed);
+                }
+            } else {
+                EXPECT_EQ(outcome.result, vx::access::OutcomeResult::Failed);
+                EXPECT_EQ(outcome.verification, vx::access::Verification::Differs);
+                EXPECT_EQ(outcome.step, SectionOf(c.setting).root);
+                EXPECT_EQ(cell(serial, vx::access::StatusColumn), vx::access::ReadBackFailureText(outcome.differing));
+                if (c.state) {
+                    EXPECT_NE(c.state(snap), c.changed);
+                }
+            }
+        }
     }
 }
 

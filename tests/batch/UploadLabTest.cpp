@@ -6,6 +6,8 @@
 #include "batch/BatchEngine.h"
 #include "batch/BatchWaitLists.h"
 #include "batch/FileUpload.h"
+#include "batch/UploadReadBack.h"
+#include "access/ReadBack.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 #include "support/CoreLab.h"
@@ -184,6 +186,63 @@ TEST_F(UploadLabTest, Mp3IsConvertedAndEveryCameraStoresThePcmBytes)
         EXPECT_EQ(history[serial].front(), Text(ids::UploadInProgress)) << serial;
         EXPECT_EQ(device(serial)->uploadKind.load(), UploadKindBatch);
     }
+}
+
+// With the read-back on, each camera's stored file is read back after its confirmation and
+// its size and CRC-32 compared: the outcome is verified and the camera saw the read.
+TEST_F(UploadLabTest, AStoredFileIsReadBackAndVerified)
+{
+    startUploadLab(NumberedLabFleet(2));
+    tickAll();
+    const QByteArray bytes("<Config><Item Name=\"a\" /></Config>\n");
+    uploadAndWait(writeFile(QStringLiteral("camera.xml"), bytes), false);
+    ASSERT_FALSE(port->commandsEnded.empty());
+    const auto& ended = port->commandsEnded.back();
+    ASSERT_EQ(ended.kind, vx::access::CommandKind::Upload);
+    ASSERT_EQ(ended.outcomes.size(), 2u);
+    for (const vx::access::CommandOutcome& outcome : ended.outcomes) {
+        EXPECT_TRUE(outcome.succeeded());
+        EXPECT_EQ(outcome.verification, vx::access::Verification::Verified);
+    }
+    for (const char* serial : {"SN0001", "SN0002"}) {
+        const camsim::CameraSnapshot cam = camera(serial);
+        ASSERT_TRUE(cam.configFile.has_value()) << serial;
+        EXPECT_EQ(cam.configFile->bytes.size(), static_cast<size_t>(bytes.size()));
+        EXPECT_TRUE(std::any_of(cam.documents.begin(), cam.documents.end(), [](const camsim::ReceivedDocument& d) {
+            return d.code == vx::access::ReadStoredConfigFile;
+        })) << serial;
+    }
+}
+
+// What a camera's description of its stored file must say about the file that was sent.
+TEST(UploadReadBackTest, TheStoredFilesSizeAndChecksumMustMatch)
+{
+    const FileDigest sent{5, 0x3610a686}; // "hello"
+    const struct {
+        const char* reply;
+        std::optional<std::string> difference;
+    } cases[] = {
+        {R"(<StoredFile Kind="config" Name="a" Size="5" CRC32="3610a686"/>)", std::nullopt},
+        {R"(<StoredFile Kind="config" Name="a" Size="4" CRC32="3610a686"/>)", "StoredFile.Size"},
+        {R"(<StoredFile Kind="config" Name="a" Size="5" CRC32="00000000"/>)", "StoredFile.CRC32"},
+        {R"(<StoredFile Kind="config" Name="a" Size="5x" CRC32="3610a686"/>)", "StoredFile.Size"},
+        {R"(<RESPONSE_PARAM Code="3145729" Result="0"/>)", "document"},
+        {"", "document"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StoredFileDifference(c.reply, sent), c.difference) << c.reply;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hello.bin"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("hello");
+    out.close();
+    const std::optional<FileDigest> digest = DigestOfFile(QFile::encodeName(path).toStdString());
+    ASSERT_TRUE(digest.has_value());
+    EXPECT_EQ(digest->size, sent.size);
+    EXPECT_EQ(digest->crc32, sent.crc32);
+    EXPECT_FALSE(DigestOfFile(QFile::encodeName(dir.filePath(QStringLiteral("missing"))).toStdString()).has_value());
 }
 
 // A PCM file beside the MP3, not older than it, is sent as it is, not converted again.
