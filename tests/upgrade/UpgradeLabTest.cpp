@@ -47,6 +47,10 @@ Bytes Legacy(const std::string& platform)
     return *writer.build();
 }
 
+// The fault with which a camera takes a package and restarts into another version than it names
+// (and than it ran before, so only the package's version tells that the upgrade went wrong).
+constexpr const char* OtherVersionFault = "wrong-version:V3.0.0.0";
+
 class UpgradeLabTest : public vx::test::CoreLab {
 protected:
     // Cameras 1..cameras are the rows. Cameras that `adjust` appends to the fleet stay unplugged
@@ -196,6 +200,9 @@ TEST_F(UpgradeLabTest, EachFaultEndsItsRowWithItsText)
         // Back with the firmware it ran before, not the package's.
         {"old-version", nullptr, ReadBackFailureText("FileSystemVersion"), steps::VersionCompare,
          Verification::Differs, "FileSystemVersion"},
+        // Back with a version that is new, but not the package's.
+        {OtherVersionFault, nullptr, ReadBackFailureText("FileSystemVersion"), steps::VersionCompare,
+         Verification::Differs, "FileSystemVersion"},
         // The identity read on the new session goes unanswered, or is refused.
         {"silent-code:201", nullptr, ReadBackFailureText({}), steps::Identity, Verification::Unanswered},
         {"refuse-code:201", nullptr, ReadBackFailureText({}), steps::Identity, Verification::Unanswered},
@@ -245,9 +252,6 @@ TEST_F(UpgradeLabTest, EachFaultEndsItsRowWithItsText)
     }
 }
 
-// The fault with which a camera takes a package and restarts into another version than it names.
-constexpr const char* OtherVersionFault = "old-version";
-
 // The camera accepted the package and restarted, but runs another version than the package
 // names: the upgrade failed, and the outcome names the version as what the read-back found.
 TEST_F(UpgradeLabTest, AVersionOtherThanThePackagesFailsTheUpgrade)
@@ -261,8 +265,8 @@ TEST_F(UpgradeLabTest, AVersionOtherThanThePackagesFailsTheUpgrade)
     ASSERT_EQ(upgrades(2).size(), 1u);
     EXPECT_TRUE(upgrades(2)[0].accepted);
     EXPECT_EQ(upgrades(2)[0].version, "V2.0.0.1");
-    EXPECT_NE(camera(2).firmwareVersion, "V2.0.0.1");
-    EXPECT_EQ(cell(Serial(2), vx::access::NewVersionColumn), QString::fromStdString(camera(2).firmwareVersion));
+    EXPECT_EQ(camera(2).firmwareVersion, "V3.0.0.0");
+    EXPECT_EQ(cell(Serial(2), vx::access::NewVersionColumn), "V3.0.0.0");
     EXPECT_EQ(cell(Serial(2), vx::access::StatusColumn), ReadBackFailureText("FileSystemVersion"));
     EXPECT_EQ(device(Serial(2))->result.load(), CommandResult::Failure);
     const vx::access::CommandOutcome failed = outcome(2);
@@ -279,11 +283,15 @@ TEST_F(UpgradeLabTest, AVersionOtherThanThePackagesFailsTheUpgrade)
     EXPECT_EQ(outcome(1).verification, Verification::Verified);
 }
 
-// With read-backs off the upgrade is judged as it always was: a changed version succeeds, an
-// unchanged one fails with its own text, and nothing is read from the cameras.
+// With read-backs off the upgrade is judged as it always was: a changed version succeeds (even
+// one the package does not name), an unchanged one fails with its own text, and nothing is read
+// from the cameras.
 TEST_F(UpgradeLabTest, WithoutReadBacksAChangedVersionIsTheSuccess)
 {
-    startWith(2, [](camsim::FleetSpec& fleet) { ASSERT_TRUE(camsim::ParseFaults("old-version", fleet.cameras[1].faults)); });
+    startWith(3, [](camsim::FleetSpec& fleet) {
+        ASSERT_TRUE(camsim::ParseFaults("old-version", fleet.cameras[1].faults));
+        ASSERT_TRUE(camsim::ParseFaults(OtherVersionFault, fleet.cameras[2].faults));
+    });
     core->access().setReadBack(false);
     const std::string file = folder.write("fw.bin", Package("IPC_HI3516EV300_V2.0.0.1_X"));
     port->selectedAdapter = 1;
@@ -298,7 +306,12 @@ TEST_F(UpgradeLabTest, WithoutReadBacksAChangedVersionIsTheSuccess)
     EXPECT_EQ(cell(Serial(2), vx::access::StatusColumn), Text(ids::VersionsEqual));
     EXPECT_EQ(outcome(2).step, steps::VersionCompare);
     EXPECT_EQ(outcome(2).verification, Verification::NotRead);
-    for (size_t i = 0; i < 2; ++i)
+
+    EXPECT_EQ(camera(3).firmwareVersion, "V3.0.0.0");
+    EXPECT_EQ(cell(Serial(3), vx::access::StatusColumn), Text(ids::UpgradeSucceeded));
+    EXPECT_TRUE(outcome(3).succeeded());
+    EXPECT_EQ(outcome(3).verification, Verification::NotRead);
+    for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(deviceInfoReads(i), 0) << i;
 }
 
