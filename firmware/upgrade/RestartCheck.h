@@ -33,7 +33,7 @@ struct RestartExpectation {
 
 struct RestartVerdict {
     bool verified = false;
-    std::string_view step;    // the failed step: steps::Identity or steps::VersionCompare
+    std::string_view step;      // the failed step: steps::Identity or steps::VersionCompare
     std::string_view attribute; // the attribute that differs; empty: the identity read went unanswered
 };
 

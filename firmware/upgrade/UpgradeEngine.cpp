@@ -543,7 +543,7 @@ uint32_t UpgradeEngine::identityPass(std::stop_token stop)
     for (const DevicePtr& device : m_identityWait.snapshot()) {
         if (stop.stop_requested())
             break;
-        // Taken off first: a table clear during the read lets the list go, not this check.
+        // A device that a table clear or a new run took off the list meanwhile is not checked.
         if (m_identityWait.remove(device))
             checkRestartedCamera(device, stop);
     }
@@ -568,8 +568,8 @@ void UpgradeEngine::judgeRestart(const DevicePtr& device, const std::string& ver
 
 void UpgradeEngine::checkRestartedCamera(const DevicePtr& device, std::stop_token stop)
 {
-    const vx::access::ReadAnswer answer =
-        m_access.readBacks().read(device->sessionHandle.load(), vx::access::ReadDeviceInfo, vx::access::ReadBackWaitMs, stop);
+    const vx::access::ReadAnswer answer = m_access.readBacks().read(
+        device->sessionHandle.load(), vx::access::ReadDeviceInfo, vx::access::ReadBackWaitMs, stop);
     // Closing: the device keeps no verdict rather than one the camera never gave.
     if (stop.stop_requested())
         return;

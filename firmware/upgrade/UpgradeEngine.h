@@ -10,8 +10,8 @@
 // and its row shows each step. The restart check (RestartCheck.h): with read-backs on, the
 // identity watcher reads the device information on the new session and the camera must be the
 // one upgraded (serial number, MAC) and report the version its package names; with read-backs
-// off, the version after must differ from the version before. When every device has a result the window is notified (2129),
-// the addresses are restored and the command ends.
+// off, the version after must differ from the version before. When every device has a result
+// the window is notified (2129), the addresses are restored and the command ends.
 //
 // Threads: the UI thread starts an upgrade and ends it; the event thread runs the message
 // handlers; four watchers of this class work off the submit queue (500 ms), the progress

@@ -119,7 +119,8 @@ TEST(DeviceInfoReply, HostileDocumentsGiveNoIdentity)
     for (int i = 0; i < 40; ++i)
         nested += "</a>";
     nested += "</DeviceInfo>";
-    std::string large = "<DeviceInfo SerialNumber=\"SN0001\" MAC=\"m\" Pad=\"" + std::string(MaxDeviceInfoReplyBytes, 'p') + "\"/>";
+    const std::string large =
+        "<DeviceInfo SerialNumber=\"SN0001\" MAC=\"m\" Pad=\"" + std::string(MaxDeviceInfoReplyBytes, 'p') + "\"/>";
     for (const std::string& text : {deep, nested, large, std::string(), std::string("<DeviceInfo")}) {
         const DeviceInfoIdentity identity = ParseDeviceInfoIdentity(text);
         EXPECT_FALSE(identity.parsed) << text.substr(0, 60);

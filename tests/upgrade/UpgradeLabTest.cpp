@@ -108,9 +108,11 @@ protected:
     {
         camsim::CameraSnapshot snap;
         EXPECT_TRUE(sim->snapshot(index, snap));
-        return static_cast<int>(std::count_if(snap.documents.begin(), snap.documents.end(), [](const camsim::ReceivedDocument& d) {
-            return d.code == vx::access::ReadDeviceInfo && d.call == vx::netsdk::wire::CallKind::GetConfig && d.answered;
-        }));
+        const auto isDeviceInfoRead = [](const camsim::ReceivedDocument& d) {
+            return d.code == vx::access::ReadDeviceInfo && d.call == vx::netsdk::wire::CallKind::GetConfig &&
+                   d.answered;
+        };
+        return static_cast<int>(std::count_if(snap.documents.begin(), snap.documents.end(), isDeviceInfoRead));
     }
     // The one upgrade's outcome for camera n.
     vx::access::CommandOutcome outcome(int n)
@@ -126,9 +128,11 @@ protected:
     bool stepSeen(int n, std::string_view name, vx::access::StepState stepState) const
     {
         const DevicePtr d = device(Serial(n));
-        return std::any_of(port->steps.begin(), port->steps.end(), [&](const vx::access::HeadlessWindowPort::StepSeen& s) {
-            return s.kind == vx::access::CommandKind::Upgrade && s.device == d && s.step == name && s.state == stepState;
-        });
+        const auto matches = [&](const vx::access::HeadlessWindowPort::StepSeen& s) {
+            return s.kind == vx::access::CommandKind::Upgrade && s.device == d && s.step == name &&
+                   s.state == stepState;
+        };
+        return std::any_of(port->steps.begin(), port->steps.end(), matches);
     }
     // True when `expected` appear in this order among the row's statuses (each matched by
     // its start, so "上传文件 40%" matches "上传文件").
@@ -256,7 +260,9 @@ TEST_F(UpgradeLabTest, EachFaultEndsItsRowWithItsText)
 // names: the upgrade failed, and the outcome names the version as what the read-back found.
 TEST_F(UpgradeLabTest, AVersionOtherThanThePackagesFailsTheUpgrade)
 {
-    startWith(2, [](camsim::FleetSpec& fleet) { ASSERT_TRUE(camsim::ParseFaults(OtherVersionFault, fleet.cameras[1].faults)); });
+    startWith(2, [](camsim::FleetSpec& fleet) {
+        ASSERT_TRUE(camsim::ParseFaults(OtherVersionFault, fleet.cameras[1].faults));
+    });
     const std::string file = folder.write("fw.bin", Package("IPC_HI3516EV300_V2.0.0.1_X"));
     port->selectedAdapter = 1;
     runToEnd([&] { engine().OneKeyUpgrade(QString::fromStdString(file)); });
@@ -335,7 +341,8 @@ TEST_F(UpgradeLabTest, TheCameraBackFromTheRestartMustBeTheOneUpgraded)
         {"a device with the same serial number and another MAC", nullptr, "00:1A:2B:00:09:02",
          ReadBackFailureText("MAC"), steps::Identity, Verification::Differs, "MAC"},
         // The MAC the search reported, written in lower case: the same camera.
-        {"the same identity, the MAC in lower case", nullptr, QString::fromStdString(NumberedLabCamera(3).mac).toLower().toStdString(),
+        {"the same identity, the MAC in lower case", nullptr,
+         QString::fromStdString(NumberedLabCamera(3).mac).toLower().toStdString(),
          Text(ids::UpgradeSucceeded), {}, Verification::Verified, ""},
     };
     const int cameras = static_cast<int>(std::size(cases));
@@ -373,7 +380,8 @@ TEST_F(UpgradeLabTest, TheCameraBackFromTheRestartMustBeTheOneUpgraded)
         EXPECT_EQ(outcome(n).step, cases[i].step);
         EXPECT_EQ(outcome(n).verification, cases[i].verification);
         EXPECT_EQ(outcome(n).differing, cases[i].differing);
-        EXPECT_EQ(device(Serial(n))->result.load(), cases[i].step.empty() ? CommandResult::Success : CommandResult::Failure);
+        EXPECT_EQ(device(Serial(n))->result.load(),
+                  cases[i].step.empty() ? CommandResult::Success : CommandResult::Failure);
     }
 }
 
@@ -491,7 +499,9 @@ TEST_F(UpgradeLabTest, OneKeyUpgradeMovesCamerasOntoTheAdapterAndBack)
 // for the upgrade is not given back (only a succeeded camera's is), while its neighbour's is.
 TEST_F(UpgradeLabTest, AFailedReadBackKeepsTheUpgradeAddress)
 {
-    startWith(2, [](camsim::FleetSpec& fleet) { ASSERT_TRUE(camsim::ParseFaults(OtherVersionFault, fleet.cameras[1].faults)); });
+    startWith(2, [](camsim::FleetSpec& fleet) {
+        ASSERT_TRUE(camsim::ParseFaults(OtherVersionFault, fleet.cameras[1].faults));
+    });
     const std::string file = folder.write("fw.bin", Package("IPC_HI3516EV300_V2.0.0.1_X"));
     port->selectedAdapter = 2; // eth1: both cameras are moved onto 10.x for the upgrade
     const std::string before = camera(1).ip;

@@ -163,7 +163,8 @@ TEST(UpgradeSelection, DirectoryTakesTheFirstFitAndEndsWithTheLastVerdict)
         EXPECT_EQ(choice.textId, c.textId) << c.name;
         EXPECT_EQ(choice.path, c.path) << c.name;
         // The version of the file chosen for the camera, not of another file in the folder.
-        const auto chosen = std::find_if(c.files.begin(), c.files.end(), [&](const auto& f) { return f.first == c.path; });
+        const auto chosen =
+            std::find_if(c.files.begin(), c.files.end(), [&](const auto& f) { return f.first == c.path; });
         EXPECT_EQ(choice.version, chosen != c.files.end() ? chosen->second.facts->version : "") << c.name;
     }
 }
