@@ -2,6 +2,7 @@
 
 #include "firmware/FmwLayout.h"
 #include "firmware/FmwPackage.h"
+#include "firmware/FmwPlatformVersion.h"
 #include "platform/RegularFile.h"
 
 #include <sys/stat.h>
@@ -75,6 +76,10 @@ PackageLookup InspectPackage(const std::string& path)
     } else {
         std::fclose(file);
     }
+    if (facts->start == PackageStart::Package)
+        facts->version = vx::firmware::VersionFromPlatformText(facts->tagText);
+    else if (facts->start == PackageStart::Legacy)
+        facts->version = vx::firmware::VersionFromPlatformText(facts->legacyPlatform);
     return {0, facts};
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the upgrade needs to know of a package file, read once per upgrade run: how it starts,
 // whether the package library accepts it (every CRC, the payload included), its tag 4 text,
-// and for an older "FIRMWARE88" file its header check and platform text. Every camera of a run
+// for an older "FIRMWARE88" file its header check and platform text, and the version the
+// platform text names (what the camera must report after its restart). Every camera of a run
 // is judged from these facts, so a package sent to 250 cameras is read and checked once; a
 // file that changed since (size, modification time or identity) is read again.
 //
@@ -23,6 +24,7 @@ struct PackageFacts {
     std::string tagText;        // its tag 4 text (empty when absent)
     bool legacyValid = false;   // "FIRMWARE": CheckLegacyHeader accepted the first bytes
     std::string legacyPlatform; // the header's platform text
+    std::string version;        // named by the platform text of its kind; empty when none
 };
 
 struct PackageLookup {

@@ -4,9 +4,11 @@
 #include "access/AnsiText.h"
 #include "access/DeviceAccess.h"
 #include "access/EventMessages.h"
+#include "access/ReadBackText.h"
 #include "batch/AddressAssignment.h"
 #include "discovery/DeviceSearch.h"
 #include "discovery/DiscoveryCore.h"
+#include "firmware/upgrade/RestartCheck.h"
 #include "firmware/upgrade/UpgradeEvents.h"
 #include "firmware/upgrade/UpgradeSelection.h"
 #include "platform/Clock.h"
@@ -54,6 +56,7 @@ UpgradeEngine::UpgradeEngine(DeviceAccess& access, vx::discovery::DiscoveryCore&
     , m_submitWatcher("upgrade-submit", [this](std::stop_token) { return submitPass(); })
     , m_progressWatcher("upgrade-progress", [this](std::stop_token) { return progressPass(); })
     , m_verifyWatcher("upgrade-verify", [this](std::stop_token) { return verifyPass(); })
+    , m_identityWatcher("upgrade-identity", [this](std::stop_token stop) { return identityPass(stop); })
 {
     registerHandlers();
     m_access.addForgetRecordsHook([this] {
@@ -61,6 +64,8 @@ UpgradeEngine::UpgradeEngine(DeviceAccess& access, vx::discovery::DiscoveryCore&
         m_submitQueue.clear();
         m_progressQueue.clear();
         m_verifyWait.clear();
+        m_identityWait.clear();
+        m_sentVersions.clear();
         std::vector<AcceptedDevice> dropped;
         std::lock_guard guard(m_acceptedLock);
         dropped.swap(m_accepted);
@@ -74,6 +79,7 @@ void UpgradeEngine::start()
     m_submitWatcher.start();
     m_progressWatcher.start();
     m_verifyWatcher.start();
+    m_identityWatcher.start();
 }
 
 void UpgradeEngine::stop()
@@ -81,6 +87,7 @@ void UpgradeEngine::stop()
     m_submitWatcher.stop();
     m_progressWatcher.stop();
     m_verifyWatcher.stop();
+    m_identityWatcher.stop();
 }
 
 void UpgradeEngine::registerHandlers()
@@ -208,7 +215,9 @@ void UpgradeEngine::StartUpgrade(UpgradeMode mode)
     m_transfer.clear();
     m_submitQueue.clear();
     m_verifyWait.clear();
+    m_identityWait.clear();
     m_checks.clear();
+    m_sentVersions.clear();
     m_finishPosted.store(false);
     const vx::access::RowUpdatePoster& rows = m_access.rows();
     for (const DevicePtr& device : ticked) {
@@ -301,17 +310,7 @@ bool UpgradeEngine::onVersionDone(const vx::platform::ThreadMessage& message, st
     SetRecordText(*device, device->newVersion, version);
     rows.postCellText(device, vx::access::NewVersionColumn, vx::access::FromAnsi(version));
     vx::platform::Sleep(CompareDelayMs, stop);
-    const std::string current = RecordText(*device, device->currentVersion);
-    if (!version.empty() && !current.empty() && version != current) {
-        report(device, LoadText(ids::UpgradeSucceeded));
-        if (const std::shared_ptr<vx::access::OutcomeLedger> outcomes = ledger())
-            outcomes->succeed(device);
-        step(device, steps::VersionCompare, vx::access::StepState::Done);
-        device->result.store(CommandResult::Success);
-        checkCompletion();
-    } else {
-        endDevice(device, ids::VersionsEqual, steps::VersionCompare);
-    }
+    judgeRestart(device, version);
     return true;
 }
 
@@ -436,6 +435,8 @@ int UpgradeEngine::sendPackage(const DevicePtr& device, const UpgradeChoice& cho
     // Nothing was selected: the device ends instead of being sent an empty path.
     if (choice.path.empty())
         return -1;
+    // Recorded before the package goes out, so it is there whatever the upload does next.
+    m_sentVersions.record(device, choice.version);
     return IP_NET_DVR_Upgrade(device->sessionHandle.load(), SdkPath(choice.path).c_str()) == 0 ? 0 : -2;
 }
 
@@ -535,6 +536,75 @@ uint32_t UpgradeEngine::verifyPass()
     }
     std::lock_guard guard(m_acceptedLock);
     return waiting.empty() && m_accepted.empty() ? IdlePeriodMs : WatchPeriodMs;
+}
+
+uint32_t UpgradeEngine::identityPass(std::stop_token stop)
+{
+    for (const DevicePtr& device : m_identityWait.snapshot()) {
+        if (stop.stop_requested())
+            break;
+        // A device that a table clear or a new run took off the list meanwhile is not checked.
+        if (m_identityWait.remove(device))
+            checkRestartedCamera(device, stop);
+    }
+    return IdlePeriodMs;
+}
+
+// ---- the restart checked -------------------------------------------------------------------
+
+void UpgradeEngine::judgeRestart(const DevicePtr& device, const std::string& versionAfter)
+{
+    if (m_access.readBackOn()) {
+        // The read waits for the camera's answer: the identity watcher does it.
+        step(device, steps::Identity, vx::access::StepState::Started);
+        m_identityWait.append(device);
+        return;
+    }
+    if (VersionShowsUpgrade(versionAfter, RecordText(*device, device->currentVersion), {}))
+        succeedDevice(device, false);
+    else
+        endDevice(device, ids::VersionsEqual, steps::VersionCompare);
+}
+
+void UpgradeEngine::checkRestartedCamera(const DevicePtr& device, std::stop_token stop)
+{
+    const vx::access::ReadAnswer answer = m_access.readBacks().read(
+        device->sessionHandle.load(), vx::access::ReadDeviceInfo, vx::access::ReadBackWaitMs, stop);
+    // Closing: the device keeps no verdict rather than one the camera never gave.
+    if (stop.stop_requested())
+        return;
+    RestartExpectation expected;
+    expected.serial = RecordText(*device, device->serialNumber);
+    expected.mac = RecordText(*device, device->macAddress);
+    expected.versionBefore = RecordText(*device, device->currentVersion);
+    expected.packageVersion = m_sentVersions.of(device);
+    const RestartVerdict verdict = JudgeRestartedCamera(answer, expected, RecordText(*device, device->newVersion));
+    if (verdict.step != steps::Identity)
+        step(device, steps::Identity, vx::access::StepState::Done);
+    if (verdict.verified) {
+        succeedDevice(device, true);
+        return;
+    }
+    if (const std::shared_ptr<vx::access::OutcomeLedger> outcomes = ledger())
+        outcomes->differs(device, verdict.step, verdict.attribute);
+    step(device, verdict.step, vx::access::StepState::Done);
+    device->result.store(CommandResult::Failure);
+    report(device, vx::access::ReadBackFailureText(verdict.attribute));
+    checkCompletion();
+}
+
+void UpgradeEngine::succeedDevice(const DevicePtr& device, bool verified)
+{
+    report(device, LoadText(ids::UpgradeSucceeded));
+    if (const std::shared_ptr<vx::access::OutcomeLedger> outcomes = ledger()) {
+        if (verified)
+            outcomes->verified(device);
+        else
+            outcomes->succeed(device);
+    }
+    step(device, steps::VersionCompare, vx::access::StepState::Done);
+    device->result.store(CommandResult::Success);
+    checkCompletion();
 }
 
 // ---- helpers -----------------------------------------------------------------------------

@@ -5,22 +5,28 @@
 //
 //   start (2127) -> login (stage 2) -> version read (kind 2) -> submit queue (up to 11 attempts,
 //   2030) -> upload progress -> upload complete (2034) -> verify wait (reply 1009: 2036/2037)
-//   -> logout, stage 3 -> login after the restart -> version read (kind 3) -> versions compared
+//   -> logout, stage 3 -> login after the restart -> version read (kind 3) -> restart checked
 //
-// and its row shows each step. When every device has a result the window is notified (2129),
-// the addresses are restored and the command ends.
+// and its row shows each step. The restart check (RestartCheck.h): with read-backs on, the
+// identity watcher reads the device information on the new session and the camera must be the
+// one upgraded (serial number, MAC) and report the version its package names; with read-backs
+// off, the version after must differ from the version before. When every device has a result
+// the window is notified (2129), the addresses are restored and the command ends.
 //
 // Threads: the UI thread starts an upgrade and ends it; the event thread runs the message
-// handlers; three watchers of this class work off the submit queue (500 ms), the progress
-// queue (1000 ms, 300 ms while empty) and the verify-wait list (1000 ms, 300 ms while empty).
+// handlers; four watchers of this class work off the submit queue (500 ms), the progress
+// queue (1000 ms, 300 ms while empty), the verify-wait list (1000 ms, 300 ms while empty) and
+// the identity list (300 ms; its reads wait for the cameras' answers, never the event thread).
 // Every queue has its own lock and holds its records shared. stop() joins the watchers.
 
 #include "access/CommandOutcome.h"
 #include "access/DeviceList.h"
 #include "firmware/upgrade/FirmwareDirectory.h"
 #include "firmware/upgrade/PackageChecks.h"
+#include "firmware/upgrade/SentPackageVersions.h"
 #include "firmware/upgrade/UpgradeRequests.h"
 #include "firmware/upgrade/UpgradeSelection.h"
+#include "firmware/upgrade/UpgradeSteps.h"
 #include "platform/LockedList.h"
 #include "platform/PollingThread.h"
 
@@ -48,18 +54,6 @@ struct ThreadMessage;
 
 namespace vx::upgrade {
 
-// The pipeline steps an upgrade's outcome names when a device failed there.
-namespace steps {
-inline constexpr std::string_view Login = "login";
-inline constexpr std::string_view VersionBefore = "version-before";
-inline constexpr std::string_view Package = "package";
-inline constexpr std::string_view Submit = "submit";
-inline constexpr std::string_view Upload = "upload";
-inline constexpr std::string_view Verify = "verify";
-inline constexpr std::string_view RestartLogin = "restart-login";
-inline constexpr std::string_view VersionAfter = "version-after";
-inline constexpr std::string_view VersionCompare = "version-compare";
-} // namespace steps
 
 class UpgradeEngine final {
 public:
@@ -76,7 +70,7 @@ public:
     UpgradeEngine(const UpgradeEngine&) = delete;
     UpgradeEngine& operator=(const UpgradeEngine&) = delete;
 
-    // The three watchers (after the access layer started); stop() joins them (before the SDK ends).
+    // The four watchers (after the access layer started); stop() joins them (before the SDK ends).
     void start();
     void stop();
 
@@ -97,6 +91,8 @@ public:
     uint32_t submitPass();
     uint32_t progressPass();
     uint32_t verifyPass();
+    // Checks the restarted cameras waiting on the identity list; `stop` ends a read's wait.
+    uint32_t identityPass(std::stop_token stop);
 
     const std::vector<FirmwareFile>& directoryFiles() const { return m_directoryFiles; }
     // Package files read since the upgrade started.
@@ -136,6 +132,11 @@ private:
     void checkCompletion();
     ProgressRequestPtr progressOf(int handle) const;
     void restartLogin(const DevicePtr& device);
+    // The version after the restart is known: the success or failure of the device's upgrade.
+    void judgeRestart(const DevicePtr& device, const std::string& versionAfter);
+    // Read-backs on: the identity read and the version against the package (identity watcher).
+    void checkRestartedCamera(const DevicePtr& device, std::stop_token stop);
+    void succeedDevice(const DevicePtr& device, bool verified);
 
     vx::access::DeviceAccess& m_access;
     vx::discovery::DiscoveryCore& m_discovery;
@@ -145,6 +146,7 @@ private:
     vx::platform::LockedList<SubmitRequestPtr> m_submitQueue;
     vx::platform::LockedList<ProgressRequestPtr> m_progressQueue;
     vx::access::DeviceList m_verifyWait;
+    vx::access::DeviceList m_identityWait;
     std::mutex m_acceptedLock;
     std::vector<AcceptedDevice> m_accepted;
 
@@ -161,11 +163,13 @@ private:
     std::string m_file;
     std::vector<FirmwareFile> m_directoryFiles;
     PackageChecks m_checks;
+    SentPackageVersions m_sentVersions;
     std::atomic<bool> m_finishPosted{false};
 
     vx::platform::PollingThread m_submitWatcher;
     vx::platform::PollingThread m_progressWatcher;
     vx::platform::PollingThread m_verifyWatcher;
+    vx::platform::PollingThread m_identityWatcher;
 };
 
 } // namespace vx::upgrade

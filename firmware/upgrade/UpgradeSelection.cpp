@@ -6,7 +6,8 @@
 namespace vx::upgrade {
 namespace {
 
-UpgradeChoice Refuse(uint32_t textId) { return {-1, textId, {}}; }
+UpgradeChoice Refuse(uint32_t textId) { return {-1, textId, {}, {}}; }
+UpgradeChoice Send(const std::string& path, const PackageFacts& facts) { return {0, 0, path, facts.version}; }
 
 enum class Verdict { None = 0, Damaged = 1, OtherCamera = 2 };
 
@@ -15,7 +16,7 @@ enum class Verdict { None = 0, Damaged = 1, OtherCamera = 2 };
 UpgradeChoice ChooseFile(const std::string& path, const PackageLookup& package, const CameraFirmware& camera)
 {
     if (package.code != 0 || !package.facts)
-        return {package.code != 0 ? package.code : -2, 0, {}};
+        return {package.code != 0 ? package.code : -2, 0, {}, {}};
     const PackageFacts& facts = *package.facts;
     switch (facts.start) {
     case PackageStart::Package:
@@ -25,13 +26,13 @@ UpgradeChoice ChooseFile(const std::string& path, const PackageLookup& package, 
             return Refuse(0);
         if (MatchRuleA(facts.tagText, camera.identify) == RuleAResult::NoMatch)
             return Refuse(ids::FirmwareMismatch);
-        return {0, 0, path};
+        return Send(path, facts);
     case PackageStart::Legacy:
         if (!facts.legacyValid || facts.legacyPlatform.empty())
             return Refuse(ids::LegacyHeaderFailed);
         if (!MatchRuleB(facts.legacyPlatform, camera.identify, camera.currentVersion))
             return Refuse(ids::FirmwareMismatch);
-        return {0, 0, path};
+        return Send(path, facts);
     case PackageStart::Other:
         break;
     }
@@ -52,7 +53,7 @@ UpgradeChoice ChooseFromDirectory(const std::vector<std::pair<std::string, Packa
                 continue;
             switch (MatchRuleA(facts.tagText, camera.identify)) {
             case RuleAResult::Match:
-                return {0, 0, path};
+                return Send(path, facts);
             case RuleAResult::NoMatch:
                 verdict = Verdict::OtherCamera;
                 break;
@@ -63,7 +64,7 @@ UpgradeChoice ChooseFromDirectory(const std::vector<std::pair<std::string, Packa
         case PackageStart::Legacy:
             if (facts.legacyValid && !camera.identify.empty()) {
                 if (facts.legacyPlatform.find(camera.identify) != std::string::npos)
-                    return {0, 0, path};
+                    return Send(path, facts);
                 continue;
             }
             if (facts.legacyPlatform.empty()) {
@@ -71,7 +72,7 @@ UpgradeChoice ChooseFromDirectory(const std::vector<std::pair<std::string, Packa
                 continue;
             }
             if (facts.legacyPlatform.find(VersionPrefix(camera.currentVersion)) != std::string::npos)
-                return {0, 0, path};
+                return Send(path, facts);
             verdict = Verdict::OtherCamera;
             continue;
         case PackageStart::Other:

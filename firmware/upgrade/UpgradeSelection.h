@@ -2,7 +2,8 @@
 // Which package a camera gets, decided from the package facts and the camera's platform
 // identify and current version (no I/O: the facts come from PackageChecks).
 //
-//   code 0    send `path` to the camera
+//   code 0    send `path` to the camera; `version` is the version that package names (empty
+//             when it names none), which the camera must report after its restart
 //   code -1   end the device; `textId` (when not 0) is the row text, and the error-shown flag
 //             is set so the submission's end does not overwrite it
 //   code -2   the file cannot be opened, -3 its start cannot be read (tried again later)
@@ -25,6 +26,7 @@ struct UpgradeChoice {
     int code = 0;
     uint32_t textId = 0;
     std::string path;
+    std::string version;
 };
 
 // "文件一键升级": the one chosen file.

@@ -48,16 +48,20 @@ TEST(PackageChecks, FactsOfEachKindOfFile)
         const char* tag;
         bool legacyValid;
         const char* platform;
+        const char* version; // what the camera must report after taking the package
     };
     const Case cases[] = {
-        {"package", Package("IPC_XM530_V1_X"), 0, PackageStart::Package, true, "IPC_XM530_V1_X", false, ""},
-        {"damaged package", damaged, 0, PackageStart::Package, false, "", false, ""},
+        {"package", Package("IPC_XM530_V1_X"), 0, PackageStart::Package, true, "IPC_XM530_V1_X", false, "", "V1"},
+        {"package naming no version", Package("IPC_XM530_X"), 0, PackageStart::Package, true, "IPC_XM530_X", false, "",
+         ""},
+        {"damaged package", damaged, 0, PackageStart::Package, false, "", false, "", ""},
         {"truncated package", truncated, 0,
-         PackageStart::Package, false, "", false, ""},
-        {"legacy", *legacy.build(), 0, PackageStart::Legacy, false, "", true, "IPC_HI3518_V1.0.1.0_X"},
-        {"legacy with a bad header", brokenLegacy, 0, PackageStart::Legacy, false, "", false, "IPC_HI3518_V1.0.1.0_X"},
-        {"text file", Bytes(100, 'x'), 0, PackageStart::Other, false, "", false, ""},
-        {"shorter than the start", Bytes(5, 'Z'), -3, PackageStart::Other, false, "", false, ""},
+         PackageStart::Package, false, "", false, "", ""},
+        {"legacy", *legacy.build(), 0, PackageStart::Legacy, false, "", true, "IPC_HI3518_V1.0.1.0_X", "V1.0.1.0"},
+        {"legacy with a bad header", brokenLegacy, 0, PackageStart::Legacy, false, "", false, "IPC_HI3518_V1.0.1.0_X",
+         "V1.0.1.0"},
+        {"text file", Bytes(100, 'x'), 0, PackageStart::Other, false, "", false, "", ""},
+        {"shorter than the start", Bytes(5, 'Z'), -3, PackageStart::Other, false, "", false, "", ""},
     };
     for (const Case& c : cases) {
         const PackageLookup lookup = InspectPackage(folder.write("p.bin", c.bytes));
@@ -69,6 +73,7 @@ TEST(PackageChecks, FactsOfEachKindOfFile)
         EXPECT_EQ(lookup.facts->tagText, c.tag) << c.name;
         EXPECT_EQ(lookup.facts->legacyValid, c.legacyValid) << c.name;
         EXPECT_EQ(lookup.facts->legacyPlatform, c.platform) << c.name;
+        EXPECT_EQ(lookup.facts->version, c.version) << c.name;
     }
     EXPECT_EQ(InspectPackage((folder.path() / "missing.bin").string()).code, -2);
 }

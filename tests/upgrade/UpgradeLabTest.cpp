@@ -1,6 +1,9 @@
 // The firmware upgrade end to end: the real core against the in-process simulator, whose
-// cameras check the packages they receive, restart into them and report their versions.
+// cameras check the packages they receive, restart into them and report their versions and
+// identities.
 
+#include "access/ReadBack.h"
+#include "access/ReadBackText.h"
 #include "firmware/FmwLegacyPackageWriter.h"
 #include "firmware/FmwPackageWriter.h"
 #include "firmware/FmwTestPackages.h"
@@ -20,6 +23,8 @@ using vx::firmware::test::TempFolder;
 using vx::test::NumberedLabCamera;
 using vx::test::NumberedLabFleet;
 using vx::test::RunUntil;
+using vx::access::ReadBackFailureText;
+using vx::access::Verification;
 
 QString Text(uint32_t id) { return vx::res::LoadText(id); }
 std::string Serial(int n) { return NumberedLabCamera(n).serial; }
@@ -42,14 +47,23 @@ Bytes Legacy(const std::string& platform)
     return *writer.build();
 }
 
+// The fault with which a camera takes a package and restarts into another version than it names
+// (and than it ran before, so only the package's version tells that the upgrade went wrong).
+constexpr const char* OtherVersionFault = "wrong-version:V3.0.0.0";
+
 class UpgradeLabTest : public vx::test::CoreLab {
 protected:
+    // Cameras 1..cameras are the rows. Cameras that `adjust` appends to the fleet stay unplugged
+    // through the search (no rows); a test plugs them in when it wants them to answer.
     void startWith(int cameras, const std::function<void(camsim::FleetSpec&)>& adjust = {})
     {
         camsim::FleetSpec fleet = NumberedLabFleet(cameras);
         if (adjust)
             adjust(fleet);
+        const size_t fleetSize = fleet.cameras.size();
         startLab(std::move(fleet));
+        for (size_t i = static_cast<size_t>(cameras); i < fleetSize; ++i)
+            ASSERT_TRUE(sim->setOnline(i, false));
         searchAndWait();
         ASSERT_EQ(core->table().RowCount(), cameras);
         waitForReads();
@@ -88,6 +102,37 @@ protected:
         camsim::CameraSnapshot snap;
         EXPECT_TRUE(sim->snapshot(static_cast<size_t>(sim->findCamera(Serial(n))), snap));
         return snap.state;
+    }
+    // The device information reads (201) the simulator's camera at `index` answered.
+    int deviceInfoReads(size_t index)
+    {
+        camsim::CameraSnapshot snap;
+        EXPECT_TRUE(sim->snapshot(index, snap));
+        const auto isDeviceInfoRead = [](const camsim::ReceivedDocument& d) {
+            return d.code == vx::access::ReadDeviceInfo && d.call == vx::netsdk::wire::CallKind::GetConfig &&
+                   d.answered;
+        };
+        return static_cast<int>(std::count_if(snap.documents.begin(), snap.documents.end(), isDeviceInfoRead));
+    }
+    // The one upgrade's outcome for camera n.
+    vx::access::CommandOutcome outcome(int n)
+    {
+        EXPECT_EQ(port->commandsEnded.size(), 1u);
+        for (const vx::access::CommandOutcome& o : port->commandsEnded.at(0).outcomes)
+            if (o.device == device(Serial(n)))
+                return o;
+        ADD_FAILURE() << "no outcome for camera " << n;
+        return {};
+    }
+    // Whether camera n's step `name` was reported in `state`.
+    bool stepSeen(int n, std::string_view name, vx::access::StepState stepState) const
+    {
+        const DevicePtr d = device(Serial(n));
+        const auto matches = [&](const vx::access::HeadlessWindowPort::StepSeen& s) {
+            return s.kind == vx::access::CommandKind::Upgrade && s.device == d && s.step == name &&
+                   s.state == stepState;
+        };
+        return std::any_of(port->steps.begin(), port->steps.end(), matches);
     }
     // True when `expected` appear in this order among the row's statuses (each matched by
     // its start, so "上传文件 40%" matches "上传文件").
@@ -128,6 +173,15 @@ TEST_F(UpgradeLabTest, OneKeyUpgradeRunsThePipelineToSuccess)
                                       Text(ids::UpgradeSucceeded)}))
             << QStringList(history[Serial(n)].begin(), history[Serial(n)].end()).join(QStringLiteral(" | ")).toStdString();
     }
+    // Each camera proved the upgrade: it answered the device information read on its new session
+    // with its own identity, and reported the package's version.
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(outcome(n).succeeded());
+        EXPECT_EQ(outcome(n).verification, Verification::Verified);
+        EXPECT_EQ(deviceInfoReads(static_cast<size_t>(n - 1)), 1);
+        EXPECT_TRUE(stepSeen(n, steps::Identity, vx::access::StepState::Done));
+    }
     EXPECT_EQ(count(MsgUpgradeFinished), 1);
     // One read and check of the package for the whole run, not one per camera.
     EXPECT_EQ(engine().packageReads(), 1u);
@@ -139,23 +193,33 @@ TEST_F(UpgradeLabTest, EachFaultEndsItsRowWithItsText)
     struct Case {
         const char* faults;
         const char* identify;
-        uint32_t text;
+        QString text;
         std::string_view step; // the failed step the outcome names; empty for a success
+        Verification verification = Verification::NotRead;
+        const char* differing = "";
         uint32_t rebootMs = 3000;
     };
     const Case cases[] = {
-        {"none", nullptr, ids::UpgradeSucceeded, {}},
-        {"old-version", nullptr, ids::VersionsEqual, steps::VersionCompare},
-        {"refuse-code:1009", nullptr, ids::FileRefused, steps::Verify},
-        {"no-progress", nullptr, ids::ProgressFailed, steps::Upload},
-        {"stall-upload", nullptr, ids::ProgressFailed, steps::Upload},
-        {"silent-code:1009", nullptr, ids::VerifyTimeout, steps::Verify},
-        {"fail-upload", nullptr, ids::UploadFileFailed, steps::Upload},
-        {"refuse-upload", nullptr, ids::UploadFileFailed, steps::Upload},
-        {"none", "XM530", ids::FirmwareMismatch, steps::Package},
-        {"refuse-login", nullptr, ids::LoginFailed, steps::Login},
+        {"none", nullptr, Text(ids::UpgradeSucceeded), {}, Verification::Verified},
+        // Back with the firmware it ran before, not the package's.
+        {"old-version", nullptr, ReadBackFailureText("FileSystemVersion"), steps::VersionCompare,
+         Verification::Differs, "FileSystemVersion"},
+        // Back with a version that is new, but not the package's.
+        {OtherVersionFault, nullptr, ReadBackFailureText("FileSystemVersion"), steps::VersionCompare,
+         Verification::Differs, "FileSystemVersion"},
+        // The identity read on the new session goes unanswered, or is refused.
+        {"silent-code:201", nullptr, ReadBackFailureText({}), steps::Identity, Verification::Unanswered},
+        {"refuse-code:201", nullptr, ReadBackFailureText({}), steps::Identity, Verification::Unanswered},
+        {"refuse-code:1009", nullptr, Text(ids::FileRefused), steps::Verify},
+        {"no-progress", nullptr, Text(ids::ProgressFailed), steps::Upload},
+        {"stall-upload", nullptr, Text(ids::ProgressFailed), steps::Upload},
+        {"silent-code:1009", nullptr, Text(ids::VerifyTimeout), steps::Verify},
+        {"fail-upload", nullptr, Text(ids::UploadFileFailed), steps::Upload},
+        {"refuse-upload", nullptr, Text(ids::UploadFileFailed), steps::Upload},
+        {"none", "XM530", Text(ids::FirmwareMismatch), steps::Package},
+        {"refuse-login", nullptr, Text(ids::LoginFailed), steps::Login},
         // Accepts the package and stays away longer than the login after a restart may wait.
-        {"none", nullptr, ids::LoginFailed, steps::RestartLogin, 400000},
+        {"none", nullptr, Text(ids::LoginFailed), steps::RestartLogin, Verification::NotRead, "", 400000},
     };
     const int cameras = static_cast<int>(std::size(cases));
     startWith(cameras, [&](camsim::FleetSpec& fleet) {
@@ -173,9 +237,9 @@ TEST_F(UpgradeLabTest, EachFaultEndsItsRowWithItsText)
     for (int i = 0; i < cameras; ++i) {
         SCOPED_TRACE(cases[i].faults);
         const int n = i + 1;
-        EXPECT_EQ(cell(Serial(n), vx::access::StatusColumn), Text(cases[i].text));
+        EXPECT_EQ(cell(Serial(n), vx::access::StatusColumn), cases[i].text);
         EXPECT_EQ(device(Serial(n))->result.load(),
-                  cases[i].text == ids::UpgradeSucceeded ? CommandResult::Success : CommandResult::Failure);
+                  cases[i].step.empty() ? CommandResult::Success : CommandResult::Failure);
     }
     EXPECT_EQ(count(MsgUpgradeFinished), 1);
     // The same as data: one outcome per camera, a failure naming its pipeline step.
@@ -187,6 +251,137 @@ TEST_F(UpgradeLabTest, EachFaultEndsItsRowWithItsText)
         EXPECT_EQ(outcomes[static_cast<size_t>(i)].device, device(Serial(i + 1)));
         EXPECT_EQ(outcomes[static_cast<size_t>(i)].succeeded(), cases[i].step.empty());
         EXPECT_EQ(outcomes[static_cast<size_t>(i)].step, cases[i].step);
+        EXPECT_EQ(outcomes[static_cast<size_t>(i)].verification, cases[i].verification);
+        EXPECT_EQ(outcomes[static_cast<size_t>(i)].differing, cases[i].differing);
+    }
+}
+
+// The camera accepted the package and restarted, but runs another version than the package
+// names: the upgrade failed, and the outcome names the version as what the read-back found.
+TEST_F(UpgradeLabTest, AVersionOtherThanThePackagesFailsTheUpgrade)
+{
+    startWith(2, [](camsim::FleetSpec& fleet) {
+        ASSERT_TRUE(camsim::ParseFaults(OtherVersionFault, fleet.cameras[1].faults));
+    });
+    const std::string file = folder.write("fw.bin", Package("IPC_HI3516EV300_V2.0.0.1_X"));
+    port->selectedAdapter = 1;
+    runToEnd([&] { engine().OneKeyUpgrade(QString::fromStdString(file)); });
+
+    // The simulator took the package for V2.0.0.1 and runs something else.
+    ASSERT_EQ(upgrades(2).size(), 1u);
+    EXPECT_TRUE(upgrades(2)[0].accepted);
+    EXPECT_EQ(upgrades(2)[0].version, "V2.0.0.1");
+    EXPECT_EQ(camera(2).firmwareVersion, "V3.0.0.0");
+    EXPECT_EQ(cell(Serial(2), vx::access::NewVersionColumn), "V3.0.0.0");
+    EXPECT_EQ(cell(Serial(2), vx::access::StatusColumn), ReadBackFailureText("FileSystemVersion"));
+    EXPECT_EQ(device(Serial(2))->result.load(), CommandResult::Failure);
+    const vx::access::CommandOutcome failed = outcome(2);
+    EXPECT_FALSE(failed.succeeded());
+    EXPECT_EQ(failed.step, steps::VersionCompare);
+    EXPECT_EQ(failed.verification, Verification::Differs);
+    EXPECT_EQ(failed.differing, "FileSystemVersion");
+    // It was the camera that answered: the identity passed before the version was judged.
+    EXPECT_EQ(deviceInfoReads(1), 1);
+    EXPECT_TRUE(stepSeen(2, steps::Identity, vx::access::StepState::Done));
+
+    // Its neighbour runs the package's version and is verified.
+    EXPECT_EQ(camera(1).firmwareVersion, "V2.0.0.1");
+    EXPECT_EQ(outcome(1).verification, Verification::Verified);
+}
+
+// With read-backs off the upgrade is judged as it always was: a changed version succeeds (even
+// one the package does not name), an unchanged one fails with its own text, and nothing is read
+// from the cameras.
+TEST_F(UpgradeLabTest, WithoutReadBacksAChangedVersionIsTheSuccess)
+{
+    startWith(3, [](camsim::FleetSpec& fleet) {
+        ASSERT_TRUE(camsim::ParseFaults("old-version", fleet.cameras[1].faults));
+        ASSERT_TRUE(camsim::ParseFaults(OtherVersionFault, fleet.cameras[2].faults));
+    });
+    core->access().setReadBack(false);
+    const std::string file = folder.write("fw.bin", Package("IPC_HI3516EV300_V2.0.0.1_X"));
+    port->selectedAdapter = 1;
+    runToEnd([&] { engine().OneKeyUpgrade(QString::fromStdString(file)); });
+
+    EXPECT_EQ(cell(Serial(1), vx::access::StatusColumn), Text(ids::UpgradeSucceeded));
+    EXPECT_EQ(camera(1).firmwareVersion, "V2.0.0.1");
+    EXPECT_TRUE(outcome(1).succeeded());
+    EXPECT_EQ(outcome(1).verification, Verification::NotRead);
+
+    EXPECT_TRUE(upgrades(2).at(0).accepted);
+    EXPECT_EQ(cell(Serial(2), vx::access::StatusColumn), Text(ids::VersionsEqual));
+    EXPECT_EQ(outcome(2).step, steps::VersionCompare);
+    EXPECT_EQ(outcome(2).verification, Verification::NotRead);
+
+    EXPECT_EQ(camera(3).firmwareVersion, "V3.0.0.0");
+    EXPECT_EQ(cell(Serial(3), vx::access::StatusColumn), Text(ids::UpgradeSucceeded));
+    EXPECT_TRUE(outcome(3).succeeded());
+    EXPECT_EQ(outcome(3).verification, Verification::NotRead);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(deviceInfoReads(i), 0) << i;
+}
+
+// After an address conflict, another device answers at an upgraded camera's address while the
+// camera itself is away: the identity it reports, not its version, tells them apart. Each
+// camera stays away after its restart; a stand-in at its address reports the package's version.
+TEST_F(UpgradeLabTest, TheCameraBackFromTheRestartMustBeTheOneUpgraded)
+{
+    struct Case {
+        const char* name;
+        const char* serial; // the stand-in's; null: the camera's own
+        std::string mac;    // the stand-in's
+        QString text;
+        std::string_view step;
+        Verification verification;
+        const char* differing;
+    };
+    const Case cases[] = {
+        {"a recorder at the shared address", "NVR0001", "00:1A:2B:00:09:01", ReadBackFailureText("SerialNumber"),
+         steps::Identity, Verification::Differs, "SerialNumber"},
+        {"a device with the same serial number and another MAC", nullptr, "00:1A:2B:00:09:02",
+         ReadBackFailureText("MAC"), steps::Identity, Verification::Differs, "MAC"},
+        // The MAC the search reported, written in lower case: the same camera.
+        {"the same identity, the MAC in lower case", nullptr,
+         QString::fromStdString(NumberedLabCamera(3).mac).toLower().toStdString(),
+         Text(ids::UpgradeSucceeded), {}, Verification::Verified, ""},
+    };
+    const int cameras = static_cast<int>(std::size(cases));
+    startWith(cameras, [&](camsim::FleetSpec& fleet) {
+        for (int i = 0; i < cameras; ++i) {
+            fleet.cameras[static_cast<size_t>(i)].rebootMs = 400000;
+            camsim::CameraSpec standIn = NumberedLabCamera(i + 1);
+            if (cases[i].serial)
+                standIn.serial = cases[i].serial;
+            standIn.mac = cases[i].mac;
+            standIn.firmwareVersion = "V2.0.0.1";
+            fleet.cameras.push_back(standIn);
+        }
+    });
+    ASSERT_NE(cases[2].mac, NumberedLabCamera(3).mac) << "the lab's MAC has no letters to change the case of";
+    // Plugged in now: until a camera restarts, the camera itself (first in the fleet) answers.
+    for (int i = 0; i < cameras; ++i)
+        ASSERT_TRUE(sim->setOnline(static_cast<size_t>(cameras + i), true));
+    const std::string file = folder.write("fw.bin", Package("IPC_HI3516EV300_V2.0.0.1_X"));
+    port->selectedAdapter = 1;
+    runToEnd([&] { engine().OneKeyUpgrade(QString::fromStdString(file)); }, 120000);
+
+    for (int i = 0; i < cameras; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const int n = i + 1;
+        // The package went to the camera; the stand-in only answered after the restart.
+        ASSERT_EQ(upgrades(n).size(), 1u);
+        EXPECT_TRUE(upgrades(n)[0].accepted);
+        camsim::CameraSnapshot standIn;
+        ASSERT_TRUE(sim->snapshot(static_cast<size_t>(cameras + i), standIn));
+        EXPECT_TRUE(standIn.upgrades.empty());
+        EXPECT_EQ(deviceInfoReads(static_cast<size_t>(cameras + i)), 1);
+        EXPECT_EQ(cell(Serial(n), vx::access::NewVersionColumn), "V2.0.0.1");
+        EXPECT_EQ(cell(Serial(n), vx::access::StatusColumn), cases[i].text);
+        EXPECT_EQ(outcome(n).step, cases[i].step);
+        EXPECT_EQ(outcome(n).verification, cases[i].verification);
+        EXPECT_EQ(outcome(n).differing, cases[i].differing);
+        EXPECT_EQ(device(Serial(n))->result.load(),
+                  cases[i].step.empty() ? CommandResult::Success : CommandResult::Failure);
     }
 }
 
@@ -278,6 +473,9 @@ TEST_F(UpgradeLabTest, DirectoryUpgradeOffersTheNewestMatchingPackage)
 
     EXPECT_EQ(cell(Serial(1), vx::access::StatusColumn), Text(ids::UpgradeSucceeded));
     EXPECT_EQ(cell(Serial(1), vx::access::NewVersionColumn), "V1.0.1.0");
+    // Verified against the version of the package chosen for it, not of another in the folder.
+    EXPECT_EQ(camera(1).firmwareVersion, "V1.0.1.0");
+    EXPECT_EQ(outcome(1).verification, Verification::Verified);
     EXPECT_EQ(cell(Serial(2), vx::access::StatusColumn), Text(ids::FirmwareMismatch));
     EXPECT_TRUE(upgrades(2).empty());
 }
@@ -295,6 +493,24 @@ TEST_F(UpgradeLabTest, OneKeyUpgradeMovesCamerasOntoTheAdapterAndBack)
     const std::vector<std::string>& seen = addresses[Serial(1)];
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const std::string& a) { return a.rfind("10.", 0) == 0; }))
         << "the camera was not upgraded on the adapter's subnet";
+}
+
+// A camera whose read-back failed is handled as any failed upgrade: the address it was moved to
+// for the upgrade is not given back (only a succeeded camera's is), while its neighbour's is.
+TEST_F(UpgradeLabTest, AFailedReadBackKeepsTheUpgradeAddress)
+{
+    startWith(2, [](camsim::FleetSpec& fleet) {
+        ASSERT_TRUE(camsim::ParseFaults(OtherVersionFault, fleet.cameras[1].faults));
+    });
+    const std::string file = folder.write("fw.bin", Package("IPC_HI3516EV300_V2.0.0.1_X"));
+    port->selectedAdapter = 2; // eth1: both cameras are moved onto 10.x for the upgrade
+    const std::string before = camera(1).ip;
+    runToEnd([&] { engine().OneKeyUpgrade(QString::fromStdString(file)); }, 120000);
+    EXPECT_EQ(outcome(1).verification, Verification::Verified);
+    EXPECT_EQ(camera(1).ip, before);
+    EXPECT_EQ(outcome(2).verification, Verification::Differs);
+    EXPECT_TRUE(upgrades(2).at(0).accepted);
+    EXPECT_EQ(camera(2).ip.rfind("10.", 0), 0u) << camera(2).ip;
 }
 
 TEST_F(UpgradeLabTest, ClosingDuringAnUpgradeIsClean)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vx::upgrade {
 namespace {
 
@@ -88,6 +90,8 @@ PackageLookup Facts(PackageStart start, bool ok, const char* tag, bool legacyVal
     facts->tagText = tag;
     facts->legacyValid = legacyValid;
     facts->legacyPlatform = platform;
+    // A version no other file of a table has, so a test sees which file's version a choice carries.
+    facts->version = std::string("version of ") + (*tag ? tag : platform);
     return {0, facts};
 }
 
@@ -120,6 +124,7 @@ TEST(UpgradeSelection, OneFileTable)
         EXPECT_EQ(choice.code, c.code) << c.name;
         EXPECT_EQ(choice.textId, c.textId) << c.name;
         EXPECT_EQ(choice.path, c.code == 0 ? "/p.bin" : "") << c.name;
+        EXPECT_EQ(choice.version, c.code == 0 ? c.package.facts->version : "") << c.name;
     }
 }
 
@@ -157,6 +162,10 @@ TEST(UpgradeSelection, DirectoryTakesTheFirstFitAndEndsWithTheLastVerdict)
         EXPECT_EQ(choice.code, c.code) << c.name;
         EXPECT_EQ(choice.textId, c.textId) << c.name;
         EXPECT_EQ(choice.path, c.path) << c.name;
+        // The version of the file chosen for the camera, not of another file in the folder.
+        const auto chosen =
+            std::find_if(c.files.begin(), c.files.end(), [&](const auto& f) { return f.first == c.path; });
+        EXPECT_EQ(choice.version, chosen != c.files.end() ? chosen->second.facts->version : "") << c.name;
     }
 }
 
