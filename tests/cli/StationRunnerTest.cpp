@@ -500,6 +500,78 @@ TEST_F(StationRunnerOutcomeTest, EachRecordedOutcomeMatchesTheCamera)
     EXPECT_EQ(lines(path("reboot.jsonl")).size(), 2u);
 }
 
+// A camera that says yes to every change and keeps its old state (ignore-writes) is caught by
+// the read-back of every command: its record line is a failure with verified false and the
+// row's read-back text; the cameras that changed are successes with verified true.
+class StationRunnerReadBackTest : public StationRunnerOutcomeTest {
+protected:
+    std::string extraCameras() const override
+    {
+        std::string text;
+        for (int n = 1; n <= 3; ++n)
+            text += "[camera]\nserial = RB" + std::to_string(n) + "\nmac = 02:00:00:05:00:0" + std::to_string(n) +
+                    "\nip = 10.40.0." + std::to_string(120 + n) +
+                    "\ngateway = 10.40.0.1\nreboot-ms = 500\nall-network = off\n" +
+                    (n == 2 ? "faults = ignore-writes\n" : "");
+        return text;
+    }
+    // RB2 failed on its read-back, RB1 and RB3 are verified successes.
+    void expectOnlyTheLiarFailed(const std::string& file, const CommandRun& run) const
+    {
+        EXPECT_EQ(run.status, 1) << run.out;
+        for (const char* serial : {"RB1", "RB2", "RB3"}) {
+            const std::string line = recordLineOf(path(file.c_str()), serial);
+            ASSERT_FALSE(line.empty()) << serial << " has no line in " << file << "\n" << run.out;
+            if (std::string(serial) == "RB2") {
+                EXPECT_NE(line.find("\"outcome\":\"failure\""), std::string::npos) << line;
+                EXPECT_NE(line.find("\"verified\":false"), std::string::npos) << line;
+                EXPECT_NE(line.find("\"status\":\"写入成功，回读不一致"), std::string::npos) << line;
+                EXPECT_EQ(line.find("\"failed_step\":\"\""), std::string::npos) << line;
+            } else {
+                EXPECT_NE(line.find("\"outcome\":\"success\""), std::string::npos) << line;
+                EXPECT_NE(line.find("\"verified\":true"), std::string::npos) << line;
+            }
+        }
+    }
+};
+
+TEST_F(StationRunnerReadBackTest, ACameraThatKeepsItsStateFailsEveryCommandsReadBack)
+{
+    writeSettings("Line 3");
+    const std::string cameras = " --serial RB1,RB2,RB3 --record ";
+    const struct {
+        const char* file;
+        const char* arguments;
+    } commands[] = {
+        {"time.jsonl", "sync-time"},
+        {"osd.jsonl", "osd"},
+        {"apply.jsonl", "apply --sections Overlay"},
+        {"net.jsonl", "all-network on"},
+        {"ip.jsonl", "set-ip --on-timeout give-up"},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.arguments);
+        expectOnlyTheLiarFailed(c.file, cli(std::string(c.arguments) + cameras + path(c.file)));
+    }
+    // What the cameras hold: RB1 changed, RB2 did not.
+    EXPECT_NE(control("state RB1").find("all-network=on\n"), std::string::npos);
+    EXPECT_NE(control("state RB2").find("all-network=off\n"), std::string::npos);
+    EXPECT_NE(control("state RB2").find("ip=10.40.0.122\n"), std::string::npos);
+    EXPECT_EQ(control("state RB1").find("ip=10.40.0.121\n"), std::string::npos);
+    EXPECT_NE(control("state RB1").find("title=Line 3\n"), std::string::npos);
+    EXPECT_EQ(control("state RB2").find("title=Line 3\n"), std::string::npos);
+
+    // A restore is proven against the factory settings: RB2 gets the title, then keeps it
+    // through the restore.
+    ASSERT_EQ(control("faults RB2 none"), "ok");
+    EXPECT_EQ(cli("osd --serial RB2").status, 0);
+    ASSERT_NE(control("state RB2").find("title=Line 3\n"), std::string::npos);
+    ASSERT_EQ(control("faults RB2 ignore-writes"), "ok");
+    expectOnlyTheLiarFailed("restore.jsonl", cli("restore simple" + cameras + path("restore.jsonl")));
+    EXPECT_NE(control("state RB2").find("title=Line 3\n"), std::string::npos);
+    EXPECT_EQ(control("state RB1").find("title=Line 3\n"), std::string::npos);
+}
+
 // A record write that fails half-way (here the file size limit, as a full disk would) ends
 // the run with status 1 and says so; the record keeps what it held, with no half line.
 TEST_F(StationRunnerTest, ARecordWriteThatFailsEndsTheRunAndLeavesNoHalfLine)
