@@ -8,7 +8,8 @@
 //     logged every camera in, so the run's login returns at once): per section the 1 s label pause, the reply wait rounded to its 1 s polls (one poll for a
 //     camera that answers at once), the 1 s pause after it and the 20 s restart countdowns;
 //   - the tool's CPU time per camera and section (the whole process);
-//   - the peak thread count and the peak memory (resident set) of the tool during the run.
+//   - the peak thread count and the peak memory (resident set) of the tool during the run;
+//   - the cost of the read-back: the same run without it first, then with it (the default).
 //
 // Ethernet is left out: it reboots every camera onto one fixed address, after which the
 // remaining sections find no session; its countdown is the same as the media sections'.
@@ -48,6 +49,7 @@ using vx::bench::ReportFigure;
 constexpr int Cameras = 250;
 constexpr double RatioGoal = 1.05;
 constexpr double CpuPerSectionGoalMs = 1.0;
+constexpr double ReadBackCostGoal = 1.05;
 constexpr int ThreadGoal = Cameras + 32;
 constexpr double MemoryGoalMb = 512;
 
@@ -105,6 +107,45 @@ double PeakRssMb()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+struct RunFigures {
+    bool ended = false;
+    double wallMs = 0;
+    double cpu = 0;
+    int peakThreads = 0;
+    int completed = 0; // rows ending on the last section's success
+};
+
+// One run over every ticked row, from the click to the controls coming back.
+RunFigures RunOnce(vx::core::ToolCore& core, vx::access::HeadlessWindowPort& port, double scaledPrescribedMs,
+                   bool readBack)
+{
+    RunFigures figures;
+    core.access().setReadBack(readBack);
+    QEventLoop loop;
+    port.commandFinishedHandler = [&] {
+        figures.ended = true;
+        loop.quit();
+    };
+    figures.peakThreads = ThreadCount();
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout,
+                     [&] { figures.peakThreads = std::max(figures.peakThreads, ThreadCount()); });
+    QTimer::singleShot(static_cast<int>(scaledPrescribedMs * 3 + 60000), &loop, &QEventLoop::quit);
+    const double cpuStart = vx::bench::ProcessCpuSeconds();
+    const auto start = Clock::now();
+    sampler.start(50);
+    core.executeConfig();
+    loop.exec();
+    sampler.stop();
+    figures.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    figures.cpu = vx::bench::ProcessCpuSeconds() - cpuStart;
+    port.commandFinishedHandler = nullptr;
+    const QString lastOk = vx::res::LoadText(vx::ids::CfgVideoCapture) + vx::res::LoadText(vx::ids::CfgSucceeded);
+    for (int row = 0; row < core.table().RowCount(); ++row)
+        figures.completed += core.table().GetCellText(row, 3) == lastOk ? 1 : 0;
+    return figures;
+}
+
 bool Measure(double scale)
 {
     bool ran = false;
@@ -136,43 +177,27 @@ bool Measure(double scale)
                 core.settingsFile().settings() = block;
                 int sections = 0;
                 const double prescribedMs = PrescribedMs(block, sections);
+                // The same run twice: without the read-back (the plain timing), then with it.
+                const RunFigures plain = RunOnce(core, port, prescribedMs * scale, false);
+                const RunFigures run = RunOnce(core, port, prescribedMs * scale, true);
+                const bool ended = plain.ended && run.ended;
 
-                QEventLoop loop;
-                bool ended = false;
-                port.commandFinishedHandler = [&] {
-                    ended = true;
-                    loop.quit();
-                };
-                int peakThreads = ThreadCount();
-                QTimer sampler;
-                QObject::connect(&sampler, &QTimer::timeout, [&] { peakThreads = std::max(peakThreads, ThreadCount()); });
-                QTimer::singleShot(static_cast<int>(prescribedMs * scale * 3 + 60000), &loop, &QEventLoop::quit);
-                const double cpuStart = vx::bench::ProcessCpuSeconds();
-                const auto start = Clock::now();
-                sampler.start(50);
-                core.executeConfig();
-                loop.exec();
-                sampler.stop();
-                const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-                const double cpu = vx::bench::ProcessCpuSeconds() - cpuStart;
-
-                const QString lastOk = vx::res::LoadText(vx::ids::CfgVideoCapture) + vx::res::LoadText(vx::ids::CfgSucceeded);
-                int completed = 0;
-                for (int row = 0; row < rows; ++row)
-                    completed += core.table().GetCellText(row, 3) == lastOk ? 1 : 0;
                 std::printf("configuration run of %d sections to %d cameras (scale %.2f): %s, %d rows ended on "
                             "the last section's success\n",
-                            sections, Cameras, scale, ended ? "ended" : "DID NOT END", completed);
-                std::printf("  prescribed waits of one device: %.0f ms nominal; measured %.2f s wall = %.0f ms nominal\n",
-                            prescribedMs, wallMs / 1000, wallMs / scale);
-                ReportFigure("  wall time over the prescribed waits", wallMs / scale / prescribedMs, "", Goal::AtMost,
+                            sections, Cameras, scale, ended ? "ended" : "DID NOT END", run.completed);
+                std::printf("  prescribed waits of one device: %.0f ms nominal; measured %.2f s wall = %.0f ms nominal "
+                            "(%.2f s without the read-back)\n",
+                            prescribedMs, run.wallMs / 1000, run.wallMs / scale, plain.wallMs / 1000);
+                ReportFigure("  wall time over the prescribed waits", run.wallMs / scale / prescribedMs, "", Goal::AtMost,
                              RatioGoal);
-                ReportFigure("  tool CPU per camera and section", cpu * 1000 / (Cameras * sections), " ms",
+                ReportFigure("  read-back cost: time with it over time without", run.wallMs / plain.wallMs, "",
+                             Goal::AtMost, ReadBackCostGoal);
+                ReportFigure("  tool CPU per camera and section", run.cpu * 1000 / (Cameras * sections), " ms",
                              Goal::AtMost, CpuPerSectionGoalMs);
-                ReportFigure("  peak thread count", peakThreads, "", Goal::AtMost, ThreadGoal);
+                ReportFigure("  peak thread count", run.peakThreads, "", Goal::AtMost, ThreadGoal);
                 ReportFigure("  peak memory (resident)", PeakRssMb(), " MB", Goal::AtMost, MemoryGoalMb);
-                ReportCheck("  every camera configured", completed == Cameras, "all rows end on success");
-                port.commandFinishedHandler = nullptr;
+                ReportCheck("  every camera configured", run.completed == Cameras && plain.completed == Cameras,
+                            "all rows end on success");
                 ran = ended;
             }
         }
