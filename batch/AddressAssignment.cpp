@@ -790,6 +790,7 @@ void AddressAssignment::RestoreAddressesAfterUpgrade(const std::vector<UpgradedD
         return;
     m_stopped = false;
     m_active = true;
+    m_readBack = m_access.readBackOn();
     m_restoring.clear();
     const bool fromDirectory =
         std::any_of(upgraded.begin(), upgraded.end(), [](const UpgradedDevice& u) { return u.fromDirectory; });
