@@ -7,11 +7,14 @@
 #include "batch/BatchSummary.h"
 #include "platform/CodePage.h"
 #include "resources/StringIds.h"
+#include "sdk/netsdk/CallProbe.h"
 #include "resources/StringTables.h"
 #include "settings/SettingsFile.h"
 #include "support/CallRecorder.h"
 #include "support/CoreLab.h"
 
+#include <atomic>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -25,6 +28,36 @@ using vx::test::RunUntil;
 
 QString Text(uint32_t id) { return vx::res::LoadText(id); }
 std::string Serial(int n) { return NumberedLabCamera(n).serial; }
+
+// Takes a camera off the network the moment the next verification search starts (on the thread
+// that starts it, before the SDK does anything): the camera took its change but is never found.
+class OfflineAtNextSearch final {
+public:
+    OfflineAtNextSearch(camsim::Simulator& sim, size_t index)
+    {
+        s_index.store(index);
+        s_sim.store(&sim);
+        vx::netsdk::SetCallProbe(&probe);
+    }
+    ~OfflineAtNextSearch()
+    {
+        vx::netsdk::SetCallProbe(nullptr);
+        s_sim.store(nullptr);
+    }
+    OfflineAtNextSearch(const OfflineAtNextSearch&) = delete;
+    OfflineAtNextSearch& operator=(const OfflineAtNextSearch&) = delete;
+
+private:
+    static void probe(const char* function)
+    {
+        if (std::strcmp(function, "IP_NET_DVR_StartSearchIPC") != 0)
+            return;
+        if (camsim::Simulator* sim = s_sim.exchange(nullptr))
+            sim->setOnline(s_index.load(), false);
+    }
+    static inline std::atomic<camsim::Simulator*> s_sim{nullptr};
+    static inline std::atomic<size_t> s_index{0};
+};
 
 using vx::access::CommandOutcome;
 using vx::access::OutcomeResult;
@@ -355,12 +388,8 @@ TEST_F(AddressAssignmentLabTest, CameraNeverFoundAfterItsChangeIsUnansweredAndBo
     startWith(3);
     setAssign(0, "");
     port->recordedPrompts.answerYes = false;
-    const int finished = port->commandsFinished;
-    assignment().ChangeAddresses();
-    const QString moved = QStringLiteral("%1:%2").arg(Text(ids::NewAddress), QStringLiteral("192.168.1.5"));
-    ASSERT_TRUE(RunUntil([&] { return cell(Serial(2), 3) == moved; }, 60000));
-    ASSERT_TRUE(sim->setOnline(static_cast<size_t>(sim->findCamera(Serial(2))), false));
-    ASSERT_TRUE(RunUntil([&] { return !assignment().active() && port->commandsFinished > finished; }, 60000));
+    const OfflineAtNextSearch leaves(*sim, static_cast<size_t>(sim->findCamera(Serial(2))));
+    runToEnd([&] { assignment().ChangeAddresses(); });
 
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0], Text(ids::AddressChangeTimeout));
@@ -557,11 +586,8 @@ TEST_F(AddressAssignmentLabTest, AllNetworkCameraGoneAfterItsSwitchIsUnanswered)
         for (camsim::CameraSpec& camera : f.cameras)
             camera.allNetSupported = true;
     });
-    const int finished = port->commandsFinished;
-    assignment().SetAllNetwork(true);
-    ASSERT_TRUE(RunUntil([&] { return cell(Serial(2), 3) == Text(ids::ChangeSucceeded); }, 60000));
-    ASSERT_TRUE(sim->setOnline(static_cast<size_t>(sim->findCamera(Serial(2))), false));
-    ASSERT_TRUE(RunUntil([&] { return !assignment().active() && port->commandsFinished > finished; }, 60000));
+    const OfflineAtNextSearch leaves(*sim, static_cast<size_t>(sim->findCamera(Serial(2))));
+    runToEnd([&] { assignment().SetAllNetwork(true); });
     expectVerified(1);
     expectDiffers(2, "");
     EXPECT_EQ(cell(Serial(2), 3), vx::access::ReadBackFailureText(""));
