@@ -38,7 +38,6 @@
 #include <thread>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace vx::access {
