@@ -1,12 +1,14 @@
 #include "batch/AddressAssignment.h"
 
 #include "access/DeviceAccess.h"
+#include "access/ReadBackText.h"
 #include "access/RowUpdatePoster.h"
 #include "batch/AdapterSubnet.h"
 #include "batch/BatchEvents.h"
 #include "batch/BatchSummary.h"
 #include "settings/NextFreeAddress.h"
 #include "discovery/DiscoveryCore.h"
+#include "discovery/SeenAddresses.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/NetworkEnvironment.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 namespace vx::batch {
 namespace {
@@ -206,6 +209,7 @@ void AddressAssignment::stop()
     saveChangedSettings();
     m_active = false;
     m_outcomes.reset();
+    m_allNetworkChecks.clear();
 }
 
 // ---- rows and records --------------------------------------------------------------------
@@ -220,14 +224,20 @@ std::vector<int> AddressAssignment::tickedRows() const
     return rows;
 }
 
-std::unordered_set<std::string> AddressAssignment::addressesInTable() const
+void AddressAssignment::markKnownAddressesTaken()
 {
+    vx::discovery::SeenAddresses& taken = m_discovery.seenAddresses();
+    // A row's record may hold an address no search has seen yet (a configuration run moved it).
     const vx::discovery::DeviceTable& table = m_discovery.table();
-    std::unordered_set<std::string> addresses;
     for (int row = 0; row < table.RowCount(); ++row)
         if (const DevicePtr device = table.RowDevice(row))
-            addresses.insert(RecordText(*device, device->ipAddress));
-    return addresses;
+            taken.add(RecordText(*device, device->ipAddress));
+    taken.addOwnAddresses(m_discovery.adapters());
+}
+
+bool AddressAssignment::addressTaken(std::string_view address) const
+{
+    return m_discovery.seenAddresses().contains(address);
 }
 
 void AddressAssignment::showStatus(int row, const QString& text)
@@ -238,15 +248,31 @@ void AddressAssignment::showStatus(int row, const QString& text)
     table.SetCell(row, vx::access::StatusColumn, text);
 }
 
-void AddressAssignment::addMapEntry(const DeviceRecord& device, const std::string& oldAddress,
+void AddressAssignment::addMapEntry(const DevicePtr& device, const std::string& oldAddress,
                                     const std::string& newAddress, int row)
 {
+    SentNetwork sent = SentNetworkOf(*device);
     _MODIFYIP entry{};
-    vx::platform::CopyToField(entry.serialNumber, RecordText(device, device.serialNumber));
+    vx::platform::CopyToField(entry.serialNumber, sent.serial);
     vx::platform::CopyToField(entry.oldAddress, oldAddress);
     vx::platform::CopyToField(entry.newAddress, newAddress);
     entry.row = row;
     m_discovery.modifyIpMap().set(entry);
+    const std::string serial = sent.serial;
+    m_sent[serial] = SentChange{device, std::move(sent), false};
+}
+
+void AddressAssignment::removeMapEntry(const DeviceRecord& device)
+{
+    const std::string serial = RecordText(device, device.serialNumber);
+    m_discovery.modifyIpMap().remove(serial);
+    m_sent.erase(serial);
+}
+
+void AddressAssignment::clearMapEntries()
+{
+    m_discovery.modifyIpMap().clear();
+    m_sent.clear();
 }
 
 int AddressAssignment::OnAdapterSubnet(const DeviceRecord& device) const
@@ -272,8 +298,10 @@ void AddressAssignment::ChangeAddresses()
         return;
     }
     m_active = true;
+    m_readBack = m_access.readBackOn();
     beginOutcomes(vx::access::CommandKind::AddressChange, steps::VerifyAddress);
-    m_discovery.modifyIpMap().clear();
+    clearMapEntries();
+    markKnownAddressesTaken();
     ModifyAddresses([this] {
         m_expectedCount = m_discovery.table().RowCount();
         after(SearchDelayMs, [this] {
@@ -287,6 +315,7 @@ void AddressAssignment::ChangeAddresses()
 void AddressAssignment::ModifyAddresses(std::function<void()> then)
 {
     m_localHost = vx::platform::CurrentNetworkSource()->localHostAddress();
+    m_discovery.seenAddresses().add(m_localHost);
     if (m_localHost.empty()) {
         then();
         return;
@@ -301,10 +330,10 @@ bool AddressAssignment::modifyDevice(int row)
     if (!device)
         return true;
     vx::settings::AddressAssignSettings& assign = m_settingsFile.settings().assign;
-    const std::unordered_set<std::string> taken = addressesInTable();
     std::string address;
     if (vx::settings::NextFreeAddress(assign, address, m_localHost,
-                        [&taken](std::string_view a) { return taken.count(std::string(a)) != 0; }) != vx::settings::NextAddressFound) {
+                                      [this](std::string_view a) { return addressTaken(a); }) !=
+        vx::settings::NextAddressFound) {
         // The remaining devices keep their addresses.
         const auto at = std::find(m_rows.begin(), m_rows.end(), row);
         for (auto it = at; it != m_rows.end() && m_outcomes; ++it)
@@ -313,6 +342,8 @@ bool AddressAssignment::modifyDevice(int row)
         return false;
     }
     m_settingsChanged = m_settingsChanged || assign.mode != 2;
+    // Taken at once: the next camera of the walk must not get it, whatever this one answers.
+    m_discovery.seenAddresses().add(address);
     const bool logOut = device->sessionHandle.load() > 0;
 
     const std::string oldAddress = RecordText(*device, device->ipAddress);
@@ -326,7 +357,7 @@ bool AddressAssignment::modifyDevice(int row)
     } else {
         SetRecordText(*device, device->gateway, vx::settings::AddressPrefix(m_localHost) + "1");
     }
-    addMapEntry(*device, oldAddress, address, row);
+    addMapEntry(device, oldAddress, address, row);
 
     step(device, steps::Modify, vx::access::StepState::Started);
     sendThen(device, logOut, [this, device, row, address, oldAddress, oldMask, oldGateway](int result) {
@@ -334,7 +365,8 @@ bool AddressAssignment::modifyDevice(int row)
         if (result != 0) {
             if (m_outcomes)
                 m_outcomes->fail(device, steps::Modify, result);
-            m_discovery.modifyIpMap().remove(RecordText(*device, device->serialNumber));
+            // The camera is where it was: the record and row say so (its address stays taken).
+            removeMapEntry(*device);
             SetRecordText(*device, device->ipAddress, oldAddress);
             SetRecordText(*device, device->subnetMask, oldMask);
             SetRecordText(*device, device->gateway, oldGateway);
@@ -349,41 +381,82 @@ bool AddressAssignment::modifyDevice(int row)
 AddressAssignment::PassOutcome AddressAssignment::checkSearchResults(int count)
 {
     PassOutcome outcome;
-    vx::discovery::DeviceTable& table = m_discovery.table();
-    const vx::discovery::ModifyIpMap& map = m_discovery.modifyIpMap();
+    vx::discovery::SeenAddresses& seen = m_discovery.seenAddresses();
     std::unordered_set<std::string> counted; // a camera answering twice is one hit
     for (int index = 0; index < count; ++index) {
         SearchRecord found{};
         if (IP_NET_DVR_GetIPCInfoEx(index, &found, static_cast<int>(sizeof found)) != 0)
             continue;
+        seen.addAnswer(found);
         if (FilteredType(vx::platform::FieldText(found.deviceType)))
             continue;
         const std::string serial(vx::platform::FieldText(found.serialNumber));
-        const std::optional<_MODIFYIP> entry = map.find(serial);
-        if (!entry || !counted.insert(serial).second)
+        const auto change = m_sent.find(serial);
+        if (change == m_sent.end() || !AnswerIsFrom(found, serial, change->second.sent.mac) ||
+            !counted.insert(serial).second)
             continue;
         ++outcome.hits;
-        const DevicePtr device = table.RowDevice(entry->row);
-        if (!device)
-            continue;
-        const std::string foundAddress(vx::platform::FieldText(found.ipAddress));
-        step(device, steps::VerifyAddress, vx::access::StepState::Done);
-        if (foundAddress != vx::platform::FieldText(entry->newAddress)) {
-            if (m_outcomes)
-                m_outcomes->fail(device, steps::VerifyAddress);
-            showStatus(entry->row, LoadText(ids::AddressChangeFailed));
+        if (m_discovery.table().RowOf(change->second.device.get()) < 0)
+            continue; // its row is gone
+        if (judgeAnswer(change->second, found))
+            ++outcome.successes;
+        else
             ++outcome.failures;
-            continue;
-        }
-        if (m_outcomes)
-            m_outcomes->succeed(device);
-        SetRecordText(*device, device->ipAddress, foundAddress);
-        const QString shown = QString::fromStdString(foundAddress);
-        table.SetCell(entry->row, vx::access::AddressColumn, shown, QStringLiteral("http://") + shown);
-        showStatus(entry->row, LoadText(ids::AddressChangeSucceeded));
-        ++outcome.successes;
     }
     return outcome;
+}
+
+bool AddressAssignment::judgeAnswer(SentChange& change, const SearchRecord& answer)
+{
+    const DevicePtr& device = change.device;
+    vx::discovery::DeviceTable& table = m_discovery.table();
+    const int row = table.RowOf(device.get());
+    change.answered = true;
+    step(device, steps::VerifyAddress, vx::access::StepState::Done);
+
+    std::string_view differing = FirstNetworkDifference(change.sent, answer);
+    if (!m_readBack && differing != attributes::Address)
+        differing = {}; // without the read-back only the address is compared, as it always was
+    // The record and the row's address say where the camera is, whatever it was sent.
+    const std::string foundAddress(vx::platform::FieldText(answer.ipAddress));
+    SetRecordText(*device, device->ipAddress, foundAddress);
+    SetRecordText(*device, device->subnetMask, vx::platform::FieldText(answer.subnetMask));
+    SetRecordText(*device, device->gateway, vx::platform::FieldText(answer.gateway));
+    const QString shown = QString::fromStdString(foundAddress);
+    table.SetCell(row, vx::access::AddressColumn, shown, QStringLiteral("http://") + shown);
+
+    if (differing.empty()) {
+        if (m_outcomes)
+            m_readBack ? m_outcomes->verified(device) : m_outcomes->succeed(device);
+        showStatus(row, LoadText(ids::AddressChangeSucceeded));
+        return true;
+    }
+    if (!m_readBack) {
+        if (m_outcomes)
+            m_outcomes->fail(device, steps::VerifyAddress);
+        showStatus(row, LoadText(ids::AddressChangeFailed));
+        return false;
+    }
+    if (m_outcomes)
+        m_outcomes->differs(device, steps::VerifyAddress, differing);
+    showStatus(row, vx::access::ReadBackFailureText(differing));
+    return false;
+}
+
+void AddressAssignment::markUnanswered()
+{
+    if (!m_readBack || !m_outcomes)
+        return; // without the read-back the ledger's undecided step says it, as it always did
+    const vx::discovery::DeviceTable& table = m_discovery.table();
+    for (auto& [serial, change] : m_sent) {
+        const int row = table.RowOf(change.device.get());
+        if (change.answered || row < 0)
+            continue;
+        // Where it is nobody knows: its old and its new address both stay taken.
+        step(change.device, steps::VerifyAddress, vx::access::StepState::Done);
+        m_outcomes->differs(change.device, steps::VerifyAddress, {});
+        showStatus(row, vx::access::ReadBackFailureText({}));
+    }
 }
 
 bool AddressAssignment::handleTimeout(void (AddressAssignment::*pass)(), void (AddressAssignment::*giveUp)())
@@ -429,7 +502,12 @@ void AddressAssignment::VerifyAddressChanges()
 
 void AddressAssignment::giveUpChange()
 {
+    // A pass reads the search only once it holds as many answers as there are rows: the cameras
+    // it holds are judged now, before the rest count as unanswered.
+    if (m_readBack)
+        checkSearchResults(IP_NET_DVR_GetSearchIPCCount());
     stopSearch();
+    markUnanswered();
     finishCommand();
 }
 
@@ -455,6 +533,8 @@ void AddressAssignment::SetAllNetwork(bool enabled)
         return;
     }
     m_active = true;
+    m_readBack = m_access.readBackOn();
+    m_allNetworkChecks.clear();
     m_access.BeginCommand();
     beginOutcomes(vx::access::CommandKind::AllNetwork, steps::Modify);
     walk(
@@ -463,7 +543,72 @@ void AddressAssignment::SetAllNetwork(bool enabled)
             switchAllNetwork(m_rows[i], enabled);
             return true;
         },
-        [this] { after(AllNetworkSettleMs, [this] { finishCommand(); }); });
+        [this] { readAllNetworkBack(); });
+}
+
+void AddressAssignment::readAllNetworkBack()
+{
+    if (m_allNetworkChecks.empty()) {
+        after(AllNetworkSettleMs, [this] { finishCommand(); });
+        return;
+    }
+    for (const AllNetworkCheck& check : m_allNetworkChecks)
+        step(check.device, steps::VerifyAddress, vx::access::StepState::Started);
+    startSearch();
+    after(AllNetworkSettleMs, [this] {
+        if (!checkAllNetwork(false))
+            after(AllNetworkReadBackExtraMs, [this] { checkAllNetwork(true); });
+    });
+}
+
+bool AddressAssignment::checkAllNetwork(bool last)
+{
+    vx::discovery::DeviceTable& table = m_discovery.table();
+    const int count = IP_NET_DVR_GetSearchIPCCount();
+    for (int index = 0; index < count; ++index) {
+        SearchRecord found{};
+        if (IP_NET_DVR_GetIPCInfoEx(index, &found, static_cast<int>(sizeof found)) != 0)
+            continue;
+        m_discovery.seenAddresses().addAnswer(found);
+        for (AllNetworkCheck& check : m_allNetworkChecks) {
+            const DeviceRecord& record = *check.device;
+            if (check.answered || !AnswerIsFrom(found, RecordText(record, record.serialNumber),
+                                                RecordText(record, record.macAddress)))
+                continue;
+            check.answered = true;
+            step(check.device, steps::VerifyAddress, vx::access::StepState::Done);
+            const bool enabled = found.allNetEnabled != 0;
+            if (enabled == check.enabled) {
+                m_outcomes->verified(check.device);
+                continue;
+            }
+            // The record and the all-network cell say what the camera has.
+            {
+                std::lock_guard guard(check.device->textLock);
+                check.device->allNetEnabled = found.allNetEnabled;
+            }
+            m_outcomes->differs(check.device, steps::VerifyAddress, attributes::AllNetwork);
+            const int row = table.RowOf(check.device.get());
+            showStatus(row, vx::access::ReadBackFailureText(attributes::AllNetwork));
+            table.SetCell(row, vx::access::AllNetworkColumn,
+                          LoadText(enabled ? ids::AllNetworkEnabled : ids::AllNetworkDisabled));
+        }
+    }
+    const bool allAnswered = std::all_of(m_allNetworkChecks.begin(), m_allNetworkChecks.end(),
+                                         [](const AllNetworkCheck& check) { return check.answered; });
+    if (!allAnswered && !last)
+        return false;
+    for (const AllNetworkCheck& check : m_allNetworkChecks) {
+        if (check.answered)
+            continue;
+        step(check.device, steps::VerifyAddress, vx::access::StepState::Done);
+        m_outcomes->differs(check.device, steps::VerifyAddress, {});
+        showStatus(table.RowOf(check.device.get()), vx::access::ReadBackFailureText({}));
+    }
+    m_allNetworkChecks.clear();
+    stopSearch();
+    finishCommand();
+    return true;
 }
 
 void AddressAssignment::switchAllNetwork(int row, bool enabled)
@@ -500,7 +645,10 @@ void AddressAssignment::switchAllNetwork(int row, bool enabled)
             showStatus(row, LoadText(ids::ChangeFailed));
             return;
         }
-        if (m_outcomes)
+        // With the read-back the verdict waits for the search to find the camera.
+        if (m_readBack)
+            m_allNetworkChecks.push_back(AllNetworkCheck{device, enabled, false});
+        else if (m_outcomes)
             m_outcomes->succeed(device);
         showStatus(row, LoadText(ids::ChangeSucceeded));
         m_discovery.table().SetCell(row, vx::access::AllNetworkColumn,
@@ -517,7 +665,9 @@ void AddressAssignment::ReaddressForUpgrade(const std::string& adapterAddress, s
     m_stopped = false;
     m_active = true;
     m_saved.clear();
-    m_discovery.modifyIpMap().clear();
+    m_readBack = m_access.readBackOn();
+    clearMapEntries();
+    markKnownAddressesTaken();
     m_adapterAddress = adapterAddress;
     m_startUpgrade = std::move(startUpgrade);
     m_rows = tickedRows();
@@ -547,6 +697,27 @@ bool AddressAssignment::readdressDevice(int row)
         table.HasIpConflict(device.get()) == 0)
         return true;
 
+    vx::settings::AddressAssignSettings& assign = m_settingsFile.settings().assign;
+    assign.mode = 1;
+    m_settingsChanged = true;
+    const std::string prefix = vx::settings::AddressPrefix(m_adapterAddress);
+    // The camera gets the host number found with the adapter's prefix: that address must be free.
+    const auto onAdapter = [&prefix](std::string_view candidate) { return prefix + HostPart(std::string(candidate)); };
+    const auto taken = [&](std::string_view candidate) { return addressTaken(onAdapter(candidate)); };
+    std::string address;
+    int found = vx::settings::NextFreeAddress(assign, address, m_adapterAddress, taken);
+    if (found == vx::settings::NextAddressMissingArgument) {
+        // Without a usable start address the numbering begins at host number 123.
+        vx::platform::CopyToField(assign.startAddress, prefix + "123");
+        found = vx::settings::NextFreeAddress(assign, address, m_adapterAddress, taken);
+    }
+    if (found != vx::settings::NextAddressFound)
+        return true; // no free address on the adapter: the camera stays where it is
+    address = onAdapter(address);
+    m_discovery.seenAddresses().add(address);
+    if (vx::platform::FieldText(assign.subnetMask).empty())
+        vx::platform::CopyToField(assign.subnetMask, "255.255.255.0");
+
     SavedRecord saved{device, {}};
     {
         std::lock_guard guard(device->textLock);
@@ -554,28 +725,23 @@ bool AddressAssignment::readdressDevice(int row)
     }
     m_saved.push_back(saved);
 
-    vx::settings::AddressAssignSettings& assign = m_settingsFile.settings().assign;
-    assign.mode = 1;
-    const std::string prefix = vx::settings::AddressPrefix(m_adapterAddress);
-    const std::unordered_set<std::string> taken = addressesInTable();
-    std::string address;
-    if (vx::settings::NextFreeAddress(assign, address, m_adapterAddress,
-                        [&taken](std::string_view a) { return taken.count(std::string(a)) != 0; }) == vx::settings::NextAddressFound) {
-        address = prefix + HostPart(address);
-    } else {
-        address = prefix + "123";
-        vx::platform::CopyToField(assign.startAddress, address);
-    }
-    if (vx::platform::FieldText(assign.subnetMask).empty())
-        vx::platform::CopyToField(assign.subnetMask, "255.255.255.0");
-    m_settingsChanged = true;
-
     SetRecordText(*device, device->ipAddress, address);
     SetRecordText(*device, device->subnetMask, std::string(vx::platform::FieldText(assign.subnetMask)));
     SetRecordText(*device, device->gateway, vx::settings::AddressPrefix(address) + "1");
     sendThen(device, false, [this, device, oldAddress, address, row](int result) {
-        if (result == 0)
-            addMapEntry(*device, oldAddress, address, row);
+        if (result == 0) {
+            addMapEntry(device, oldAddress, address, row);
+            return;
+        }
+        // Refused: the camera is where it was, so the record says so and nothing is restored later.
+        const auto kept = std::find_if(m_saved.begin(), m_saved.end(),
+                                       [&](const SavedRecord& s) { return s.device == device; });
+        if (kept == m_saved.end())
+            return;
+        SetRecordText(*device, device->ipAddress, vx::platform::FieldText(kept->before.ipAddress));
+        SetRecordText(*device, device->subnetMask, vx::platform::FieldText(kept->before.subnetMask));
+        SetRecordText(*device, device->gateway, vx::platform::FieldText(kept->before.gateway));
+        m_saved.erase(kept);
     });
     return true;
 }
@@ -625,6 +791,7 @@ void AddressAssignment::RestoreAddressesAfterUpgrade(const std::vector<UpgradedD
         return;
     m_stopped = false;
     m_active = true;
+    m_readBack = m_access.readBackOn();
     m_restoring.clear();
     const bool fromDirectory =
         std::any_of(upgraded.begin(), upgraded.end(), [](const UpgradedDevice& u) { return u.fromDirectory; });
@@ -670,7 +837,7 @@ void AddressAssignment::restoreDevice(const SavedRecord& saved)
     SetRecordText(*device, device->subnetMask, vx::platform::FieldText(saved.before.subnetMask));
     sendThen(device, false, [this, device, current, restored](int result) {
         if (result == 0)
-            addMapEntry(*device, current, restored, m_discovery.table().RowOf(device.get()));
+            addMapEntry(device, current, restored, m_discovery.table().RowOf(device.get()));
     });
 }
 

@@ -5,6 +5,14 @@
 // it. Every change goes to the camera through IP_NET_DVR_ModifyIPCEx on the search record (no
 // login).
 //
+// Taken addresses: an address is handed out only when no search answer since the last device
+// search held it (recorders and decoders included), it is none of the PC's adapter addresses,
+// gateways or local host address, and this tool has not handed it out since
+// (discovery::SeenAddresses). A camera's own verification proves where it is: the search that
+// follows a change compares each changed camera's address, mask and gateway (the all-network
+// switches: the all-network byte) with what was sent, and the record and row then say where the
+// camera really is.
+//
 // Threads: the UI thread, and the address thread for the calls that wait for a camera. The
 // devices are walked one per timer step with the prescribed pause between two steps, and every
 // other pause is a single-shot timer; a camera's change (IP_NET_DVR_ModifyIPCEx, up to 2 s for
@@ -17,6 +25,7 @@
 // Every interval below is nominal; the timers run it through the clock's time scale.
 
 #include "access/CommandOutcome.h"
+#include "batch/NetworkReadBack.h"
 #include "device/DeviceRecord.h"
 
 #include <QObject>
@@ -28,7 +37,7 @@
 #include <string>
 #include <thread>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace vx::access {
@@ -68,6 +77,9 @@ public:
     static constexpr int ExtendedPassMs = 1500;    // passes after "keep waiting"
     static constexpr int FinishDelayMs = 1500;     // after the silent end, before FinishCommand
     static constexpr int AllNetworkSettleMs = 1000; // after the all-network switches
+    // A switched camera not yet found when the settle time ends is looked for once more, one
+    // search period later.
+    static constexpr int AllNetworkReadBackExtraMs = 1000;
     static constexpr int UpgradeVerifyDelayMs = 4000;
     static constexpr int UpgradePassMs = 2000;
     static constexpr int RestoreSettleMs = 300;
@@ -125,6 +137,18 @@ private:
         int failures = 0;
         size_t hits = 0;
     };
+    // A change the camera accepted, waiting for the verification to find the camera.
+    struct SentChange {
+        DevicePtr device;
+        SentNetwork sent;
+        bool answered = false; // a verification pass found the camera
+    };
+    // A switched camera whose all-network byte the read-back search still looks for.
+    struct AllNetworkCheck {
+        DevicePtr device;
+        bool enabled = false;
+        bool answered = false;
+    };
 
     // Runs `next` once, `nominalMs` from now (0: at the next turn of the event loop).
     void after(int nominalMs, std::function<void()> next);
@@ -147,19 +171,32 @@ private:
     void saveChangedSettings();
 
     std::vector<int> tickedRows() const;
-    std::unordered_set<std::string> addressesInTable() const;
+    // Enters the rows' addresses and the PC's own into the taken addresses (a command starts).
+    void markKnownAddressesTaken();
+    bool addressTaken(std::string_view address) const;
     void showStatus(int row, const QString& text);
     // Sends the record's network fields to its camera on the address thread (after logging its
     // session out when `logOut`); `then` gets the result (0: the camera took them) on the UI
     // thread, and the walk goes on after it. Only from a walk's step.
     void sendThen(const DevicePtr& device, bool logOut, std::function<void(int)> then);
     void sendReturned(uint64_t walkId, int result, const std::function<void(int)>& then);
-    void addMapEntry(const DeviceRecord& device, const std::string& oldAddress, const std::string& newAddress,
+    // The change the record now holds is on its way: the verification looks for it.
+    void addMapEntry(const DevicePtr& device, const std::string& oldAddress, const std::string& newAddress,
                      int row);
+    void removeMapEntry(const DeviceRecord& device);
+    void clearMapEntries();
     // The elapsed time since the search start is past the time-out: the question. Returns
     // true when the pass must end here.
     bool handleTimeout(void (AddressAssignment::*pass)(), void (AddressAssignment::*giveUp)());
+    // Reads every answer of the verification search: each address enters the taken addresses,
+    // and each changed camera found is compared with what it was sent.
     PassOutcome checkSearchResults(int count);
+    // One changed camera's answer: the record and row take the found network; true when it
+    // equals what was sent (with the read-back off: when the address does).
+    bool judgeAnswer(SentChange& change, const SearchRecord& answer);
+    // The verification ends without having found these changed cameras: their read-back went
+    // unanswered.
+    void markUnanswered();
 
     // Address change.
     void ModifyAddresses(std::function<void()> then);
@@ -168,6 +205,12 @@ private:
     void giveUpChange();
     // All-network switches.
     void switchAllNetwork(int row, bool enabled);
+    // After the switches: searches during the settle time and compares each switched camera's
+    // all-network byte with what was asked.
+    void readAllNetworkBack();
+    // Reads the search; with `last` every camera still not found is unanswered. True when no
+    // camera is left to look for (the command has ended).
+    bool checkAllNetwork(bool last);
     // Upgrade re-addressing.
     bool readdressDevice(int row);
     void startUpgradeVerification();
@@ -196,6 +239,8 @@ private:
     bool m_stopped = false;
     bool m_searching = false;
     bool m_settingsChanged = false;
+    // The running command reads its changes back (DeviceAccess::readBackOn at its start).
+    bool m_readBack = true;
     uint32_t m_searchStart = 0;
     int m_expectedCount = 0;
     std::string m_localHost;
@@ -205,6 +250,9 @@ private:
     std::vector<SavedRecord> m_saved;
     std::vector<SavedRecord> m_restoring;
     std::function<void()> m_startUpgrade;
+    // The changes on their way, by serial number (with the modify-IP map's entries).
+    std::unordered_map<std::string, SentChange> m_sent;
+    std::vector<AllNetworkCheck> m_allNetworkChecks;
     // The running address change's or all-network switch's outcomes (UI thread).
     std::unique_ptr<vx::access::OutcomeLedger> m_outcomes;
     std::string_view m_undecidedStep;

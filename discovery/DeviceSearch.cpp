@@ -6,6 +6,7 @@
 #include "discovery/AdapterList.h"
 #include "device/DeviceRecord.h"
 #include "discovery/DeviceTable.h"
+#include "discovery/SeenAddresses.h"
 #include "platform/Clock.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
@@ -33,11 +34,12 @@ std::string AddressOfChoice(const QString& item)
     return vx::access::ToAnsi(rest);
 }
 
-DeviceSearch::DeviceSearch(DeviceTable& table, AdapterList& adapters, vx::access::DeviceAccess& access,
-                           std::function<void()> clearTable, QObject* parent)
+DeviceSearch::DeviceSearch(DeviceTable& table, AdapterList& adapters, SeenAddresses& seen,
+                           vx::access::DeviceAccess& access, std::function<void()> clearTable, QObject* parent)
     : QObject(parent)
     , m_table(table)
     , m_adapters(adapters)
+    , m_seenAddresses(seen)
     , m_access(access)
     , m_clearTable(std::move(clearTable))
 {
@@ -59,6 +61,7 @@ void DeviceSearch::StartDeviceSearch()
     vx::access::WindowPort& port = m_access.port();
     m_access.working().clear();
     m_seenSerials.clear();
+    m_seenAddresses.clear();
     m_access.BeginCommand();
     port.setTickedCount(0);
     port.showCommandCounters(0, 0);
@@ -102,6 +105,7 @@ void DeviceSearch::StartupSearch()
     m_state.readCursor = 0;
     m_access.working().clear();
     m_seenSerials.clear();
+    m_seenAddresses.clear();
     port.showCommandCounters(0, 0);
     m_clearTable();
     IP_NET_DVR_StartSearchIPCEx(m_state.searchAddress.c_str());
@@ -139,7 +143,11 @@ void DeviceSearch::ReadNewResults()
     vx::access::DeviceList& working = m_access.working();
     for (int i = m_state.readCursor; i < count; ++i) {
         SearchRecord found{};
-        if (IP_NET_DVR_GetIPCInfoEx(i, &found, static_cast<int>(sizeof found)) != 0 || !IsCameraType(found))
+        if (IP_NET_DVR_GetIPCInfoEx(i, &found, static_cast<int>(sizeof found)) != 0)
+            continue;
+        // A recorder or decoder is no row, but its address is in use all the same.
+        m_seenAddresses.addAnswer(found);
+        if (!IsCameraType(found))
             continue;
         std::string serial(vx::platform::FieldText(found.serialNumber));
         if (m_seenSerials.contains(serial))

@@ -27,6 +27,7 @@ namespace vx::discovery {
 
 class AdapterList;
 class DeviceTable;
+class SeenAddresses;
 
 // The address inside an adapter combo box item "[ address ] [ description ]": the first two
 // characters dropped, cut at the first blank.
@@ -50,8 +51,9 @@ class DeviceSearch final : public QObject {
 public:
     static constexpr int TimerId = 1011;
 
-    // The hook runs ClearTable of the owner (it spans the table and the access layer).
-    DeviceSearch(DeviceTable& table, AdapterList& adapters, vx::access::DeviceAccess& access,
+    // The hook runs ClearTable of the owner (it spans the table and the access layer). Every
+    // answer's address enters `seen`, which a new device search empties.
+    DeviceSearch(DeviceTable& table, AdapterList& adapters, SeenAddresses& seen, vx::access::DeviceAccess& access,
                  std::function<void()> clearTable, QObject* parent = nullptr);
 
     void setSearchTimeSeconds(int seconds);
@@ -78,6 +80,7 @@ private:
 
     DeviceTable& m_table;
     AdapterList& m_adapters;
+    SeenAddresses& m_seenAddresses;
     vx::access::DeviceAccess& m_access;
     std::function<void()> m_clearTable;
     SearchState m_state;

@@ -12,7 +12,7 @@ namespace vx::discovery {
 DiscoveryCore::DiscoveryCore(vx::access::DeviceAccess& access, QObject* parent)
     : QObject(parent)
     , m_access(access)
-    , m_search(m_table, m_adapters, m_access, [this] { ClearTable(); })
+    , m_search(m_table, m_adapters, m_seen, m_access, [this] { ClearTable(); })
 {
 }
 

@@ -12,6 +12,7 @@
 #include "discovery/DeviceSearch.h"
 #include "discovery/DeviceTable.h"
 #include "discovery/ModifyIpMap.h"
+#include "discovery/SeenAddresses.h"
 
 #include <QObject>
 
@@ -54,6 +55,9 @@ public:
     DeviceTable& table() { return m_table; }
     AdapterList& adapters() { return m_adapters; }
     ModifyIpMap& modifyIpMap() { return m_modifyIp; }
+    // Every address the searches since the last device search started saw, and what the
+    // address assignment handed out since.
+    SeenAddresses& seenAddresses() { return m_seen; }
     DeviceSearch& search() { return m_search; }
 
 private:
@@ -61,6 +65,7 @@ private:
     DeviceTable m_table;
     AdapterList m_adapters;
     ModifyIpMap m_modifyIp;
+    SeenAddresses m_seen;
     DeviceSearch m_search;
 };
 

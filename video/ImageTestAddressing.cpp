@@ -25,7 +25,7 @@ bool OffAdapterSubnets(std::string_view address, const std::vector<std::string>&
 }
 
 bool AssignImageTestAddress(DeviceRecord& record, vx::settings::AddressAssignSettings& settings,
-                            std::string_view firstAdapterAddress, const std::vector<DevicePtr>& records)
+                            std::string_view firstAdapterAddress, vx::discovery::SeenAddresses& taken)
 {
     settings.mode = 1;
     if (settings.subnetMask[0] == '\0')
@@ -39,19 +39,14 @@ bool AssignImageTestAddress(DeviceRecord& record, vx::settings::AddressAssignSet
     const auto hostOf = [](std::string_view address) {
         return std::string(address.substr(vx::settings::AddressPrefix(address).size()));
     };
-    // The new address is the adapter's prefix and the host number found: that is what is taken.
-    const auto taken = [&](std::string_view candidate) {
-        const std::string address = prefix + hostOf(candidate);
-        for (const DevicePtr& r : records)
-            if (RecordText(*r, r->ipAddress) == address)
-                return true;
-        return false;
-    };
+    // The new address is the adapter's prefix and the host number found: that is what must be free.
+    const auto isTaken = [&](std::string_view candidate) { return taken.contains(prefix + hostOf(candidate)); };
     std::string found;
-    if (vx::settings::NextFreeAddress(settings, found, firstAdapterAddress, taken) != vx::settings::NextAddressFound)
+    if (vx::settings::NextFreeAddress(settings, found, firstAdapterAddress, isTaken) != vx::settings::NextAddressFound)
         return false;
-    const std::string host = hostOf(found);
-    SetRecordText(record, record.ipAddress, prefix + host);
+    const std::string address = prefix + hostOf(found);
+    taken.add(address);
+    SetRecordText(record, record.ipAddress, address);
     SetRecordText(record, record.subnetMask, std::string(settings.subnetMask, strnlen(settings.subnetMask, sizeof settings.subnetMask)));
     SetRecordText(record, record.gateway, prefix + "1");
     return true;

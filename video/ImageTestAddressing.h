@@ -3,12 +3,14 @@
 // another record of the same search holds its address, and off-subnet when the part of its
 // address before the last "." is that of no adapter address. Such a record gets a new address
 // in the first adapter's subnet (the assignment's start-address mode, the host number skipping
-// every address of the search), the mask setting ("255.255.255.0" when empty) and the gateway
-// with host number 1.
+// every taken address: each answer of the cycle's search, recorders and decoders included, the
+// PC's own addresses and those handed out before it), the mask setting ("255.255.255.0" when
+// empty) and the gateway with host number 1.
 //
 // Thread: the image test's search thread (the records are its own until it hands them on).
 
 #include "device/DeviceRecord.h"
+#include "discovery/SeenAddresses.h"
 #include "settings/ConfigSettings.h"
 
 #include <string>
@@ -23,9 +25,9 @@ inline constexpr LoginState ReAddressed = LoginState::ReAddressed;
 bool InAddressConflict(const std::vector<DevicePtr>& records, size_t index);
 bool OffAdapterSubnets(std::string_view address, const std::vector<std::string>& adapterAddresses);
 
-// Fills the record's address, mask and gateway; false when no host number is free (the record
-// keeps its address).
+// Fills the record's address, mask and gateway and enters the address into `taken`; false when
+// no host number is free (the record keeps its address).
 bool AssignImageTestAddress(DeviceRecord& record, vx::settings::AddressAssignSettings& settings,
-                            std::string_view firstAdapterAddress, const std::vector<DevicePtr>& records);
+                            std::string_view firstAdapterAddress, vx::discovery::SeenAddresses& taken);
 
 } // namespace vx::video

@@ -4,6 +4,7 @@
 #include "access/DeviceAccess.h"
 #include "discovery/DeviceSearch.h"
 #include "platform/Clock.h"
+#include "platform/NetworkEnvironment.h"
 #include "sdk/netsdk/NetSdk.h"
 #include "sdk/player/Player.h"
 #include "video/ImageTestAddressing.h"
@@ -105,6 +106,7 @@ uint32_t ImageTestRunner::searchPass(std::stop_token stop)
 void ImageTestRunner::searchCycle(std::stop_token stop)
 {
     m_devices.devices().clear();
+    m_taken.clear();
     IP_NET_DVR_StartSearchIPCEx(m_setup.searchAddress.c_str());
     const bool searched = vx::platform::Sleep(SearchWaitMs, stop);
     if (searched)
@@ -126,8 +128,11 @@ void ImageTestRunner::readResults()
         return;
     for (int i = 0; i < count; ++i) {
         SearchRecord found{};
-        if (IP_NET_DVR_GetIPCInfoEx(i, &found, static_cast<int>(sizeof found)) != 0 ||
-            !vx::discovery::IsCameraType(found))
+        if (IP_NET_DVR_GetIPCInfoEx(i, &found, static_cast<int>(sizeof found)) != 0)
+            continue;
+        // A recorder or decoder is not tested, but its address is in use all the same.
+        m_taken.addAnswer(found);
+        if (!vx::discovery::IsCameraType(found))
             continue;
         auto device = std::make_shared<DeviceRecord>();
         static_cast<SearchRecord&>(*device) = found;
@@ -152,16 +157,34 @@ void ImageTestRunner::addressOrLogIn(std::stop_token stop)
         if (moves[k])
             moved.push_back(records[k]);
     vx::access::OutcomeLedger outcomes(vx::access::CommandKind::ImageTestAddressing, moved);
+    if (!moved.empty()) {
+        // The PC's own addresses are taken too (asked here, off the window's thread).
+        for (const std::string& address : m_setup.adapterAddresses)
+            m_taken.add(address);
+        m_taken.add(m_setup.firstAdapterAddress);
+        if (const auto source = vx::platform::CurrentNetworkSource())
+            m_taken.add(source->localHostAddress());
+    }
     for (size_t k = 0; k < records.size() && !stop.stop_requested(); ++k) {
         DeviceRecord& device = *records[k];
         if (moves[k]) {
             device.loginState.store(ReAddressed);
+            const std::string realAddress = RecordText(device, device.ipAddress);
+            const std::string realMask = RecordText(device, device.subnetMask);
+            const std::string realGateway = RecordText(device, device.gateway);
+            // A camera that is not moved now stays where it is, and its record says so.
+            const auto keepRealAddress = [&] {
+                SetRecordText(device, device.ipAddress, realAddress);
+                SetRecordText(device, device.subnetMask, realMask);
+                SetRecordText(device, device.gateway, realGateway);
+            };
             // Without a free host number the camera keeps its address and sits this cycle out.
-            if (!AssignImageTestAddress(device, m_setup.assign, m_setup.firstAdapterAddress, records)) {
+            if (!AssignImageTestAddress(device, m_setup.assign, m_setup.firstAdapterAddress, m_taken)) {
                 outcomes.fail(records[k], vx::access::steps::NoFreeAddress);
                 continue;
             }
             if (playListHolds(RecordText(device, device.serialNumber))) {
+                keepRealAddress();
                 outcomes.skip(records[k], vx::access::OutcomeReason::None); // on screen now: moved later
                 continue;
             }
@@ -171,6 +194,7 @@ void ImageTestRunner::addressOrLogIn(std::stop_token stop)
                 outcomes.succeed(records[k]);
                 vx::platform::Sleep(50, stop);
             } else {
+                keepRealAddress();
                 outcomes.fail(records[k], vx::access::steps::Modify, sent);
             }
             continue;

@@ -20,6 +20,7 @@
 // Threads: start() and stop() on the owner's thread; the accessors from any thread.
 
 #include "platform/PollingThread.h"
+#include "discovery/SeenAddresses.h"
 #include "settings/ConfigSettings.h"
 #include "sdk/player/VideoTarget.h"
 #include "video/ImageTestPlayback.h"
@@ -96,6 +97,8 @@ private:
 
     ImageTestDevices& m_devices;
     ImageTestSetup m_setup; // the search thread's while it runs
+    // The addresses the current cycle must not hand out (search thread).
+    vx::discovery::SeenAddresses m_taken;
     std::function<void(const std::string&)> m_showVersion;
 
     mutable std::mutex m_playLock;

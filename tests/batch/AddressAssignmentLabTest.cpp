@@ -1,17 +1,23 @@
 // Address assignment end to end: the real core against the in-process simulator, the cameras'
 // own state telling what they were sent.
 
+#include "access/ReadBackText.h"
 #include "batch/AddressAssignment.h"
 #include "batch/BatchEvents.h"
 #include "batch/BatchSummary.h"
 #include "platform/CodePage.h"
 #include "resources/StringIds.h"
+#include "sdk/netsdk/CallProbe.h"
 #include "resources/StringTables.h"
 #include "settings/SettingsFile.h"
 #include "support/CallRecorder.h"
 #include "support/CoreLab.h"
 
+#include <atomic>
+#include <cstring>
+#include <map>
 #include <set>
+#include <sstream>
 
 namespace vx::batch {
 namespace {
@@ -22,6 +28,40 @@ using vx::test::RunUntil;
 
 QString Text(uint32_t id) { return vx::res::LoadText(id); }
 std::string Serial(int n) { return NumberedLabCamera(n).serial; }
+
+// Takes a camera off the network the moment the next verification search starts (on the thread
+// that starts it, before the SDK does anything): the camera took its change but is never found.
+class OfflineAtNextSearch final {
+public:
+    OfflineAtNextSearch(camsim::Simulator& sim, size_t index)
+    {
+        s_index.store(index);
+        s_sim.store(&sim);
+        vx::netsdk::SetCallProbe(&probe);
+    }
+    ~OfflineAtNextSearch()
+    {
+        vx::netsdk::SetCallProbe(nullptr);
+        s_sim.store(nullptr);
+    }
+    OfflineAtNextSearch(const OfflineAtNextSearch&) = delete;
+    OfflineAtNextSearch& operator=(const OfflineAtNextSearch&) = delete;
+
+private:
+    static void probe(const char* function)
+    {
+        if (std::strcmp(function, "IP_NET_DVR_StartSearchIPC") != 0)
+            return;
+        if (camsim::Simulator* sim = s_sim.exchange(nullptr))
+            sim->setOnline(s_index.load(), false);
+    }
+    static inline std::atomic<camsim::Simulator*> s_sim{nullptr};
+    static inline std::atomic<size_t> s_index{0};
+};
+
+using vx::access::CommandOutcome;
+using vx::access::OutcomeResult;
+using vx::access::Verification;
 
 class AddressAssignmentLabTest : public vx::test::CoreLab {
 protected:
@@ -86,13 +126,74 @@ protected:
         ASSERT_TRUE(sim->setRebootMs(index, ms));
         ASSERT_TRUE(sim->reboot(index));
     }
-    void expectRow(int n, const char* address, uint32_t status)
+    void expectRow(int n, const char* address, uint32_t status) { expectRow(n, address, Text(status)); }
+    void expectRow(int n, const char* address, const QString& status)
     {
         SCOPED_TRACE(Serial(n));
         EXPECT_EQ(cell(Serial(n), 0), QString::fromUtf8(address));
         EXPECT_EQ(core->table().GetCellLinkText(rowOf(Serial(n)), 0), QStringLiteral("http://") + address);
-        EXPECT_EQ(cell(Serial(n), 3), Text(status));
+        EXPECT_EQ(cell(Serial(n), 3), status);
         EXPECT_EQ(RecordText(*device(Serial(n)), device(Serial(n))->ipAddress), address);
+    }
+    // A device of another kind on the cameras' adapter (a recorder, a decoder).
+    static void addDevice(camsim::FleetSpec& fleet, const char* serial, const char* type, const char* address,
+                          const char* adapter = "eth0")
+    {
+        camsim::CameraSpec other = NumberedLabCamera(static_cast<int>(fleet.cameras.size()) + 1);
+        other.serial = serial;
+        other.type = type;
+        other.ip = address;
+        other.adapters = {adapter};
+        fleet.cameras.push_back(other);
+    }
+    // The simulator's list: every device's serial by its address ("list" of the control channel).
+    std::multimap<std::string, std::string> listedAddresses()
+    {
+        std::multimap<std::string, std::string> listed;
+        std::istringstream lines(sim->control("list"));
+        std::string line;
+        std::getline(lines, line); // "ok"
+        while (std::getline(lines, line)) {
+            std::istringstream words(line);
+            std::string index, serial, address;
+            words >> index >> serial >> address;
+            listed.emplace(address, serial);
+        }
+        return listed;
+    }
+    void expectNoSharedAddress()
+    {
+        const std::multimap<std::string, std::string> listed = listedAddresses();
+        EXPECT_EQ(listed.size(), sim->cameraCount());
+        for (auto it = listed.begin(); it != listed.end(); ++it)
+            EXPECT_EQ(listed.count(it->first), 1u) << it->first << " is held by " << listed.count(it->first);
+    }
+    // The outcome of camera n in the last ended command.
+    CommandOutcome outcomeOf(int n)
+    {
+        EXPECT_FALSE(port->commandsEnded.empty());
+        if (port->commandsEnded.empty())
+            return {};
+        for (const CommandOutcome& outcome : port->commandsEnded.back().outcomes)
+            if (outcome.device == device(Serial(n)))
+                return outcome;
+        ADD_FAILURE() << Serial(n) << " has no outcome";
+        return {};
+    }
+    void expectVerified(int n)
+    {
+        const CommandOutcome outcome = outcomeOf(n);
+        EXPECT_TRUE(outcome.succeeded()) << Serial(n) << " failed at " << outcome.step;
+        EXPECT_EQ(outcome.verification, Verification::Verified) << Serial(n);
+    }
+    void expectDiffers(int n, std::string_view attribute)
+    {
+        const CommandOutcome outcome = outcomeOf(n);
+        EXPECT_EQ(outcome.result, OutcomeResult::Failed) << Serial(n);
+        EXPECT_EQ(outcome.step, steps::VerifyAddress) << Serial(n);
+        EXPECT_EQ(outcome.verification, attribute.empty() ? Verification::Unanswered : Verification::Differs)
+            << Serial(n);
+        EXPECT_EQ(outcome.differing, attribute) << Serial(n);
     }
 };
 
@@ -189,17 +290,117 @@ TEST_F(AddressAssignmentLabTest, RefusedChangeShowsTheFailureAndRestoresTheRecor
     }
 }
 
-TEST_F(AddressAssignmentLabTest, CameraFoundAtAnotherAddressGivesTheSummary)
+// A camera that says yes and keeps its address fails its read-back naming the address; its row and
+// record say where it really is, and that address is never handed to another camera, not in this
+// change (start .11: without its old address taken, the third camera's turn would find .12
+// free) nor in the next one started at .12.
+TEST_F(AddressAssignmentLabTest, CameraThatKeepsItsAddressFailsItsReadBackAndKeepsThatAddressTaken)
+{
+    startWith(3, [](camsim::FleetSpec& f) { f.cameras[1].faults.keepAddress = true; });
+    setAssign(1, "192.168.1.11", "255.255.255.0", "192.168.1.1");
+    runToEnd([&] { assignment().ChangeAddresses(); });
+
+    EXPECT_EQ(camera(1).ip, "192.168.1.14"); // .11 to .13 are the search's
+    EXPECT_EQ(camera(2).ip, "192.168.1.12");
+    EXPECT_EQ(camera(3).ip, "192.168.1.16"); // .15 went to camera 2
+    expectRow(1, "192.168.1.14", ids::AddressChangeSucceeded);
+    expectRow(2, "192.168.1.12", vx::access::ReadBackFailureText("IPAddress"));
+    expectRow(3, "192.168.1.16", ids::AddressChangeSucceeded);
+    // The record holds the camera's own mask and gateway, not what it was sent.
+    const DevicePtr kept = device(Serial(2));
+    EXPECT_EQ(RecordText(*kept, kept->gateway), "192.168.1.254");
+    EXPECT_EQ(RecordText(*kept, kept->subnetMask), "255.255.255.0");
+    expectVerified(1);
+    expectDiffers(2, "IPAddress");
+    expectVerified(3);
+    expectNoSharedAddress();
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], BatchSummaryText(ids::AddressSummary, 2, 1));
+    EXPECT_FALSE(notified(MsgAddressChangeFinished));
+
+    // Once more from .12: the cameras skip it and everything this tool handed out.
+    messages().clear();
+    setAssign(1, "192.168.1.12", "255.255.255.0", "192.168.1.1");
+    runToEnd([&] { assignment().ChangeAddresses(); });
+    EXPECT_EQ(camera(1).ip, "192.168.1.17");
+    EXPECT_EQ(camera(2).ip, "192.168.1.12");
+    EXPECT_EQ(camera(3).ip, "192.168.1.19");
+    expectRow(2, "192.168.1.12", vx::access::ReadBackFailureText("IPAddress"));
+    expectDiffers(2, "IPAddress");
+    expectNoSharedAddress();
+}
+
+// With the read-back setting off the verification reports as it always did; the record and row
+// still say where the camera is.
+TEST_F(AddressAssignmentLabTest, ReadBackWithoutTheSettingComparesTheAddressOnly)
 {
     startWith(2, [](camsim::FleetSpec& f) { f.cameras[1].faults.keepAddress = true; });
+    core->access().setReadBack(false);
+    setAssign(0, "");
+    runToEnd([&] { assignment().ChangeAddresses(); });
+    // As it always was: a failure at the verification with the plain text, nothing read back.
+    const CommandOutcome kept = outcomeOf(2);
+    EXPECT_EQ(kept.result, OutcomeResult::Failed);
+    EXPECT_EQ(kept.step, steps::VerifyAddress);
+    EXPECT_EQ(kept.verification, Verification::NotRead);
+    EXPECT_TRUE(kept.differing.empty());
+    EXPECT_EQ(outcomeOf(1).verification, Verification::NotRead);
+    EXPECT_TRUE(outcomeOf(1).succeeded());
+    // Where the camera is still counts: row, record and the taken addresses.
+    expectRow(2, "192.168.1.12", ids::AddressChangeFailed);
+    expectRow(1, "192.168.1.4", ids::AddressChangeSucceeded);
+    EXPECT_EQ(camera(2).ip, "192.168.1.12");
+}
+
+// Recorders and decoders are no rows, yet their addresses are in use: no camera is given one.
+TEST_F(AddressAssignmentLabTest, RecordersAndDecodersOnTheSubnetKeepTheirAddressesToThemselves)
+{
+    startWith(3, [](camsim::FleetSpec& f) {
+        addDevice(f, "NVR0001", "NVR", "192.168.1.4");
+        addDevice(f, "DEC0001", "DEC", "192.168.1.5");
+        addDevice(f, "MDEC0001", "MDEC", "192.168.1.7");
+    });
     setAssign(0, "");
     runToEnd([&] { assignment().ChangeAddresses(); });
 
-    EXPECT_EQ(cell(Serial(2), 3), Text(ids::AddressChangeFailed));
-    EXPECT_EQ(cell(Serial(1), 3), Text(ids::AddressChangeSucceeded));
+    const char* expected[] = {"192.168.1.6", "192.168.1.8", "192.168.1.9"};
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(camera(n).ip, expected[n - 1]);
+        expectRow(n, expected[n - 1], ids::AddressChangeSucceeded);
+        expectVerified(n);
+    }
+    const std::multimap<std::string, std::string> listed = listedAddresses();
+    for (const auto& [address, serial] : {std::pair{"192.168.1.4", "NVR0001"}, std::pair{"192.168.1.5", "DEC0001"},
+                                          std::pair{"192.168.1.7", "MDEC0001"}}) {
+        ASSERT_EQ(listed.count(address), 1u) << address;
+        EXPECT_EQ(listed.find(address)->second, serial);
+    }
+    expectNoSharedAddress();
+    EXPECT_TRUE(messages().empty());
+}
+
+// A camera that took the change and then left the network is never found by the verification:
+// when the waiting is given up its read-back went unanswered, the others are judged on what the
+// search holds, and both its old and its new address stay taken.
+TEST_F(AddressAssignmentLabTest, CameraNeverFoundAfterItsChangeIsUnansweredAndBothItsAddressesStayTaken)
+{
+    startWith(3);
+    setAssign(0, "");
+    port->recordedPrompts.answerYes = false;
+    const OfflineAtNextSearch leaves(*sim, static_cast<size_t>(sim->findCamera(Serial(2))));
+    runToEnd([&] { assignment().ChangeAddresses(); });
+
     ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0], BatchSummaryText(ids::AddressSummary, 1, 1));
-    EXPECT_FALSE(notified(MsgAddressChangeFinished));
+    EXPECT_EQ(messages()[0], Text(ids::AddressChangeTimeout));
+    expectVerified(1);
+    expectDiffers(2, "");
+    expectVerified(3);
+    EXPECT_EQ(cell(Serial(2), 3), vx::access::ReadBackFailureText(""));
+    EXPECT_EQ(camera(2).ip, "192.168.1.5");
+    const vx::discovery::SeenAddresses& taken = core->discovery().seenAddresses();
+    EXPECT_TRUE(taken.contains("192.168.1.12"));
+    EXPECT_TRUE(taken.contains("192.168.1.5"));
 }
 
 TEST_F(AddressAssignmentLabTest, NothingTickedAsksToTickEveryRow)
@@ -300,6 +501,99 @@ TEST_F(AddressAssignmentLabTest, AllNetworkSwitchesOnlySupportingCamerasInTheOth
     EXPECT_EQ(messages()[0], Text(ids::SelectDeviceFirst));
 }
 
+struct AllNetworkReadBackCase {
+    const char* name;
+    bool readBack;
+    // Camera 2 says yes and keeps its state: what its outcome and row say.
+    OutcomeResult keptResult;
+    Verification keptVerification;
+    bool keptRowFails; // the row names the attribute and shows the camera's real state
+    Verification othersVerification;
+};
+
+class AllNetworkReadBackLabTest : public AddressAssignmentLabTest,
+                                  public ::testing::WithParamInterface<AllNetworkReadBackCase> {};
+
+// The search after the switches finds each switched camera and compares its all-network state
+// with what was asked; the camera that kept its state fails naming AllNetConnectEnable. With the
+// read-back off the switch reports as it always did.
+TEST_P(AllNetworkReadBackLabTest, TheCameraThatKeptItsStateFailsNamingIt)
+{
+    const AllNetworkReadBackCase& c = GetParam();
+    startWith(4, [](camsim::FleetSpec& f) {
+        for (camsim::CameraSpec& camera : f.cameras)
+            camera.allNetSupported = true;
+        f.cameras[1].faults.keepAddress = true;
+        f.cameras[3].allNetEnabled = true; // already on: neither switched nor read back
+    });
+    core->access().setReadBack(c.readBack);
+    const QString alreadyOnStatus = cell(Serial(4), 3);
+    runToEnd([&] { assignment().SetAllNetwork(true); });
+
+    for (int n : {1, 3}) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(camera(n).allNetEnabled);
+        EXPECT_EQ(cell(Serial(n), 3), Text(ids::ChangeSucceeded));
+        EXPECT_EQ(cell(Serial(n), 2), Text(ids::AllNetworkEnabled));
+        EXPECT_TRUE(outcomeOf(n).succeeded());
+        EXPECT_EQ(outcomeOf(n).verification, c.othersVerification);
+    }
+    EXPECT_FALSE(camera(2).allNetEnabled);
+    const CommandOutcome kept = outcomeOf(2);
+    EXPECT_EQ(kept.result, c.keptResult);
+    EXPECT_EQ(kept.verification, c.keptVerification);
+    if (c.keptRowFails) {
+        EXPECT_EQ(kept.step, steps::VerifyAddress);
+        EXPECT_EQ(kept.differing, "AllNetConnectEnable");
+        EXPECT_EQ(cell(Serial(2), 3), vx::access::ReadBackFailureText("AllNetConnectEnable"));
+        EXPECT_EQ(cell(Serial(2), 2), Text(ids::AllNetworkDisabled));
+        EXPECT_EQ(device(Serial(2))->allNetEnabled, 0); // the record says what the camera has
+    } else {
+        EXPECT_EQ(cell(Serial(2), 3), Text(ids::ChangeSucceeded));
+    }
+    EXPECT_TRUE(camera(4).allNetEnabled);
+    EXPECT_EQ(addressChanges(4), 0);
+    EXPECT_EQ(cell(Serial(4), 3), alreadyOnStatus);
+    EXPECT_EQ(outcomeOf(4).reason, vx::access::OutcomeReason::Already);
+    EXPECT_EQ(outcomeOf(4).verification, Verification::NotRead);
+    EXPECT_TRUE(messages().empty());
+    // Every read back camera's verification step started and ended once.
+    for (int n : {1, 2, 3, 4}) {
+        const auto verifySteps = [&](vx::access::StepState wanted) {
+            return std::count_if(port->steps.begin(), port->steps.end(), [&](const auto& seen) {
+                return seen.device == device(Serial(n)) && seen.step == steps::VerifyAddress && seen.state == wanted;
+            });
+        };
+        const long expected = c.readBack && n != 4 ? 1 : 0;
+        EXPECT_EQ(verifySteps(vx::access::StepState::Started), expected) << n;
+        EXPECT_EQ(verifySteps(vx::access::StepState::Done), expected) << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadBack, AllNetworkReadBackLabTest,
+    ::testing::Values(AllNetworkReadBackCase{"On", true, OutcomeResult::Failed, Verification::Differs, true,
+                                             Verification::Verified},
+                      AllNetworkReadBackCase{"Off", false, OutcomeResult::Succeeded, Verification::NotRead, false,
+                                             Verification::NotRead}),
+    [](const ::testing::TestParamInfo<AllNetworkReadBackCase>& p) { return std::string(p.param.name); });
+
+// A switched camera that is not on the network when the settle time ends is looked for once
+// more; never found, its read-back went unanswered.
+TEST_F(AddressAssignmentLabTest, AllNetworkCameraGoneAfterItsSwitchIsUnanswered)
+{
+    startWith(2, [](camsim::FleetSpec& f) {
+        for (camsim::CameraSpec& camera : f.cameras)
+            camera.allNetSupported = true;
+    });
+    const OfflineAtNextSearch leaves(*sim, static_cast<size_t>(sim->findCamera(Serial(2))));
+    runToEnd([&] { assignment().SetAllNetwork(true); });
+    expectVerified(1);
+    expectDiffers(2, "");
+    EXPECT_EQ(cell(Serial(2), 3), vx::access::ReadBackFailureText(""));
+    EXPECT_TRUE(camera(2).allNetEnabled); // it took the switch before it left
+}
+
 TEST_F(AddressAssignmentLabTest, UpgradeReaddressingAndRestoreRoundTrip)
 {
     startWith(3);
@@ -339,6 +633,47 @@ TEST_F(AddressAssignmentLabTest, UpgradeReaddressingAndRestoreRoundTrip)
     EXPECT_EQ(assign().mode, 1);
     EXPECT_TRUE(messages().empty());
 }
+
+struct UpgradeTakenCase {
+    const char* name;
+    const char* startAddress;
+    const char* temporary[2]; // the two cameras' addresses on eth1
+};
+
+class UpgradeReaddressingLabTest : public AddressAssignmentLabTest,
+                                   public ::testing::WithParamInterface<UpgradeTakenCase> {};
+
+// The re-addressing before an upgrade hands out the adapter's prefix with the host number found:
+// that address must be free, whatever subnet the start address names. A recorder at 10.0.0.50 and
+// a decoder at 10.0.0.123 on eth1 keep theirs.
+TEST_P(UpgradeReaddressingLabTest, SkipsTheAddressesInUseOnTheUpgradesAdapter)
+{
+    const UpgradeTakenCase& c = GetParam();
+    startWith(2, [](camsim::FleetSpec& f) {
+        addDevice(f, "NVR0001", "NVR", "10.0.0.50", "eth1");
+        addDevice(f, "DEC0001", "DEC", "10.0.0.123", "eth1");
+    });
+    setAssign(1, c.startAddress);
+    int upgradesStarted = 0;
+    assignment().ReaddressForUpgrade("10.0.0.3", [&] { ++upgradesStarted; });
+    ASSERT_TRUE(RunUntil([&] { return upgradesStarted > 0; }, 60000));
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(camera(n).ip, c.temporary[n - 1]);
+        expectRow(n, c.temporary[n - 1], ids::AddressChangeSucceeded);
+    }
+    expectNoSharedAddress();
+    runToEnd([&] { assignment().RestoreAddressesAfterUpgrade({{device(Serial(1)), 1, false}, {device(Serial(2)), 1, false}}); });
+    EXPECT_EQ(camera(1).ip, "192.168.1.11");
+    EXPECT_EQ(camera(2).ip, "192.168.1.12");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, UpgradeReaddressingLabTest,
+    ::testing::Values(UpgradeTakenCase{"OnTheAdapter", "10.0.0.50", {"10.0.0.51", "10.0.0.52"}},
+                      UpgradeTakenCase{"OtherSubnet", "172.16.0.50", {"10.0.0.51", "10.0.0.52"}},
+                      UpgradeTakenCase{"NoStartAddress", "", {"10.0.0.124", "10.0.0.125"}}),
+    [](const ::testing::TestParamInfo<UpgradeTakenCase>& p) { return std::string(p.param.name); });
 
 TEST_F(AddressAssignmentLabTest, UpgradeOnTheCamerasSubnetChangesNothing)
 {

@@ -217,6 +217,46 @@ TEST_F(SearchLabTest, SearchButtonStartsOverOnTheChosenAdapter)
     EXPECT_EQ(cell("SN0002", 0), QStringLiteral("10.0.0.12"));
 }
 
+// The search leaves recorders and decoders out of the rows, not out of the addresses in use;
+// a new device search forgets what the earlier one saw.
+TEST_F(SearchLabTest, EveryAnswersAddressIsSeenRecordersAndDecodersIncluded)
+{
+    camsim::FleetSpec fleet = NumberedLabFleet(2);
+    const struct {
+        const char* serial;
+        const char* type;
+        const char* address;
+    } others[] = {{"NVR1", "NVR", "192.168.1.4"}, {"DEC1", "DEC", "192.168.1.5"}, {"MDEC1", "MDEC", "192.168.1.6"},
+                  {"DVS1", "DVS", "192.168.1.7"}};
+    for (const auto& other : others) {
+        camsim::CameraSpec device = NumberedLabCamera(static_cast<int>(fleet.cameras.size()) + 1);
+        device.serial = other.serial;
+        device.type = other.type;
+        device.ip = other.address;
+        fleet.cameras.push_back(device);
+    }
+    startLab(fleet);
+    searchAndWait();
+    ASSERT_EQ(core->table().RowCount(), 2);
+    const SeenAddresses& seen = core->discovery().seenAddresses();
+    for (const char* address : {"192.168.1.11", "192.168.1.12"})
+        EXPECT_TRUE(seen.contains(address)) << address;
+    for (const auto& other : others) {
+        EXPECT_EQ(rowOf(other.serial), -1) << other.serial;
+        EXPECT_TRUE(seen.contains(other.address)) << other.serial;
+    }
+    EXPECT_FALSE(seen.contains("192.168.1.8"));
+
+    // The recorder leaves the network: the next search no longer has its address.
+    ASSERT_TRUE(sim->setOnline(static_cast<size_t>(sim->findCamera("NVR1")), false));
+    const int finished = port->commandsFinished;
+    core->discovery().StartDeviceSearch();
+    ASSERT_TRUE(RunUntil([&] { return port->commandsFinished > finished; }));
+    EXPECT_FALSE(seen.contains("192.168.1.4"));
+    EXPECT_TRUE(seen.contains("192.168.1.5"));
+    EXPECT_TRUE(seen.contains("192.168.1.11"));
+}
+
 TEST_F(SearchLabTest, EmptyLabFinishesWithNoRows)
 {
     startLab(NumberedLabFleet(0));

@@ -189,6 +189,27 @@ TEST_F(ImageTestLabTest, CamerasInConflictOrOffSubnetMoveIntoTheAdaptersSubnetAn
     ASSERT_TRUE(RunUntil([&] { return sessions(1) + sessions(2) + sessions(3) == 0; }));
 }
 
+// The recorder and the decoder the search answered with are not tested, but their addresses are
+// in use: the cameras in conflict move past them.
+TEST_F(ImageTestLabTest, MovedCamerasSkipTheAddressesOfRecordersAndDecoders)
+{
+    camsim::CameraSpec recorder = Camera(3, "192.168.1.4");
+    recorder.type = "NVR";
+    camsim::CameraSpec decoder = Camera(4, "192.168.1.5");
+    decoder.type = "DEC";
+    startCameras({Camera(1, "192.168.1.50"), Camera(2, "192.168.1.50"), recorder, decoder});
+    run();
+
+    ASSERT_TRUE(RunUntil([&] { return runner->cyclesDone() >= 1; }));
+    std::set<std::string> moved;
+    for (int n : {1, 2})
+        moved.insert(snapshot(n).state.ip);
+    EXPECT_EQ(moved, (std::set<std::string>{"192.168.1.6", "192.168.1.7"}));
+    EXPECT_EQ(snapshot(3).state.ip, "192.168.1.4");
+    EXPECT_EQ(snapshot(4).state.ip, "192.168.1.5");
+    EXPECT_EQ(snapshot(3).addressChanges + snapshot(4).addressChanges, 0);
+}
+
 TEST_F(ImageTestLabTest, ACameraWhoseStreamNeverSendsABlockIsSkippedTwoSecondsAfterItsPortOpened)
 {
     camsim::CameraSpec silent = vx::test::NumberedLabCamera(1);
