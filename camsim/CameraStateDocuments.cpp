@@ -4,8 +4,9 @@
 //   201  DeviceInfo    identity, firmware, product name and clock (read only)
 //   206  MiscConfig    the device language (set with 227)
 //   300  LANConfig     the Ethernet settings, those waiting for the next reboot when there
-//                      are any (set with 325)
+//                      are any, and the all-network state of a camera that has it (set with 325)
 //   500  MediaConfig   the overlay with the OSD title in hex (its Video/Overlay is set with 525)
+// The section reads of read-back are in CameraReadBack.cpp.
 
 #include "camsim/CompactXml.h"
 #include "camsim/TextCodec.h"
@@ -41,6 +42,8 @@ std::optional<std::string> VirtualCamera::stateDocument(int code, uint32_t now) 
         root.SetAttribute("Netmask", (m_pendingNetwork ? m_pendingNetwork->mask : m_state.mask).c_str());
         root.SetAttribute("Gateway", (m_pendingNetwork ? m_pendingNetwork->gateway : m_state.gateway).c_str());
         root.SetAttribute("DHCP", 0);
+        if (m_state.allNetSupported)
+            root.SetAttribute("AllNetConnectEnable", allNetShown() ? 1 : 0);
         return PrintCompact(root);
     }
     case 500: {

@@ -317,10 +317,10 @@ bool IsInformationCode(int code)
     return false;
 }
 
-bool IsKnownCode(int code)
+bool IsKnownCode(int code) { return IsInformationCode(code) || IsConfigurationCode(code); }
+
+bool IsConfigurationCode(int code)
 {
-    if (IsInformationCode(code))
-        return true;
     for (const auto& doc : allRules())
         if (doc.code == code)
             return true;
@@ -328,6 +328,15 @@ bool IsKnownCode(int code)
         if (c == code)
             return true;
     return false;
+}
+
+const char* DocumentRoot(int code, int index)
+{
+    int seen = 0;
+    for (const auto& doc : allRules())
+        if (doc.code == code && seen++ == index)
+            return doc.root;
+    return nullptr;
 }
 
 Verdict ValidateDocument(int code, const std::string& text, TiXmlDocument& document)

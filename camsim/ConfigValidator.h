@@ -19,6 +19,11 @@ struct Verdict {
 bool IsInformationCode(int code);
 // Codes a camera knows at all; any other is refused.
 bool IsKnownCode(int code);
+// Codes of configuration documents: those with rules and those that take any document.
+bool IsConfigurationCode(int code);
+// The root element the rules of `code` expect, the first (index 0) or the second (index 1, only
+// 522 has one); nullptr when the code has no such root (no rules, or no second root).
+const char* DocumentRoot(int code, int index);
 
 // The largest configuration document a camera parses (the largest real one is a few KiB).
 constexpr size_t MaxConfigDocumentBytes = 32768;

@@ -3,8 +3,6 @@
 #include "camsim/Simulator.h"
 #include "camsim/TextCodec.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -103,18 +101,10 @@ std::string describeState(const CameraSnapshot& s)
     return out.str();
 }
 
-std::string crcText(const std::vector<uint8_t>& bytes)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%08x",
-                  static_cast<unsigned>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size()))));
-    return text;
-}
-
 void describeFile(std::ostringstream& out, const char* kind, const std::optional<StoredFile>& file)
 {
     if (file)
-        out << kind << " " << file->bytes.size() << " " << crcText(file->bytes) << " " << utf8(file->name) << "\n";
+        out << kind << " " << file->bytes.size() << " " << Crc32Text(file->bytes) << " " << utf8(file->name) << "\n";
 }
 
 // The file's bytes as lower-case hex, at most MaxShownFileBytes of them.

@@ -153,6 +153,30 @@ bool adapterKey(AdapterSpec& a, std::string_view key, std::string_view value)
     return false;
 }
 
+// An XML name as the normalise fault takes it: letters, digits, '_', '-' and ':' (no '.').
+bool xmlName(std::string_view name)
+{
+    if (name.empty() || name.size() > 63)
+        return false;
+    for (char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+              c == ':'))
+            return false;
+    return !(name[0] >= '0' && name[0] <= '9') && name[0] != '-';
+}
+
+// "ROOT.ATTRIBUTE=VALUE", the value in UTF-8 (kept in GBK), at most 255 bytes.
+bool normalisation(std::string_view text, Normalisation& out)
+{
+    const size_t dot = text.find('.');
+    const size_t equals = text.find('=');
+    if (dot == std::string_view::npos || equals == std::string_view::npos || equals < dot)
+        return false;
+    out.root = std::string(text.substr(0, dot));
+    out.attribute = std::string(text.substr(dot + 1, equals - dot - 1));
+    return xmlName(out.root) && xmlName(out.attribute) && gbkText(text.substr(equals + 1), 255, out.value);
+}
+
 } // namespace
 
 bool ParseFaults(std::string_view text, Faults& faults)
@@ -189,6 +213,12 @@ bool ParseFaults(std::string_view text, Faults& faults)
             result.refuseAddress = true;
         else if (name == "keep-address" && arg.empty())
             result.keepAddress = true;
+        else if (name == "ignore-writes" && arg.empty())
+            result.ignoreWrites = true;
+        else if (name == "wrong-version" && gbkText(arg, 127, result.wrongVersion) && !result.wrongVersion.empty())
+            continue;
+        else if (name == "normalise" && normalisation(arg, result.normalise.emplace_back()))
+            continue;
         else if (name == "silent-code" && number(arg, 1, 0xFFFFFF, n))
             result.silentCodes.insert(static_cast<int>(n));
         else if (name == "refuse-code" && number(arg, 1, 0xFFFFFF, n))
@@ -218,6 +248,13 @@ std::string FormatFaults(const Faults& f)
     if (f.streamNoBlocks) add("stream-no-blocks");
     if (f.refuseAddress) add("refuse-address");
     if (f.keepAddress) add("keep-address");
+    if (f.ignoreWrites) add("ignore-writes");
+    auto utf8 = [](const std::string& gbk) {
+        std::string text;
+        return GbkToUtf8(gbk, text) ? text : gbk;
+    };
+    if (!f.wrongVersion.empty()) add("wrong-version:" + utf8(f.wrongVersion));
+    for (const Normalisation& n : f.normalise) add("normalise:" + n.root + "." + n.attribute + "=" + utf8(n.value));
     for (int code : f.silentCodes) add("silent-code:" + std::to_string(code));
     for (int code : f.refuseCodes) add("refuse-code:" + std::to_string(code));
     if (f.delayMs) add("delay:" + std::to_string(f.delayMs));

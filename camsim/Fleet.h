@@ -11,6 +11,16 @@
 
 namespace vx::camsim {
 
+// The normalise fault: the camera stores `attribute` of every element of a document with root
+// `root` as `value`, whatever it was sent (texts in GBK).
+struct Normalisation {
+    std::string root;
+    std::string attribute;
+    std::string value;
+
+    bool operator==(const Normalisation&) const = default;
+};
+
 struct Faults {
     bool refuseLogin = false;   // every login is denied
     bool silentLogin = false;   // a login request is never answered
@@ -27,6 +37,9 @@ struct Faults {
     bool streamNoBlocks = false; // a stream sends its header and then nothing
     bool refuseAddress = false; // every address change is refused (invalid values)
     bool keepAddress = false;   // an address change is answered as taken, but nothing changes
+    bool ignoreWrites = false;  // every change is answered as taken, but the camera keeps its state
+    std::string wrongVersion;   // after an accepted upgrade the camera reports this version (empty: none)
+    std::vector<Normalisation> normalise; // attributes the camera stores as it likes, in order
 
     bool operator==(const Faults&) const = default;
 };

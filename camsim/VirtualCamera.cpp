@@ -2,11 +2,13 @@
 
 #include "camsim/CompactXml.h"
 #include "camsim/ConfigValidator.h"
+#include "camsim/ReadCodes.h"
 #include "camsim/TextCodec.h"
 #include "platform/Clock.h"
 #include "platform/NetGuard.h"
 
 #include <tinyxml.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <ctime>
@@ -54,6 +56,14 @@ int64_t localCivilNow()
 }
 
 } // namespace
+
+std::string Crc32Text(const std::vector<uint8_t>& bytes)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x",
+                  static_cast<unsigned>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size()))));
+    return text;
+}
 
 VirtualCamera::VirtualCamera(CameraSpec spec)
     : m_factory(spec), m_state(std::move(spec)), m_clockBase(localCivilNow()),
@@ -146,8 +156,11 @@ CameraAction VirtualCamera::handle(const wire::Request& request, uint32_t now)
         return action;
     }
     if (request.call == wire::CallKind::Restore) {
-        ++m_fullRestores;
-        restoreFactory(true);
+        // ignore-writes: accepted, nothing reset; the camera still restarts as after a restore.
+        if (!m_state.faults.ignoreWrites) {
+            ++m_fullRestores;
+            restoreFactory(true);
+        }
         m_selfRebootPending = true;
         m_selfRebootAt = now + RestoreSelfRebootMs;
         return action;
@@ -155,31 +168,45 @@ CameraAction VirtualCamera::handle(const wire::Request& request, uint32_t now)
     const int code = request.code;
     ReceivedDocument doc{code, request.call, request.text, false, false, {}};
     wire::Reply reply;
-    const std::optional<std::string> state = request.call == wire::CallKind::GetConfig && request.text.empty()
-                                                 ? stateDocument(code, now)
-                                                 : std::nullopt;
-    if (m_state.faults.refuseCodes.count(code) || !IsKnownCode(code)) {
-        doc.reason = IsKnownCode(code) ? "refused by fault" : "unknown code";
+    const bool emptyRead = request.call == wire::CallKind::GetConfig && request.text.empty();
+    const std::optional<std::string> state = emptyRead ? stateDocument(code, now) : std::nullopt;
+    const bool ignoreWrites = m_state.faults.ignoreWrites;
+    std::string readText;
+    if (m_state.faults.refuseCodes.count(code) && (IsKnownCode(code) || IsReadCode(code))) {
+        doc.reason = "refused by fault";
+        reply = {wire::ReplyCodeFor(code, false), resultDocument(code, false, doc.reason)};
+    } else if (IsReadCode(code)) { // whatever the call and text (the call is not enforced)
+        doc.accepted = readDocument(code, readText, doc.reason);
+        reply = {wire::ReplyCodeFor(code, doc.accepted),
+                 doc.accepted ? std::move(readText) : resultDocument(code, false, doc.reason)};
+    } else if (!IsKnownCode(code)) {
+        doc.reason = "unknown code";
         reply = {wire::ReplyCodeFor(code, false), resultDocument(code, false, doc.reason)};
     } else if (state) {
         doc.accepted = true;
         reply = {wire::ReplyCodeFor(code, true), *state};
     } else if (IsInformationCode(code)) {
         doc.accepted = true;
-        if (code == 1096) {
+        if (code == 1096 && !ignoreWrites) {
             ++m_simpleRestores;
             restoreFactory(false);
         }
         reply = informationReply(code);
+    } else if (emptyRead || ignoreWrites) {
+        // A read without a document of its own; or, with ignore-writes, any document at all:
+        // answered as taken, neither applied nor stored.
+        doc.accepted = true;
+        reply = {wire::ReplyCodeFor(code, true), resultDocument(code, true, {})};
     } else {
         TiXmlDocument document;
-        const Verdict verdict = request.call == wire::CallKind::GetConfig && request.text.empty()
-                                    ? Verdict{true, {}}
-                                    : ValidateDocument(code, request.text, document);
+        const Verdict verdict = ValidateDocument(code, request.text, document);
         doc.accepted = verdict.accepted;
         doc.reason = verdict.reason;
-        if (verdict.accepted)
+        if (verdict.accepted && document.RootElement()) {
+            normalise(*document.RootElement());
             applyAccepted(code, document, now);
+            storeSection(code, *document.RootElement());
+        }
         reply = {wire::ReplyCodeFor(code, verdict.accepted), resultDocument(code, verdict.accepted, verdict.reason)};
     }
     if (!m_state.faults.silentCodes.count(code)) {
@@ -255,9 +282,10 @@ void VirtualCamera::restoreFactory(bool includingNetwork)
     m_state.mask = network.mask;
     m_state.gateway = network.gateway;
     m_state.allNetEnabled = network.allNetEnabled;
-    m_language = "zh_cn";
+    m_language = FactoryLanguage;
     m_productName.clear();
-    m_timeZone = 1200;
+    m_timeZone = FactoryTimeZone;
+    m_sections.clear();
     if (includingNetwork)
         m_pendingNetwork = PendingNetwork{m_factory.factoryIp, m_factory.factoryMask, m_factory.factoryGateway, false};
     else
@@ -274,7 +302,7 @@ wire::ModifyStatus VirtualCamera::modify(const wire::Modify& request)
         return wire::ModifyStatus::NotSupported;
     if (m_state.faults.refuseAddress)
         return wire::ModifyStatus::InvalidValues;
-    if (m_state.faults.keepAddress)
+    if (m_state.faults.keepAddress || m_state.faults.ignoreWrites)
         return wire::ModifyStatus::Applied; // claims the change, keeps its settings
     m_state.ip = request.ipAddress;
     m_state.mask = request.subnetMask;
@@ -295,6 +323,8 @@ void VirtualCamera::startReboot(uint32_t now)
 
 void VirtualCamera::storeFile(bool audio, StoredFile file)
 {
+    if (m_state.faults.ignoreWrites)
+        return;
     (audio ? m_audioFile : m_configFile) = std::move(file);
 }
 
@@ -337,7 +367,8 @@ bool VirtualCamera::finishRebootIfDue(uint32_t now)
     m_rebooting = false;
     if (m_pendingFirmware) {
         if (!m_state.faults.oldVersion)
-            m_state.firmwareVersion = *m_pendingFirmware;
+            m_state.firmwareVersion =
+                m_state.faults.wrongVersion.empty() ? *m_pendingFirmware : m_state.faults.wrongVersion;
         m_pendingFirmware.reset();
     }
     if (m_pendingNetwork) {

@@ -10,11 +10,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 class TiXmlDocument;
+class TiXmlElement;
 
 namespace vx::camsim {
 
@@ -23,6 +25,13 @@ struct StoredFile {
     std::string name;
     std::vector<uint8_t> bytes;
 };
+
+// The CRC-32 of a file as zlib's crc32 computes it: 8 lower-case hex digits.
+std::string Crc32Text(const std::vector<uint8_t>& bytes);
+
+// The language and time zone of a camera as it leaves the factory (and after a restore).
+inline constexpr const char* FactoryLanguage = "zh_cn";
+inline constexpr int FactoryTimeZone = 1200;
 
 // One firmware package the camera received, and what it made of it.
 struct UpgradeRecord {
@@ -101,6 +110,8 @@ public:
     // True when a full restore's own reboot is due now.
     bool selfRebootDue(uint32_t now);
 
+    // Keeps an uploaded file (not with the ignore-writes fault: the upload was confirmed, the
+    // camera keeps what it had).
     void storeFile(bool audio, StoredFile file);
     // Records the verdict on a package and, when it was accepted, schedules the restart into
     // the new firmware. Returns the reply 1009 to send, if the camera answers at all.
@@ -129,6 +140,18 @@ private:
     // current settings of that kind; none for a code without such a document
     // (CameraStateDocuments.cpp).
     std::optional<std::string> stateDocument(int code, uint32_t now) const;
+    // The answer to a read code (CameraReadBack.cpp): true with the document, false with the
+    // reason of the refusal.
+    bool readDocument(int code, std::string& text, std::string& reason) const;
+    // Writes the camera's live state into the attributes of a section document that hold it and
+    // leaves out what is never read back (passwords).
+    void writeLiveState(int code, TiXmlElement& root) const;
+    // The normalise fault: the attributes it names take its values in the document as stored.
+    void normalise(TiXmlElement& root) const;
+    // Keeps an accepted configuration document for its section read.
+    void storeSection(int code, const TiXmlElement& root);
+    // The all-network state the camera reports: the one waiting for the reboot, if any.
+    bool allNetShown() const;
     void applyAccepted(int code, const TiXmlDocument& document, uint32_t now);
     void restoreFactory(bool includingNetwork);
     void setClock(const std::string& time, uint32_t now);
@@ -144,8 +167,8 @@ private:
     uint32_t m_selfRebootAt = 0;
     int64_t m_clockBase = 0; // seconds of the civil time at m_clockTick
     uint32_t m_clockTick = 0;
-    int m_timeZone = 1200;
-    std::string m_language = "zh_cn";
+    int m_timeZone = FactoryTimeZone;
+    std::string m_language = FactoryLanguage;
     std::string m_productName;
     int m_reboots = 0, m_simpleRestores = 0, m_fullRestores = 0, m_addressChanges = 0;
     int m_loginsAccepted = 0, m_loginsRefused = 0;
@@ -153,6 +176,9 @@ private:
     // floods a camera with requests costs the simulator's loop the same for each one (a vector
     // moved every kept entry per request and stalled the other clients behind it).
     std::deque<ReceivedDocument> m_documents;
+    // The last accepted document of each section, by its read code (ReadCodes.h), as stored
+    // (compact text, after the normalise fault). A restore forgets them.
+    std::map<int, std::string> m_sections;
     std::optional<StoredFile> m_configFile;
     std::optional<StoredFile> m_audioFile;
     std::deque<UpgradeRecord> m_upgrades;

@@ -147,6 +147,32 @@ TEST(Faults, FormatAndParseAgree)
     EXPECT_FALSE(ParseFaults("delay", back));
 }
 
+TEST(Faults, ReadBackFaultsRoundTrip)
+{
+    Faults faults;
+    ASSERT_TRUE(ParseFaults("ignore-writes, wrong-version:V9.9.9.20990101, normalise:Overlay.Transparency=0,"
+                            "normalise:PRODUCT_NAME.Name=大门 B, normalise:Overlay.Title=",
+                            faults));
+    EXPECT_TRUE(faults.ignoreWrites);
+    EXPECT_EQ(faults.wrongVersion, "V9.9.9.20990101");
+    ASSERT_EQ(faults.normalise.size(), 3u);
+    EXPECT_EQ(faults.normalise[0], (Normalisation{"Overlay", "Transparency", "0"}));
+    std::string gbk;
+    ASSERT_TRUE(Utf8ToGbk("大门 B", gbk));
+    EXPECT_EQ(faults.normalise[1], (Normalisation{"PRODUCT_NAME", "Name", gbk})) << "values are kept in GBK";
+    EXPECT_EQ(faults.normalise[2], (Normalisation{"Overlay", "Title", ""}));
+    EXPECT_EQ(FormatFaults(faults), "ignore-writes,wrong-version:V9.9.9.20990101,normalise:Overlay.Transparency=0,"
+                                    "normalise:PRODUCT_NAME.Name=大门 B,normalise:Overlay.Title=");
+    Faults back;
+    ASSERT_TRUE(ParseFaults(FormatFaults(faults), back));
+    EXPECT_EQ(back, faults);
+
+    for (const char* bad : {"wrong-version", "wrong-version:", "ignore-writes:1", "normalise", "normalise:Overlay",
+                            "normalise:Overlay.Transparency", "normalise:.Transparency=0", "normalise:Overlay.=0",
+                            "normalise:Over lay.Transparency=0", "normalise:Overlay=0.x"})
+        EXPECT_FALSE(ParseFaults(bad, back)) << bad;
+}
+
 TEST(HexTitle, EncodesLowerCaseAndDecodesEitherCase)
 {
     EXPECT_EQ(EncodeHexTitle("AB"), "4142");
