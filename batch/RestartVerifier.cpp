@@ -176,20 +176,20 @@ void RestartVerifier::step(RestartWatch& watch, std::stop_token stop)
         if (stop.stop_requested())
             return; // a read cut short by the closing proves nothing
         if (verdict) {
-            finish(watch, *verdict);
+            finish(watch, *verdict, stop);
             return;
         }
     }
     if (watch.kind == CommandKind::Reboot) {
         watch.wentAway = watch.wentAway || watch.sessionLost.load();
         if (watch.wentAway && watch.sessionBack.load()) {
-            finish(watch, ReadBackVerdict::verified());
+            finish(watch, ReadBackVerdict::verified(), stop);
             return;
         }
     }
     const uint32_t now = vx::platform::GetTickCount();
     if (Reached(now, watch.deadline)) {
-        finish(watch, ReadBackVerdict::unanswered());
+        finish(watch, ReadBackVerdict::unanswered(), stop);
         return;
     }
     if (!watch.probe && Reached(now, watch.nextProbe) && m_probesInFlight < RestartProbesInFlight)
@@ -234,7 +234,7 @@ std::optional<ReadBackVerdict> RestartVerifier::afterProbe(RestartWatch& watch, 
     return std::nullopt;
 }
 
-void RestartVerifier::closeProbe(RestartWatch& watch)
+void RestartVerifier::closeProbe(RestartWatch& watch, std::stop_token stop)
 {
     const vx::access::LoginRequestPtr probe = std::move(watch.probe);
     if (!probe)
@@ -242,16 +242,16 @@ void RestartVerifier::closeProbe(RestartWatch& watch)
     vx::access::LoginService& logins = m_access.logins();
     logins.cancel(probe);
     // A login that settled as the cancel came (on another thread) keeps its session: close it.
-    logins.wait(probe, vx::access::LoginService::Until::Settled, ProbeSettleWaitMs);
+    logins.wait(probe, vx::access::LoginService::Until::Settled, ProbeSettleWaitMs, stop);
     if (probe->outcome.load() == LoginRequest::LoggedIn && probe->handle.load() > 0)
         IP_NET_DVR_Logout(probe->handle.load());
     if (m_probesInFlight > 0)
         --m_probesInFlight;
 }
 
-void RestartVerifier::finish(RestartWatch& watch, const ReadBackVerdict& verdict)
+void RestartVerifier::finish(RestartWatch& watch, const ReadBackVerdict& verdict, std::stop_token stop)
 {
-    closeProbe(watch);
+    closeProbe(watch, stop);
     watch.finished = true;
     const uint32_t success = SuccessTextOf(watch.kind);
     if (!verdict.isVerified() && ReplaceStatusText(*watch.device, vx::res::LoadText(success).toStdU16String(),

@@ -83,8 +83,8 @@ private:
     // The settled probe's verdict, when it decides one.
     std::optional<ReadBackVerdict> afterProbe(RestartWatch& watch, std::stop_token stop);
     // Ends the watch's probe, closing its session if it has one.
-    void closeProbe(RestartWatch& watch);
-    void finish(RestartWatch& watch, const ReadBackVerdict& verdict);
+    void closeProbe(RestartWatch& watch, std::stop_token stop = {});
+    void finish(RestartWatch& watch, const ReadBackVerdict& verdict, std::stop_token stop);
 
     vx::access::DeviceAccess& m_access;
     mutable std::mutex m_lock;
