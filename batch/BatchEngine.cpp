@@ -16,6 +16,8 @@
 
 #include <QCoreApplication>
 
+#include <optional>
+
 namespace vx::batch {
 
 struct BatchEngine::Command {
@@ -68,6 +70,7 @@ BatchEngine::BatchEngine(vx::access::DeviceAccess& access, vx::discovery::Device
     : m_access(access)
     , m_table(table)
     , m_lists(lists)
+    , m_verifier(access)
     , m_worker("command worker",
                [this](const vx::platform::ThreadMessage& message, std::stop_token stop) { run(message, stop); })
 {
@@ -97,12 +100,17 @@ bool BatchEngine::onSettingReply(int handle, int flag, bool refused)
 
 BatchEngine::~BatchEngine() { stop(); }
 
-void BatchEngine::start() { m_worker.start(); }
+void BatchEngine::start()
+{
+    m_worker.start();
+    m_verifier.start();
+}
 
 void BatchEngine::stop()
 {
     m_uploadTimer.stop();
     m_worker.stop();
+    m_verifier.stop();
 }
 
 bool BatchEngine::post(uint32_t code, const std::string& uploadPath, bool uploadAudio)
@@ -235,7 +243,16 @@ void BatchEngine::run(const vx::platform::ThreadMessage& message, std::stop_toke
     const std::shared_ptr<const Command> command = message.object<const Command>();
     if (!command)
         return;
-    const MaintenanceContext context{m_access, m_lists, stop, *command->outcomes};
+    const vx::access::CommandKind kind = KindOf(message.code);
+    const bool readBack = m_access.readBackOn();
+    // The restarting commands' accepted cameras, verified after the command's end.
+    const bool restarting = kind == vx::access::CommandKind::Reboot || kind == vx::access::CommandKind::SimpleRestore ||
+                            kind == vx::access::CommandKind::FullRestore;
+    std::optional<RestartHandOver> restarts;
+    if (readBack && restarting)
+        restarts.emplace(m_verifier, kind);
+    const MaintenanceContext context{m_access, m_lists, stop, *command->outcomes, readBack,
+                                     restarts ? &*restarts : nullptr};
     CommandCounts counts;
     int notification = 0;
     switch (message.code) {
@@ -277,6 +294,8 @@ void BatchEngine::run(const vx::platform::ThreadMessage& message, std::stop_toke
         return;
     // The outcomes first: the counts' notification gives the controls back.
     vx::access::PostCommandEnded(m_access.port(), *command->outcomes);
+    if (restarts)
+        restarts->begin(*command->outcomes);
     if (QObject* target = m_access.port().eventTarget())
         vx::access::PostWindowEvent(target, new vx::access::CountsNotification(notification, counts.successes,
                                                                                counts.failures));

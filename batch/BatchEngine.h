@@ -8,7 +8,9 @@
 // Every command holds the controls while it runs (the time synchronisation too: a press of
 // another command, or of the same one, while one runs is ignored), so no command overwrites
 // another's row results. Each command announces its end with every ticked device's outcome
-// (access::CommandEndedEvent) before its notification gives the controls back.
+// (access::CommandEndedEvent) before its notification gives the controls back. With read-back,
+// the cameras a reboot or restore left pending are proven afterwards by the restart verifier,
+// whose thread the engine owns: no command waits for it, and stop() ends it.
 //
 // Threads: button handlers and commandFinished() on the UI thread; commands on the worker.
 
@@ -16,6 +18,7 @@
 #include "access/DeviceList.h"
 #include "batch/DeviceSettings.h"
 #include "batch/MaintenanceCommands.h"
+#include "batch/RestartVerifier.h"
 #include "platform/MessageThread.h"
 
 #include <QString>
@@ -48,7 +51,8 @@ public:
     BatchEngine& operator=(const BatchEngine&) = delete;
 
     void start();
-    // Stops the worker (a running command ends at its next wait) and joins it.
+    // Stops the worker (a running command ends at its next wait) and the restart verifier
+    // (verifications still waiting end without an outcome), and joins them.
     void stop();
 
     // Buttons "重启设备", "完全恢复", "同步时间", "简单恢复".
@@ -78,6 +82,8 @@ public:
 
     // Commands posted and not yet finished that hold the controls (UI thread).
     int lockingCommands() const { return m_lockingCommands; }
+    // Cameras whose restart is still being verified.
+    size_t pendingVerifications() const { return m_verifier.pendingCount(); }
 
 private:
     struct Command;
@@ -99,6 +105,7 @@ private:
     std::shared_ptr<UploadRun> m_upload;
     std::shared_ptr<vx::access::OutcomeLedger> m_uploadOutcomes;
     QTimer m_uploadTimer;
+    RestartVerifier m_verifier;
     vx::platform::MessageThread m_worker;
 };
 

@@ -4,6 +4,9 @@
 #include "access/DeviceAccess.h"
 #include "access/RowUpdatePoster.h"
 #include "batch/BatchWaitLists.h"
+#include "batch/ClockReadBack.h"
+#include "batch/ReadBackVerdict.h"
+#include "batch/RestartVerifier.h"
 #include "batch/TimeDocument.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
@@ -13,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace vx::batch {
@@ -62,17 +66,40 @@ void Step(const MaintenanceContext& context, const DevicePtr& device, std::strin
     vx::access::PostCommandStep(context.access.port(), context.outcomes.kind(), device, step, state);
 }
 
-// One row's outcome: its text, one count and the device's outcome (a failure at `step`).
+// One row's outcome: its text, one count and the device's outcome (a failure at `step`). A
+// success of a command that restarts cameras with read-back is left pending: the restart
+// verifier proves it once the camera is back.
 void Report(const MaintenanceContext& context, const DevicePtr& device, bool success, uint32_t successText,
             uint32_t failureText, CommandCounts& counts, std::string_view step, std::optional<int> answer = {})
 {
     Step(context, device, step, vx::access::StepState::Done);
     ++(success ? counts.successes : counts.failures);
-    if (success)
+    if (success && context.restarts)
+        context.outcomes.pendingVerification(device);
+    else if (success)
         context.outcomes.succeed(device);
     else
         context.outcomes.fail(device, step, answer);
     context.access.rows().reportStatus(device, LoadText(success ? successText : failureText));
+}
+
+// One row's outcome after its accepted change was read back: verified (the success text), or a
+// failure at "verify" naming what differs.
+void ReportVerdict(const MaintenanceContext& context, const DevicePtr& device, const ReadBackVerdict& verdict,
+                   uint32_t successText, CommandCounts& counts, std::string_view step)
+{
+    Step(context, device, step, vx::access::StepState::Done);
+    Step(context, device, vx::access::steps::Verify, vx::access::StepState::Done);
+    ++(verdict.isVerified() ? counts.successes : counts.failures);
+    RecordVerdict(context.outcomes, device, verdict);
+    context.access.rows().reportStatus(device, VerdictText(verdict, successText));
+}
+
+// Before a restarting request leaves: the verifier watches the camera from now on.
+void ArmRestart(const MaintenanceContext& context, const DevicePtr& device)
+{
+    if (context.restarts)
+        context.restarts->arm(device);
 }
 
 // A device the login step could not reach: its row keeps the login's text.
@@ -155,6 +182,10 @@ CommandCounts RunTimeSync(const MaintenanceContext& context, const std::vector<D
         for (const DevicePtr& device : devices)
             waiting.append(device);
     }
+    // The clocks are read back while the command waits for the answers.
+    std::optional<ClockReadBacks> reads;
+    if (context.readBack)
+        reads.emplace(context.access.readBacks(), context.stop);
     for (const DevicePtr& device : devices) {
         if (context.stop.stop_requested())
             return counts;
@@ -163,7 +194,8 @@ CommandCounts RunTimeSync(const MaintenanceContext& context, const std::vector<D
             context.access.rows().postCellText(device, vx::access::StatusColumn, LoadText(ids::NvrUnsupported));
             continue;
         }
-        const std::string document = TimeDocumentNow();
+        const std::tm localTime = LocalTimeNow();
+        const std::string document = TimeDocument(localTime);
         if (!LoggedIn(*device)) {
             device->timeSyncResult.store(WaitOutcome::Failed);
             SkipWithoutSession(context, device);
@@ -171,22 +203,34 @@ CommandCounts RunTimeSync(const MaintenanceContext& context, const std::vector<D
         }
         device->timeSyncResult.store(WaitOutcome::Pending);
         Step(context, device, steps::ClockSet, vx::access::StepState::Started);
+        const SentClock clock{CivilSeconds(localTime), vx::platform::GetTickCount()};
         if (const int sent = IP_NET_DVR_SystemControl(device->sessionHandle.load(), CommandClockSet, 0, document.c_str());
             sent != 0) {
             device->timeSyncResult.store(WaitOutcome::Failed);
             context.outcomes.fail(device, steps::ClockSet, sent);
-        } else {
-            waiting.append(device);
+            continue;
         }
+        waiting.append(device);
+        if (reads)
+            reads->add(device, clock);
     }
     if (!vx::platform::Sleep(TimeSyncFirstPauseMs, context.stop) ||
         !WaitFor([&] { return AllAnswered(waiting, &DeviceRecord::timeSyncResult); }, TimeSyncAnswerWaitMs,
                  AnswerPollMs, context.stop))
         return counts;
-    for (const DevicePtr& device : devices)
-        if (!IsRecorder(*device))
-            Report(context, device, device->timeSyncResult == WaitOutcome::Done, ids::TimeSyncSucceeded,
+    if (reads)
+        reads->finish();
+    for (const DevicePtr& device : devices) {
+        if (IsRecorder(*device))
+            continue;
+        // With read-back a clock counts only once read back; one whose answer came after the
+        // wait was not read and fails as unanswered, as without read-back.
+        if (const std::optional<ReadBackVerdict> verdict = reads ? reads->verdict(device) : std::nullopt)
+            ReportVerdict(context, device, *verdict, ids::TimeSyncSucceeded, counts, steps::ClockSet);
+        else
+            Report(context, device, !reads && device->timeSyncResult == WaitOutcome::Done, ids::TimeSyncSucceeded,
                    ids::TimeSyncFailed, counts, steps::ClockSet, WaitAnswer(device->timeSyncResult.load()));
+    }
     vx::platform::Sleep(TimeSyncLastPauseMs, context.stop);
     return counts;
 }
@@ -204,6 +248,7 @@ CommandCounts RunReboot(const MaintenanceContext& context, const std::vector<Dev
             continue;
         }
         Step(context, device, steps::Reboot, vx::access::StepState::Started);
+        ArmRestart(context, device);
         const int rebooted = IP_NET_DVR_RebootDVR(device->sessionHandle.load());
         Report(context, device, rebooted == 0, ids::RebootSucceeded, ids::RebootFailed, counts, steps::Reboot,
                rebooted == 0 ? std::nullopt : std::optional<int>(rebooted));
@@ -233,6 +278,7 @@ CommandCounts RunSimpleRestore(const MaintenanceContext& context, const std::vec
         }
         context.access.rows().reportStatus(device, LoadText(ids::Restoring));
         Step(context, device, steps::Restore, vx::access::StepState::Started);
+        ArmRestart(context, device);
         // The camera's answer decides; the call's own result does not.
         IP_NET_DVR_SystemControl(device->sessionHandle.load(), CommandSimpleRestore, 0, nullptr);
     }
@@ -269,6 +315,7 @@ CommandCounts RunFullRestore(const MaintenanceContext& context, const std::vecto
         context.access.rows().reportStatus(device, LoadText(ids::Restoring));
         Step(context, device, steps::Restore, vx::access::StepState::Started);
         const int handle = device->sessionHandle.load();
+        ArmRestart(context, device);
         if (const int restored = IP_NET_DVR_RestoreConfig(handle); restored != 0) {
             device->restoreState.store(WaitOutcome::Failed);
             context.outcomes.fail(device, steps::Restore, restored);

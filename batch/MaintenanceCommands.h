@@ -5,6 +5,11 @@
 // reply callback writes into the records, shows each row's outcome and returns the counts;
 // the engine posts the notification. A stop request (closing) ends a command early, without
 // outcomes.
+//
+// Read-back (DeviceAccess::readBackOn() when the command started): the time synchronisation
+// reads each accepted clock back while it waits (ClockReadBack.h) and reports the verdict; the
+// reboot and the restores leave each accepted camera pending and hand it to the restart
+// verifier (RestartVerifier.h). Without read-back every command runs as it always has.
 
 #include "access/CommandOutcome.h"
 #include "device/DeviceRecord.h"
@@ -20,6 +25,7 @@ class DeviceAccess;
 namespace vx::batch {
 
 class BatchWaitLists;
+class RestartHandOver;
 
 struct CommandCounts {
     int successes = 0;
@@ -32,6 +38,11 @@ struct MaintenanceContext {
     std::stop_token stop;
     // Every device's outcome, beside the texts and counts the window shows.
     vx::access::OutcomeLedger& outcomes;
+    // Whether accepted changes are read back.
+    bool readBack = false;
+    // With read-back, for the commands that restart cameras: where each camera is armed before
+    // its request leaves; an accepted camera's outcome is then left pending for the verifier.
+    RestartHandOver* restarts = nullptr;
 };
 
 // Step names of the maintenance commands' outcomes.

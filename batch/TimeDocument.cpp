@@ -12,12 +12,14 @@ std::string TimeDocument(const std::tm& t)
     return text;
 }
 
-std::string TimeDocumentNow()
+std::tm LocalTimeNow()
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return TimeDocument(local);
+    return local;
 }
+
+std::string TimeDocumentNow() { return TimeDocument(LocalTimeNow()); }
 
 } // namespace vx::batch

@@ -9,6 +9,8 @@
 namespace vx::batch {
 
 std::string TimeDocument(const std::tm& localTime);
+// The PC's local time now.
+std::tm LocalTimeNow();
 // From the PC's local time now.
 std::string TimeDocumentNow();
 

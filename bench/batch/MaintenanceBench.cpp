@@ -1,12 +1,16 @@
 // The maintenance commands over 250 cameras of the camsim daemon (a separate process, so that
 // the CPU time measured is the tool's own), on the headless core, one after another:
-// time synchronisation (with the logins it starts with), simple restore, reboot, full restore.
+// time synchronisation (with the logins it starts with), the time synchronisation again over
+// the sessions the logins left, without and with the read-back of the clocks, simple restore,
+// reboot, full restore.
 //
 // Figures, each with its goal, per command:
 //   - the time from the click to the command's notification, as a ratio to the waits the
 //     commands prescribe for that many cameras (printed as a sum of their parts): the logins
 //     300 ms apart, the fixed pauses, one poll of each bounded wait the cameras answer within;
-//   - the tool's CPU time per camera (the whole process: worker, SDK I/O, callbacks, UI).
+//   - the tool's CPU time per camera (the whole process: worker, SDK I/O, callbacks, UI);
+//   - the time synchronisation with read-back against the one without (the reads run while
+//     the command waits, so it may only get longer by the reads of the last answers).
 // Time runs scaled (VEXMUND_BENCH_SCALE, default 0.25) in the tool and in the daemon alike;
 // nominal time = wall time / scale. Exit status: 0 when the figures could be taken (goals met
 // or not), 1 when they could not.
@@ -31,6 +35,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -42,6 +47,7 @@ using namespace vx::batch;
 constexpr int Cameras = 250;
 constexpr double RatioGoal = 1.05;
 constexpr double CpuPerCameraGoalMs = 5.0;
+constexpr double ReadBackRatioGoal = 1.05;
 constexpr uint32_t CameraRebootMs = 2000;
 
 std::string WriteFleet()
@@ -62,6 +68,7 @@ struct Command {
     std::function<void(BatchEngine&)> click;
     double prescribedMs;
     const char* parts;
+    bool readBack = true;
 };
 
 // Waits (event loop running) until every row's session answers a request again: the cameras
@@ -81,7 +88,8 @@ bool SessionsBack(vx::discovery::DeviceTable& table, double scale)
     return true;
 }
 
-bool RunCommand(vx::bench::BatchBenchCore& lab, const Command& command, double scale)
+// The nominal time the command took, or a negative value when it did not finish.
+double RunCommand(vx::bench::BatchBenchCore& lab, const Command& command, double scale)
 {
     QEventLoop loop;
     bool notified = false;
@@ -97,6 +105,7 @@ bool RunCommand(vx::bench::BatchBenchCore& lab, const Command& command, double s
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     limit.start(static_cast<int>(command.prescribedMs * scale * 3 + 60000));
 
+    lab.core->access().setReadBack(command.readBack);
     const double cpuStart = vx::bench::ProcessCpuSeconds();
     const auto start = Clock::now();
     command.click(lab.core->batch());
@@ -108,13 +117,18 @@ bool RunCommand(vx::bench::BatchBenchCore& lab, const Command& command, double s
                 command.name, Cameras, notified ? "finished" : "DID NOT FINISH", wallMs / 1000, nominalMs,
                 command.prescribedMs, command.parts, lab.port.recordedPrompts.messages.size());
     if (!notified)
-        return false;
+        return -1;
+    // Every command holds the controls until its notification has been handled on this thread
+    // (FinishCommand is posted): a click before that would be ignored.
+    const auto controlsLimit = Clock::now() + std::chrono::seconds(30);
+    while (!lab.port.commandControlsEnabled && Clock::now() < controlsLimit)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     std::string what = std::string("  ") + command.name + " time / prescribed waits";
     vx::bench::ReportFigure(what.c_str(), nominalMs / command.prescribedMs, "", vx::bench::Goal::AtMost, RatioGoal);
     what = std::string("  ") + command.name + " tool CPU per camera";
     vx::bench::ReportFigure(what.c_str(), cpu * 1000 / Cameras, " ms", vx::bench::Goal::AtMost, CpuPerCameraGoalMs);
     lab.port.recordedPrompts.messages.clear();
-    return true;
+    return nominalMs;
 }
 
 bool RunOnLab(double scale)
@@ -131,6 +145,10 @@ bool RunOnLab(double scale)
             const Command commands[] = {
                 {"time synchronisation", MsgTimeSyncFinished, [](BatchEngine& b) { b.SyncTime(); },
                  logins + TimeSyncFirstPauseMs + TimeSyncLastPauseMs, "250 logins x 300 + 2000 + 2000"},
+                {"time synchronisation without read-back", MsgTimeSyncFinished, [](BatchEngine& b) { b.SyncTime(); },
+                 TimeSyncFirstPauseMs + TimeSyncLastPauseMs, "2000 + 2000", false},
+                {"time synchronisation with read-back", MsgTimeSyncFinished, [](BatchEngine& b) { b.SyncTime(); },
+                 TimeSyncFirstPauseMs + TimeSyncLastPauseMs, "2000 + 2000", true},
                 {"simple restore", MsgRestoreFinished, [](BatchEngine& b) { b.SimpleRestore(); },
                  AnswerPollMs + SimpleRestoreRestartMs, "one 1000 ms poll + 20000"},
                 {"reboot", MsgRebootFinished, [](BatchEngine& b) { b.RebootDevices(); }, RebootLastPauseMs, "2000"},
@@ -139,17 +157,24 @@ bool RunOnLab(double scale)
                  "10000 + 1000 + one 1500 ms search pass + 1500"},
             };
             ran = true;
-            for (const Command& command : commands) {
+            double tookMs[std::size(commands)] = {};
+            for (size_t i = 0; i < std::size(commands); ++i) {
                 if (!SessionsBack(lab.core->table(), scale)) {
-                    std::printf("the sessions did not come back before the %s\n", command.name);
+                    std::printf("the sessions did not come back before the %s\n", commands[i].name);
                     ran = false;
                     break;
                 }
-                if (!RunCommand(lab, command, scale)) {
+                tookMs[i] = RunCommand(lab, commands[i], scale);
+                if (tookMs[i] < 0) {
                     ran = false;
                     break;
                 }
             }
+            // The second and third: the same command over the sessions the first one's logins
+            // left, without and with the read-back.
+            if (ran)
+                vx::bench::ReportFigure("  time synchronisation with read-back / without", tookMs[2] / tookMs[1], "",
+                                        vx::bench::Goal::AtMost, ReadBackRatioGoal);
         }
     }
     return ran;

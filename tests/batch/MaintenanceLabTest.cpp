@@ -1,51 +1,20 @@
 // The maintenance commands against the in-process simulator: the ticked devices, the requests
 // each camera received, the row texts, the summaries and the controls.
 
-#include "batch/BatchEngine.h"
-#include "batch/BatchEvents.h"
+#include "MaintenanceLab.h"
+
 #include "batch/BatchSummary.h"
 #include "batch/TimeDocument.h"
 #include "platform/Clock.h"
-#include "resources/StringIds.h"
-#include "resources/StringTables.h"
 #include "sdk/netsdk/NetSdk.h"
-#include "support/CoreLab.h"
 
 #include <QCoreApplication>
 
 namespace vx::batch {
 namespace {
 
-using vx::test::CoreLab;
 using vx::test::NumberedLabFleet;
 using vx::test::RunUntil;
-
-QString Text(uint32_t id) { return vx::res::LoadText(id); }
-
-class MaintenanceLabTest : public CoreLab {
-protected:
-    void tick(const std::string& serial) { core->table().SetTicked(rowOf(serial), true); }
-    void tickAll()
-    {
-        for (int row = 0; row < core->table().RowCount(); ++row)
-            core->table().SetTicked(row, true);
-    }
-    camsim::CameraSnapshot camera(const std::string& serial)
-    {
-        camsim::CameraSnapshot snapshot;
-        EXPECT_TRUE(sim->snapshot(static_cast<size_t>(sim->findCamera(serial)), snapshot)) << serial;
-        return snapshot;
-    }
-    // Runs the event loop until the command's notification arrived and the summary (if any)
-    // was shown.
-    bool waitForNotification(int code, int wallMs = 60000)
-    {
-        return RunUntil([&] {
-            return std::find(port->notifications.begin(), port->notifications.end(), code) != port->notifications.end();
-        }, wallMs);
-    }
-    const std::vector<QString>& messages() { return port->recordedPrompts.messages; }
-};
 
 TEST(TimeDocumentTest, LocalTimeInTheFixedForm)
 {
