@@ -7,6 +7,8 @@
 //     first verification pass 4000 ms after it, 1500 ms before the controls come back;
 //   - the tool's CPU time per camera on the UI thread, where the command runs (the whole
 //     process's, with the SDK's I/O loop, is printed beside it);
+//   - the cost of the read-back: the address change and the all-network switches without it,
+//     then with it (the default);
 //   - the longest gap of the UI event loop while the command runs (a 1 ms timer notes when it
 //     fires; measured in a second run, so that the timer's own cost stays out of the CPU
 //     figure). Gaps are wall time: a pause that blocked the event loop would show as its
@@ -45,6 +47,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -70,7 +73,7 @@ std::string WriteFleet()
     out << "localhost = 10.20.0.3\n[adapter eth0]\ndescription = Bench adapter\naddress = 10.20.0.3 255.255.0.0\n";
     for (int i = 0; i < Cameras; ++i)
         out << "[camera]\nserial = ADDR" << i << "\nmac = 02:00:00:01:" << (i >> 8) << ":" << (i & 255)
-            << "\nip = 10.20." << (1 + i / 200) << "." << (10 + i % 200) << "\ngateway = 10.20.0.1\n";
+            << "\nip = 10.20." << (1 + i / 200) << "." << (10 + i % 200) << "\ngateway = 10.20.0.1\nall-network = off\n";
     return path;
 }
 
@@ -101,6 +104,20 @@ double ThreadCpuSeconds()
 
 const char* Verdict(bool met) { return met ? "met" : "missed"; }
 
+constexpr double ReadBackCostGoal = 1.05;
+constexpr int SearchPeriodMs = 1000;
+
+// The cameras the latest all-network command read back as switched.
+int VerifiedSwitches(const vx::access::HeadlessWindowPort& port)
+{
+    if (port.commandsEnded.empty())
+        return 0;
+    const auto& outcomes = port.commandsEnded.back().outcomes;
+    return static_cast<int>(std::count_if(outcomes.begin(), outcomes.end(), [](const vx::access::CommandOutcome& o) {
+        return o.verification == vx::access::Verification::Verified;
+    }));
+}
+
 struct Measure {
     bool ended = false;
     int succeeded = 0;
@@ -119,7 +136,8 @@ double PrescribedMs()
 
 // One "执行修改" over every row, to the controls coming back. With `probe` a 1 ms timer notes
 // the longest time between two of its firings.
-Measure RunCommand(vx::core::ToolCore& core, vx::access::HeadlessWindowPort& port, double scale, bool withProbe)
+Measure RunCommand(vx::core::ToolCore& core, vx::access::HeadlessWindowPort& port, double scale, bool withProbe,
+                   const std::function<void()>& click = {})
 {
     Measure m;
     QEventLoop loop;
@@ -151,7 +169,10 @@ Measure RunCommand(vx::core::ToolCore& core, vx::access::HeadlessWindowPort& por
     last = start;
     if (withProbe)
         probe.start(1);
-    core.addressAssignment().ChangeAddresses();
+    if (click)
+        click();
+    else
+        core.addressAssignment().ChangeAddresses();
     loop.exec();
     probe.stop();
     m.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -185,13 +206,28 @@ bool MeasureAssignments(double scale)
             std::printf("the search found %d of %d cameras\n", core.table().RowCount(), Cameras);
         } else {
             vx::settings::AddressAssignSettings& assign = core.settingsFile().settings().assign;
-            // First run, automatic mode (10.20.0.4 up): time and CPU, nothing else on the UI thread.
+            // First run, automatic mode (10.20.0.4 up), without the read-back: the plain timing.
+            core.access().setReadBack(false);
             SetMode(assign, 0, "", "", "");
-            const Measure clean = RunCommand(core, port, scale, false);
-            // Second run, start-address mode on another subnet (10.21.0.4 up): the event-loop gaps.
+            const Measure plain = RunCommand(core, port, scale, false);
+            core.access().setReadBack(true);
+            // Second run, start-address mode on another subnet (10.21.0.4 up), with the read-back
+            // (the default): time and CPU, nothing else on the UI thread.
             SetMode(assign, 1, "10.21.0.4", "255.255.0.0", "10.21.0.1");
+            const Measure clean = plain.ended ? RunCommand(core, port, scale, false) : Measure{};
+            // Third run, on to a third subnet (10.22.0.4 up): the event-loop gaps.
+            SetMode(assign, 1, "10.22.0.4", "255.255.0.0", "10.22.0.1");
             const Measure probed = clean.ended ? RunCommand(core, port, scale, true) : Measure{};
-            core.addressAssignment().stop();
+            // The all-network switches: on without the read-back, off with it.
+            AddressAssignment& addresses = core.addressAssignment();
+            core.access().setReadBack(false);
+            const Measure switchPlain =
+                probed.ended ? RunCommand(core, port, scale, false, [&] { addresses.SetAllNetwork(true); }) : Measure{};
+            core.access().setReadBack(true);
+            const Measure switchRead = switchPlain.ended
+                                           ? RunCommand(core, port, scale, false, [&] { addresses.SetAllNetwork(false); })
+                                           : Measure{};
+            addresses.stop();
 
             const double prescribedMs = PrescribedMs();
             const double nominalMs = clean.wallMs / scale;
@@ -216,7 +252,16 @@ bool MeasureAssignments(double scale)
                         "(goal < %.0f): %s\n",
                         probed.longestGapMs, probed.gapAtWallMs / scale, GapGoalMs,
                         Verdict(probed.ended && probed.longestGapMs < GapGoalMs));
-            ran = clean.ended && probed.ended;
+            const double cost = clean.wallMs / plain.wallMs;
+            std::printf("  read-back cost: with it %.2f s, without %.2f s wall: ratio %.3f (goal <= %.2f): %s\n",
+                        clean.wallMs / 1000, plain.wallMs / 1000, cost, ReadBackCostGoal,
+                        Verdict(cost <= ReadBackCostGoal));
+            const double switchExtraMs = (switchRead.wallMs - switchPlain.wallMs) / scale;
+            std::printf("  all-network switches: %.0f ms nominal without the read-back, %.0f ms with it (%d of %d "
+                        "verified): %.0f ms more (goal <= one search period, %d ms): %s\n",
+                        switchPlain.wallMs / scale, switchRead.wallMs / scale, VerifiedSwitches(port), Cameras,
+                        switchExtraMs, SearchPeriodMs, Verdict(switchRead.ended && switchExtraMs <= SearchPeriodMs));
+            ran = clean.ended && probed.ended && switchRead.ended;
         }
     }
     return ran;
