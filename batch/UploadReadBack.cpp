@@ -93,8 +93,10 @@ void ReadBackUploads(vx::access::DeviceAccess& access, UploadRun& run, uint32_t 
             read[i] = true;
             const vx::access::ReadAnswer answer =
                 access.readBacks().read(device->sessionHandle.load(), code, vx::access::ReadBackWaitMs, stop);
-            std::optional<std::string> difference =
-                answer.usable() ? StoredFileDifference(answer.text, *sent) : std::optional<std::string>(std::string());
+            // A refusal is the camera's word that it holds no such file.
+            std::optional<std::string> difference = answer.usable()  ? StoredFileDifference(answer.text, *sent)
+                                                     : answer.refused ? std::optional<std::string>("StoredFile")
+                                                                      : std::optional<std::string>(std::string());
             // The text first: the UI thread reads it only after it has seen the verification.
             if (difference)
                 run.differing[i] = *difference;

@@ -20,6 +20,9 @@
 #include "access/BatchLogin.h"
 #include "batch/BatchEngine.h"
 #include "batch/BatchEvents.h"
+#include "batch/DeviceSettings.h"
+#include "config/ConfigTransport.h"
+#include "platform/CodePage.h"
 #include "bench/batch/BatchBenchLab.h"
 #include "platform/Clock.h"
 #include "platform/NetGuard.h"
@@ -60,6 +63,14 @@ std::string WriteFleet()
             << "\nip = 10.30." << (1 + i / 200) << "." << (10 + i % 200) << "\ngateway = 10.30.0.1\nreboot-ms = "
             << CameraRebootMs << "\n";
     return path;
+}
+
+// The settings block with the custom version text the device-setting runs send.
+const vx::settings::ConfigSettings& ProductNameBlock(vx::bench::BatchBenchCore& lab)
+{
+    vx::settings::ConfigSettings& block = lab.core->settingsFile().settings();
+    vx::platform::CopyToField(block.productName, "VX-BENCH");
+    return block;
 }
 
 struct Command {
@@ -149,6 +160,15 @@ bool RunOnLab(double scale)
                  TimeSyncFirstPauseMs + TimeSyncLastPauseMs, "2000 + 2000", false},
                 {"time synchronisation with read-back", MsgTimeSyncFinished, [](BatchEngine& b) { b.SyncTime(); },
                  TimeSyncFirstPauseMs + TimeSyncLastPauseMs, "2000 + 2000", true},
+                // A device setting, one camera after another: label pause, one reply poll, pause.
+                {"custom version text without read-back", MsgDeviceSettingFinished,
+                 [&lab](BatchEngine& b) { b.ApplySettingToTicked(DeviceSetting::ProductName, ProductNameBlock(lab)); },
+                 Cameras * (2.0 * vx::config::LabelPauseMs + vx::config::ReplyPollMs), "250 x (1000 + 1000 + 1000)",
+                 false},
+                {"custom version text with read-back", MsgDeviceSettingFinished,
+                 [&lab](BatchEngine& b) { b.ApplySettingToTicked(DeviceSetting::ProductName, ProductNameBlock(lab)); },
+                 Cameras * (2.0 * vx::config::LabelPauseMs + vx::config::ReplyPollMs), "250 x (1000 + 1000 + 1000)",
+                 true},
                 {"simple restore", MsgRestoreFinished, [](BatchEngine& b) { b.SimpleRestore(); },
                  AnswerPollMs + SimpleRestoreRestartMs, "one 1000 ms poll + 20000"},
                 {"reboot", MsgRebootFinished, [](BatchEngine& b) { b.RebootDevices(); }, RebootLastPauseMs, "2000"},
@@ -172,9 +192,12 @@ bool RunOnLab(double scale)
             }
             // The second and third: the same command over the sessions the first one's logins
             // left, without and with the read-back.
-            if (ran)
+            if (ran) {
                 vx::bench::ReportFigure("  time synchronisation with read-back / without", tookMs[2] / tookMs[1], "",
                                         vx::bench::Goal::AtMost, ReadBackRatioGoal);
+                vx::bench::ReportFigure("  custom version text with read-back / without", tookMs[4] / tookMs[3], "",
+                                        vx::bench::Goal::AtMost, ReadBackRatioGoal);
+            }
         }
     }
     return ran;

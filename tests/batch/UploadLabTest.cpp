@@ -8,6 +8,7 @@
 #include "batch/FileUpload.h"
 #include "batch/UploadReadBack.h"
 #include "access/ReadBack.h"
+#include "access/ReadBackText.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 #include "support/CoreLab.h"
@@ -192,25 +193,34 @@ TEST_F(UploadLabTest, Mp3IsConvertedAndEveryCameraStoresThePcmBytes)
 // its size and CRC-32 compared: the outcome is verified and the camera saw the read.
 TEST_F(UploadLabTest, AStoredFileIsReadBackAndVerified)
 {
-    startUploadLab(NumberedLabFleet(2));
+    camsim::FleetSpec fleet = NumberedLabFleet(3);
+    ASSERT_TRUE(camsim::ParseFaults("ignore-writes", fleet.cameras[2].faults)); // confirms, stores nothing
+    startUploadLab(std::move(fleet));
     tickAll();
     const QByteArray bytes("<Config><Item Name=\"a\" /></Config>\n");
     uploadAndWait(writeFile(QStringLiteral("camera.xml"), bytes), false);
     ASSERT_FALSE(port->commandsEnded.empty());
     const auto& ended = port->commandsEnded.back();
     ASSERT_EQ(ended.kind, vx::access::CommandKind::Upload);
-    ASSERT_EQ(ended.outcomes.size(), 2u);
+    ASSERT_EQ(ended.outcomes.size(), 3u);
     for (const vx::access::CommandOutcome& outcome : ended.outcomes) {
-        EXPECT_TRUE(outcome.succeeded());
-        EXPECT_EQ(outcome.verification, vx::access::Verification::Verified);
-    }
-    for (const char* serial : {"SN0001", "SN0002"}) {
+        const std::string serial = RecordText(*outcome.device, outcome.device->serialNumber);
         const camsim::CameraSnapshot cam = camera(serial);
-        ASSERT_TRUE(cam.configFile.has_value()) << serial;
-        EXPECT_EQ(cam.configFile->bytes.size(), static_cast<size_t>(bytes.size()));
         EXPECT_TRUE(std::any_of(cam.documents.begin(), cam.documents.end(), [](const camsim::ReceivedDocument& d) {
             return d.code == vx::access::ReadStoredConfigFile;
         })) << serial;
+        if (serial == "SN0003") {
+            EXPECT_FALSE(cam.configFile.has_value());
+            EXPECT_EQ(outcome.result, vx::access::OutcomeResult::Failed);
+            EXPECT_EQ(outcome.verification, vx::access::Verification::Differs);
+            EXPECT_EQ(outcome.differing, "StoredFile");
+            EXPECT_EQ(cell(serial, vx::access::StatusColumn), vx::access::ReadBackFailureText("StoredFile"));
+            continue;
+        }
+        EXPECT_TRUE(outcome.succeeded()) << serial;
+        EXPECT_EQ(outcome.verification, vx::access::Verification::Verified) << serial;
+        ASSERT_TRUE(cam.configFile.has_value()) << serial;
+        EXPECT_EQ(cam.configFile->bytes.size(), static_cast<size_t>(bytes.size()));
     }
 }
 
