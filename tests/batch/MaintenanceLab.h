@@ -19,17 +19,6 @@ inline QString Text(uint32_t id) { return vx::res::LoadText(id); }
 class MaintenanceLabTest : public vx::test::CoreLab {
 protected:
     void tick(const std::string& serial) { core->table().SetTicked(rowOf(serial), true); }
-    void tickAll()
-    {
-        for (int row = 0; row < core->table().RowCount(); ++row)
-            core->table().SetTicked(row, true);
-    }
-    camsim::CameraSnapshot camera(const std::string& serial)
-    {
-        camsim::CameraSnapshot snapshot;
-        EXPECT_TRUE(sim->snapshot(static_cast<size_t>(sim->findCamera(serial)), snapshot)) << serial;
-        return snapshot;
-    }
     // Runs the event loop until the command's notification arrived and the summary (if any)
     // was shown.
     bool waitForNotification(int code, int wallMs = 60000)

@@ -49,17 +49,6 @@ protected:
         // Every status text a row shows, in order.
         recordStatusTexts([this](const std::string& serial, const QString& text) { history[serial].push_back(text); });
     }
-    void tickAll()
-    {
-        for (int row = 0; row < core->table().RowCount(); ++row)
-            core->table().SetTicked(row, true);
-    }
-    camsim::CameraSnapshot camera(const std::string& serial)
-    {
-        camsim::CameraSnapshot snapshot;
-        EXPECT_TRUE(sim->snapshot(static_cast<size_t>(sim->findCamera(serial)), snapshot)) << serial;
-        return snapshot;
-    }
     QString file(const QString& name) const { return dir.filePath(name); }
     QString writeFile(const QString& name, const QByteArray& bytes)
     {

@@ -94,6 +94,19 @@ void CoreLab::waitForReads()
     });
 }
 
+void CoreLab::tickAll()
+{
+    for (int row = 0; row < core->table().RowCount(); ++row)
+        core->table().SetTicked(row, true);
+}
+
+camsim::CameraSnapshot CoreLab::camera(const std::string& serial) const
+{
+    camsim::CameraSnapshot snapshot;
+    EXPECT_TRUE(sim->snapshot(static_cast<size_t>(sim->findCamera(serial)), snapshot)) << serial;
+    return snapshot;
+}
+
 int CoreLab::rowOf(const std::string& serial) const
 {
     vx::discovery::DeviceTable& table = core->table();

@@ -40,6 +40,10 @@ protected:
     int rowOf(const std::string& serial) const;
     QString cell(const std::string& serial, int column) const;
     DevicePtr device(const std::string& serial) const;
+    // Ticks every row.
+    void tickAll();
+    // The simulator's view of the camera with that serial number (a failed check when none).
+    camsim::CameraSnapshot camera(const std::string& serial) const;
     // From now on every status text a row shows is also handed to `record` (serial, text), in
     // the order the rows show them.
     void recordStatusTexts(std::function<void(const std::string& serial, const QString& text)> record);
