@@ -134,7 +134,6 @@ constexpr VxStringEntry kChinese[] = {
     {ChangeSucceeded, "修改成功"},
     {ReadBackDiffers, "写入成功，回读不一致"},
     {ReadBackUnanswered, "写入成功，回读无应答"},
-    {ReadBackVerifying, "等待设备重启后回读"},
     {ChangingAddress, "正在修改IP"},
     {SetIpTitle, "设置IP"},
     {StartAddressMode, "修改IP起始地址"},

@@ -135,7 +135,6 @@ constexpr VxStringEntry kEnglish[] = {
     {ChangeSucceeded, "Changed"},
     {ReadBackDiffers, "Written, but read back different"},
     {ReadBackUnanswered, "Written, but the read-back got no answer"},
-    {ReadBackVerifying, "Waiting for the restart to read back"},
     {ChangingAddress, "Changing address"},
     {SetIpTitle, "Set IP"},
     {StartAddressMode, "Start address"},
