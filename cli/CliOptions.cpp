@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "cli/CliCommands.h"
+
 #include <algorithm>
 #include <sstream>
 #include <string_view>
@@ -7,44 +9,49 @@
 namespace vx::cli {
 namespace {
 
-std::vector<std::string> SplitList(const std::string& text, char separator)
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string Trimmed(const std::string& text)
 {
-    std::vector<std::string> items;
-    std::stringstream stream(text);
-    std::string item;
-    while (std::getline(stream, item, separator))
-        if (!item.empty())
-            items.push_back(item);
-    return items;
+    size_t first = 0, last = text.size();
+    while (first < last && IsBlank(text[first]))
+        ++first;
+    while (last > first && IsBlank(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
 }
 
-// The commands that run over cameras, with the words they take after them.
-struct StepSpec {
-    const char* name;
-    size_t words;
-    const char* needs; // said when the words are missing or wrong
-};
-
-constexpr StepSpec kSteps[] = {
-    {"set-ip", 0, ""},
-    {"all-network", 1, "on or off"},
-    {"sync-time", 0, ""},
-    {"reboot", 0, ""},
-    {"restore", 1, "simple or full"},
-    {"upgrade", 1, "a firmware file or folder"},
-    {"upload", 2, "audio or config, then the file"},
-    {"apply", 0, ""},
-    {"osd", 0, ""},
-    {"product-name", 1, "the product name"},
-    {"ageing", 1, "the ageing time in minutes"},
-};
-
-const StepSpec* FindStep(const std::string& name)
+// "A, B" holds A and B: blanks around each item are dropped. A list with an empty item
+// ("A,,B", "A,", " ") is refused: it is a slip of the hand, never a request for nothing.
+bool SplitList(const std::string& text, char separator, std::vector<std::string>& items)
 {
-    for (const StepSpec& spec : kSteps)
-        if (name == spec.name)
-            return &spec;
-    return nullptr;
+    items.clear();
+    size_t begin = 0;
+    while (true) {
+        const size_t end = text.find(separator, begin);
+        const std::string item = Trimmed(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+        if (item.empty())
+            return false;
+        items.push_back(item);
+        if (end == std::string::npos)
+            return true;
+        begin = end + 1;
+    }
+}
+
+bool SplitOptionList(const std::string& option, const std::string& text, std::vector<std::string>& items,
+                     std::string& error)
+{
+    if (SplitList(text, ',', items))
+        return true;
+    error = option + " \"" + text + "\" has an empty item";
+    return false;
+}
+
+const CommandSpec* FindStep(const std::string& name)
+{
+    const CommandSpec* spec = FindCommand(name);
+    return spec && spec->step() ? spec : nullptr;
 }
 
 bool AllDigits(const std::string& text)
@@ -69,14 +76,15 @@ bool ValidWords(const Step& step)
 // A step from its command and the words after it.
 bool MakeStep(const std::string& command, const std::vector<std::string>& words, Step& step, std::string& error)
 {
-    const StepSpec* spec = FindStep(command);
+    const CommandSpec* spec = FindStep(command);
     if (!spec) {
         error = "unknown command: " + command;
         return false;
     }
     step = Step{command, {}, {}, {}};
     if (words.size() > spec->words) {
-        error = command + " takes no " + words[spec->words];
+        const std::string& extra = words[spec->words];
+        error = extra.size() > 1 && extra[0] == '-' ? "unknown option: " + extra : command + " takes no " + extra;
         return false;
     }
     if (spec->words >= 1 && !words.empty())
@@ -128,7 +136,11 @@ bool ParseChainItem(const std::string& item, Step& step, std::string& error)
             words.push_back(rest.substr(second + 1));
     }
     if (command == "apply") {
-        step = Step{command, {}, {}, words.empty() ? std::vector<std::string>{} : SplitList(words[0], '+')};
+        step = Step{command, {}, {}, {}};
+        if (!words.empty() && !SplitList(words[0], '+', step.sections)) {
+            error = "\"" + item + "\" has an empty section";
+            return false;
+        }
         return true;
     }
     if (IsCameraFree(command)) {
@@ -138,28 +150,39 @@ bool ParseChainItem(const std::string& item, Step& step, std::string& error)
     return MakeStep(command, words, step, error);
 }
 
-const char* CliUsage()
-{
-    return "usage: vexmund-cli COMMAND [ARGUMENTS] [SELECTION] [OPTIONS]\n"
-           "       vexmund-cli --watch --chain STEP,STEP... [OPTIONS]\n"
-           "commands: scan | set-ip | all-network on|off | sync-time | reboot | restore simple|full\n"
-           "          upgrade FILE|DIR | upload audio|config FILE | apply [--sections LIST]\n"
-           "          osd | product-name TEXT | ageing MINUTES\n"
-           "          qr CLOUDID --out IMAGE | qr --serial S --out IMAGE | label --serial S --pdf OUT\n"
-           "selection: --all | --serial S1,S2 | --ip A1,A2   (conflicting addresses are left out)\n"
-           "chain steps: set-ip, upgrade:FILE, upload:audio:FILE, apply[:Overlay+Encode], restore:full, ...\n"
-           "options: --dir DIR  --adapter ADDRESS  --record FILE(.jsonl|.csv)\n"
-           "         --on-timeout wait|give-up  --select-all-when-none\n";
-}
-
 bool ParseCliOptions(int argc, char** argv, CliOptions& options, std::string& error)
 {
     std::vector<std::string> words;
     std::string chain, sections;
     bool sectionsGiven = false;
+    // Help and the version are asked for anywhere on the line ("reboot --help"), before any
+    // other word is judged.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        options.help = options.help || word == "--help" || word == "-h";
+        options.version = options.version || word == "--version";
+    }
+    if (argc >= 2 && std::string_view(argv[1]) == "help")
+        options.help = true;
+    if (options.help || options.version) {
+        const int first = argc >= 2 && std::string_view(argv[1]) == "help" ? 2 : 1;
+        if (options.help && first < argc && argv[first][0] != '-') {
+            options.helpCommand = argv[first];
+            if (!FindCommand(options.helpCommand)) {
+                error = "unknown command: " + options.helpCommand;
+                return false;
+            }
+        }
+        return true;
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option.rfind("--", 0) != 0) {
+            // "-all" is "--all" with a dash lost, not a word of the command.
+            if (option.size() > 1 && option[0] == '-' && FindOption("-" + option)) {
+                error = "unknown option " + option + ": did you mean -" + option + "?";
+                return false;
+            }
             words.push_back(option);
             continue;
         }
@@ -182,8 +205,8 @@ bool ParseCliOptions(int argc, char** argv, CliOptions& options, std::string& er
         } else if (option == "--select-all-when-none") {
             options.selectAllWhenNone = true;
         } else if (option == "--serial" || option == "--ip") {
-            valueOk = value(text);
-            (option == "--serial" ? options.serials : options.addresses) = SplitList(text, ',');
+            valueOk = value(text) &&
+                      SplitOptionList(option, text, option == "--serial" ? options.serials : options.addresses, error);
         } else if (option == "--adapter") {
             valueOk = value(options.adapter);
         } else if (option == "--dir") {
@@ -219,13 +242,12 @@ bool ParseCliOptions(int argc, char** argv, CliOptions& options, std::string& er
             error = "--watch runs the steps of --chain and takes no command";
             return false;
         }
-        for (const std::string& item : SplitList(chain, ','))
+        std::vector<std::string> items;
+        if (!SplitOptionList("--chain", chain, items, error))
+            return false;
+        for (const std::string& item : items)
             if (options.chain.emplace_back(); !ParseChainItem(item, options.chain.back(), error))
                 return false;
-        if (options.chain.empty()) {
-            error = "--chain needs at least one step";
-            return false;
-        }
     } else {
         if (words.empty()) {
             error = "no command";
@@ -260,11 +282,8 @@ bool ParseCliOptions(int argc, char** argv, CliOptions& options, std::string& er
             error = "--sections belongs to apply";
             return false;
         }
-        options.chain[0].sections = SplitList(sections, ',');
-        if (options.chain[0].sections.empty()) {
-            error = "--sections needs at least one section";
+        if (!SplitOptionList("--sections", sections, options.chain[0].sections, error))
             return false;
-        }
     }
     const int selections = (options.all ? 1 : 0) + (options.serials.empty() ? 0 : 1) + (options.addresses.empty() ? 0 : 1);
     if (selections > 1) {
@@ -274,6 +293,18 @@ bool ParseCliOptions(int argc, char** argv, CliOptions& options, std::string& er
     if (options.watch && selections > 0) {
         error = "--watch runs on every new camera and takes no selection";
         return false;
+    }
+    // A command over cameras without a selection would search and log in to the whole fleet
+    // only to find nothing ticked: it is refused before any camera is touched.
+    if (!options.watch && !options.chain.empty() && selections == 0) {
+        const bool setIp = options.command == "set-ip";
+        if (!(setIp && options.selectAllWhenNone)) {
+            error = options.command + " needs a selection: --all, --serial S1,S2 or --ip A1,A2" +
+                    (setIp ? " (or --select-all-when-none)"
+                     : options.selectAllWhenNone ? " (--select-all-when-none answers set-ip's question only)"
+                                                 : "");
+            return false;
+        }
     }
     if (options.command == "qr" &&
         (options.out.empty() || options.cloudId.empty() == options.serials.empty() || options.serials.size() > 1)) {

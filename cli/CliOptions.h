@@ -35,9 +35,13 @@ struct CliOptions {
     std::string record;                // --record FILE: JSON Lines, or CSV for a name ending in .csv
     bool waitOnTimeout = false;        // --on-timeout wait|give-up (default give-up)
     bool selectAllWhenNone = false;    // --select-all-when-none
+    bool help = false;                 // --help, -h, or the command help
+    std::string helpCommand;           // "reboot --help", "help reboot": that command's help
+    bool version = false;              // --version
 };
 
-// Parses argv; false with a message for the user when the line is not valid.
+// Parses argv; false with a message for the user when the line is not valid. A line asking for
+// help or the version sets only that (and the command it asks about).
 bool ParseCliOptions(int argc, char** argv, CliOptions& options, std::string& error);
 
 // One item of --chain: "name[:argument[:file]]" ("upgrade:FILE", "upload:audio:FILE",
@@ -46,7 +50,5 @@ bool ParseChainItem(const std::string& item, Step& step, std::string& error);
 
 // The chain's text in the record: the steps joined by ",".
 std::string ChainText(const std::vector<Step>& chain);
-
-const char* CliUsage();
 
 } // namespace vx::cli

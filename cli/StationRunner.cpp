@@ -1,6 +1,7 @@
 #include "cli/StationRunner.h"
 
 #include "cli/CommandSteps.h"
+#include "cli/LabSimulator.h"
 #include "cli/LabelCommands.h"
 #include "cli/PrintableText.h"
 #include "cli/ProductionRecord.h"
@@ -36,11 +37,30 @@ public:
     }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
+    // Whether the lock file could be opened at all (else the folder is not writable).
+    bool opened() const { return m_fd >= 0; }
     bool take() { return m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0; }
 
 private:
     int m_fd;
 };
+
+// The folder of Config.ini and config.dat must be there before the runner locks it: a
+// mistyped --dir is named for what it is.
+bool FolderUsable(const std::string& directory, std::FILE* err)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(directory, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        std::fprintf(err, "vexmund-cli: the folder %s does not exist\n", PrintableText(directory).c_str());
+        return false;
+    }
+    if (!error && status.type() != std::filesystem::file_type::directory) {
+        std::fprintf(err, "vexmund-cli: %s is not a folder\n", PrintableText(directory).c_str());
+        return false;
+    }
+    return true;
+}
 
 bool Selected(const CliOptions& options, const DeviceRecord& device)
 {
@@ -137,10 +157,16 @@ int RunStation(const CliOptions& options, std::FILE* out, std::FILE* err)
     if (options.command == "qr" && options.serials.empty())
         return WriteCloudIdQr(options, err);
 
+    if (!FolderUsable(directory, err))
+        return ExitUsage;
     FolderLock lock(directory);
-    if (!lock.take()) {
-        std::fprintf(err, "vexmund-cli: another runner works in %s (or the folder is not writable)\n",
+    if (!lock.opened()) {
+        std::fprintf(err, "vexmund-cli: the folder %s is not writable (its lock file cannot be made)\n",
                      PrintableText(directory).c_str());
+        return ExitUsage;
+    }
+    if (!lock.take()) {
+        std::fprintf(err, "vexmund-cli: another runner works in %s\n", PrintableText(directory).c_str());
         return ExitUsage;
     }
     // Past a file size limit (ulimit -f) a write must fail and be said, not kill the runner
@@ -151,6 +177,11 @@ int RunStation(const CliOptions& options, std::FILE* out, std::FILE* err)
     if (!options.record.empty() && !record.open(options.record, error)) {
         std::fprintf(err, "vexmund-cli: cannot write the record: %s\n", PrintableText(error).c_str());
         return ExitUsage;
+    }
+    // Without its simulator a lab run would see a PC without adapters and say so instead.
+    if (!LabSimulatorAnswers(error)) {
+        std::fprintf(err, "vexmund-cli: %s\n", PrintableText(error).c_str());
+        return ExitNoCamera;
     }
     InstallStopSignals();
     StationSession session(options, directory, out, err);

@@ -9,8 +9,9 @@
 
 namespace vx::cli {
 
-// Exit status: 0 every selected camera succeeded, 1 any failed (or nothing was selected),
-// 2 bad setup (record or folder), 3 no adapter or no camera found.
+// Exit status: 0 every selected camera succeeded, 1 any failed or a listed one was not found
+// (or nothing was selected), 2 bad setup (record or folder), 3 no adapter, no camera found, or
+// the lab simulator does not answer.
 int RunStation(const CliOptions& options, std::FILE* out, std::FILE* err);
 
 } // namespace vx::cli

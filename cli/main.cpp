@@ -1,6 +1,7 @@
 // vexmund-cli: the station runner. Every batch command without a window, on the engine the
 // window drives, with a production record. Usage: vexmund-cli --help.
 
+#include "cli/CliHelp.h"
 #include "cli/CliOptions.h"
 #include "cli/PrintableText.h"
 #include "cli/StationRunner.h"
@@ -10,21 +11,25 @@
 #include <QGuiApplication>
 
 #include <cstdio>
-#include <cstring>
 
 int main(int argc, char** argv)
 {
     if (!vx::platform::NetGuardSettingAccepted("vexmund-cli"))
         return 2;
-    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(vx::cli::CliUsage(), stdout);
-        return 0;
-    }
     vx::cli::CliOptions options;
     std::string error;
     if (!vx::cli::ParseCliOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "vexmund-cli: %s\n%s", vx::cli::PrintableText(error).c_str(), vx::cli::CliUsage());
+        std::fprintf(stderr, "vexmund-cli: %s\n%s", vx::cli::PrintableText(error).c_str(), vx::cli::CliUsage().c_str());
         return 2;
+    }
+    if (options.help) {
+        const vx::cli::CommandSpec* command = vx::cli::FindCommand(options.helpCommand);
+        std::fputs((command ? vx::cli::CommandHelp(*command) : vx::cli::CliHelp()).c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s\n", vx::cli::CliVersion().c_str());
+        return 0;
     }
     // The QR image's caption and the label page need fonts; nothing is shown on a screen.
     if (options.command == "qr" || options.command == "label") {
