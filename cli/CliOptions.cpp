@@ -149,7 +149,8 @@ const char* CliUsage()
            "selection: --all | --serial S1,S2 | --ip A1,A2   (conflicting addresses are left out)\n"
            "chain steps: set-ip, upgrade:FILE, upload:audio:FILE, apply[:Overlay+Encode], restore:full, ...\n"
            "options: --dir DIR  --adapter ADDRESS  --record FILE(.jsonl|.csv)\n"
-           "         --on-timeout wait|give-up  --select-all-when-none\n";
+           "         --on-timeout wait|give-up  --select-all-when-none\n"
+           "         --quiet (no progress)  --json (progress as JSON lines on standard error)\n";
 }
 
 bool ParseCliOptions(int argc, char** argv, CliOptions& options, std::string& error)
@@ -181,6 +182,10 @@ bool ParseCliOptions(int argc, char** argv, CliOptions& options, std::string& er
             options.watch = true;
         } else if (option == "--select-all-when-none") {
             options.selectAllWhenNone = true;
+        } else if (option == "--quiet") {
+            options.quiet = true;
+        } else if (option == "--json") {
+            options.json = true;
         } else if (option == "--serial" || option == "--ip") {
             valueOk = value(text);
             (option == "--serial" ? options.serials : options.addresses) = SplitList(text, ',');

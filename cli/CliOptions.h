@@ -35,6 +35,8 @@ struct CliOptions {
     std::string record;                // --record FILE: JSON Lines, or CSV for a name ending in .csv
     bool waitOnTimeout = false;        // --on-timeout wait|give-up (default give-up)
     bool selectAllWhenNone = false;    // --select-all-when-none
+    bool quiet = false;                // --quiet: no progress on standard error
+    bool json = false;                 // --json: progress as one JSON object per line
 };
 
 // Parses argv; false with a message for the user when the line is not valid.
