@@ -103,14 +103,14 @@ void ProgressPrinter::step(const void* device, const std::string& serial, const 
                            {QStringLiteral("state"), QString::fromLatin1(StateName(state))}};
         if (state == StepState::Waiting)
             object.insert(QStringLiteral("seconds"), remainingSeconds);
-        if (state == StepState::Started && t.starts > 1)
+        if (state != StepState::Waiting && t.starts > 1)
             object.insert(QStringLiteral("attempt"), t.starts);
         writeJson(object);
         return;
     }
     std::string text = Clock() + " " + PrintableText(serial) + " " + PrintableText(address) + " " +
                        PrintableText(name) + " " + StateName(state);
-    if (state == StepState::Started && t.starts > 1)
+    if (state != StepState::Waiting && t.starts > 1)
         text += " (attempt " + std::to_string(t.starts) + ")";
     if (state == StepState::Waiting)
         text += " " + std::to_string(remainingSeconds) + "s";

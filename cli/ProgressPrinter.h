@@ -8,7 +8,7 @@
 // holds at most two lines per camera and step; on a terminal it updates one line in place.
 // The same state reported again (a second "done", the same second of a countdown) prints
 // nothing. A step started again after it was done (a section sent once more) says which
-// attempt it is, so no line repeats.
+// attempt it is when it starts and when it is done, so no line repeats.
 //
 // Lives on the runner's main thread, which receives the events.
 
