@@ -1,6 +1,7 @@
 #pragma once
 // The end-of-command summary: a plain message box titled with the application's name, whose
-// text is "<title>:<total>，成功：<successes> 失败：<failures>。" (the separators as written).
+// text is "<title>:<total>，成功：<successes> 失败：<failures>。" (in English "<title>:<total>, Succeeded: <s>
+// Failed: <f>."): the punctuation is the language's own text.
 
 #include <QString>
 

@@ -4,11 +4,11 @@ namespace vx::cli {
 namespace {
 
 // The options every command over cameras takes besides its selection.
-#define VX_CAMERA_OPTIONS "--all --serial --ip --dir --adapter --record"
+#define VX_CAMERA_OPTIONS "--all --serial --ip --dir --adapter --record --quiet --json"
 
 constexpr CommandSpec kCommands[] = {
     {"scan", "", 0, "", "", "list the cameras of the opening search (the window's list: ten columns, tab-separated)",
-     "--dir --adapter"},
+     "--dir --adapter --quiet --json"},
     {"set-ip", "", 0, "", "set-ip", "\"执行修改\" of \"设定IP\": give the chosen cameras the next free addresses",
      VX_CAMERA_OPTIONS " --select-all-when-none --on-timeout"},
     {"all-network", "on|off", 1, "on or off", "all-network:on|off", "\"开启全网通\" / \"关闭全网通\"", VX_CAMERA_OPTIONS},
@@ -47,6 +47,8 @@ constexpr OptionSpec kOptions[] = {
     {"--dir", "DIR", "the folder of Config.ini and config.dat (default: the program's folder)"},
     {"--adapter", "ADDRESS", "search on the adapter with this address"},
     {"--record", "FILE", "append one line per camera: JSON Lines, or CSV for a name ending in .csv"},
+    {"--quiet", "", "no progress lines on standard error (results, messages and errors still print)"},
+    {"--json", "", "progress on standard error as one JSON object per line"},
     {"--out", "IMAGE", "qr: the image to write"},
     {"--pdf", "OUT", "label: the PDF to write"},
     {"--watch", "", "the station mode: run the chain on every camera new to the network"},

@@ -204,6 +204,10 @@ bool ParseCliOptions(int argc, char** argv, CliOptions& options, std::string& er
             options.watch = true;
         } else if (option == "--select-all-when-none") {
             options.selectAllWhenNone = true;
+        } else if (option == "--quiet") {
+            options.quiet = true;
+        } else if (option == "--json") {
+            options.json = true;
         } else if (option == "--serial" || option == "--ip") {
             valueOk = value(text) &&
                       SplitOptionList(option, text, option == "--serial" ? options.serials : options.addresses, error);

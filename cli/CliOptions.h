@@ -38,6 +38,8 @@ struct CliOptions {
     bool help = false;                 // --help, -h, or the command help
     std::string helpCommand;           // "reboot --help", "help reboot": that command's help
     bool version = false;              // --version
+    bool quiet = false;                // --quiet: no progress on standard error
+    bool json = false;                 // --json: progress as one JSON object per line
 };
 
 // Parses argv; false with a message for the user when the line is not valid. A line asking for

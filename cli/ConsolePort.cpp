@@ -3,16 +3,11 @@
 #include "access/AnsiText.h"
 #include "access/RowUpdatePoster.h"
 #include "resources/QuestionTexts.h"
-#include "cli/PrintableText.h"
-#include "resources/StringIds.h"
-#include "resources/StringTables.h"
-
-#include <QDateTime>
 
 namespace vx::cli {
 
-ConsolePort::ConsolePort(bool waitOnTimeout, bool selectAllWhenNone, std::FILE* out)
-    : m_waitOnTimeout(waitOnTimeout), m_selectAllWhenNone(selectAllWhenNone), m_out(out)
+ConsolePort::ConsolePort(bool waitOnTimeout, bool selectAllWhenNone, ProgressPrinter& progress)
+    : m_waitOnTimeout(waitOnTimeout), m_selectAllWhenNone(selectAllWhenNone), m_progress(progress)
 {
 }
 
@@ -40,8 +35,7 @@ void ConsolePort::setCommandControlsEnabled(bool enabled)
 void ConsolePort::showMessage(const QString& text, const QString&)
 {
     m_messages.push_back(text);
-    std::fprintf(m_out, "%s\n", PrintableText(text).c_str());
-    std::fflush(m_out);
+    m_progress.message(text);
 }
 
 bool ConsolePort::ask(vx::platform::Question question)
@@ -56,13 +50,10 @@ bool ConsolePort::ask(vx::platform::Question question)
         break;
     default:
         ++m_unknownQuestions;
-        std::fprintf(m_out, "vexmund-cli: no answer for the question \"%s\"; answered no\n",
-                     PrintableText(vx::res::QuestionText(question)).c_str());
-        std::fflush(m_out);
+        m_progress.question(vx::res::QuestionText(question), false, false);
         return false;
     }
-    std::fprintf(m_out, "%s %s\n", PrintableText(vx::res::QuestionText(question)).c_str(), yes ? "yes" : "no");
-    std::fflush(m_out);
+    m_progress.question(vx::res::QuestionText(question), yes, true);
     return yes;
 }
 
@@ -70,17 +61,11 @@ bool ConsolePort::event(QEvent* event)
 {
     vx::access::TakeWindowEvent(event);
     if (event->type() == vx::access::RowUpdatesPendingEvent::type()) {
+        // The rows' texts repeat counters and status words; what a person follows is the steps.
         static_cast<vx::access::RowUpdatesPendingEvent*>(event)->poster()->drain([this](const vx::access::RowUpdate& u) {
-            const DevicePtr& device = u.device();
-            std::fprintf(m_out, "%s %s %s %d %s\n",
-                         QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss")).toLatin1().constData(),
-                         PrintableText(vx::access::FromAnsi(RecordText(*device, device->serialNumber))).c_str(),
-                         PrintableText(vx::access::FromAnsi(RecordText(*device, device->ipAddress))).c_str(),
-                         u.column(), PrintableText(u.text()).c_str());
             if (applyRowUpdate)
                 applyRowUpdate(u);
         });
-        std::fflush(m_out);
         return true;
     }
     if (event->type() == vx::access::CommandEndedEvent::type()) {
@@ -91,8 +76,16 @@ bool ConsolePort::event(QEvent* event)
         emit commandVerified(*static_cast<const vx::access::CommandVerifiedEvent*>(event));
         return true;
     }
-    if (event->type() == vx::access::CommandStepEvent::type())
-        return true; // the row updates already print each step
+    if (event->type() == vx::access::CommandStepEvent::type()) {
+        const auto& step = *static_cast<const vx::access::CommandStepEvent*>(event);
+        if (!step.device())
+            return true;
+        const DeviceRecord& device = *step.device();
+        m_progress.step(step.device().get(), vx::access::FromAnsi(RecordText(device, device.serialNumber)).toStdString(),
+                        vx::access::FromAnsi(RecordText(device, device.ipAddress)).toStdString(), step.step(),
+                        step.state(), step.remainingSeconds());
+        return true;
+    }
     if (const auto* notification = dynamic_cast<const vx::access::WindowNotification*>(event)) {
         if (routeNotification)
             routeNotification(*notification);

@@ -1,17 +1,18 @@
 #pragma once
-// The window port of the station runner: what the window would show is printed, one line per
-// row update ("time serial address column text"), and the summaries the window would show in
-// a message box; the window's Yes/No questions are answered from the command line's options.
+// The window port of the station runner. The rows are kept up to date as the window keeps them,
+// but their texts are not printed: progress is each camera's step events, said by the progress
+// printer (standard error), with the messages the window would show in a message box and the
+// window's Yes/No questions, answered from the command line's options.
 // Lives on the runner's main thread, which runs the Qt event loop.
 
 #include "access/CommandOutcome.h"
 #include "access/WindowEvents.h"
 #include "access/WindowPort.h"
+#include "cli/ProgressPrinter.h"
 #include "platform/UserPrompts.h"
 
 #include <QObject>
 
-#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -20,7 +21,7 @@ namespace vx::cli {
 class ConsolePort final : public QObject, public vx::access::WindowPort, public vx::platform::UserPrompts {
     Q_OBJECT
 public:
-    ConsolePort(bool waitOnTimeout, bool selectAllWhenNone, std::FILE* out);
+    ConsolePort(bool waitOnTimeout, bool selectAllWhenNone, ProgressPrinter& progress);
 
     // Set by the runner once the core exists.
     std::function<void(const vx::access::RowUpdate&)> applyRowUpdate;
@@ -66,7 +67,7 @@ protected:
 private:
     bool m_waitOnTimeout;
     bool m_selectAllWhenNone;
-    std::FILE* m_out;
+    ProgressPrinter& m_progress;
     QStringList m_adapters;
     int m_adapter = 0;
     std::vector<QString> m_messages;

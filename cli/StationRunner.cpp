@@ -5,6 +5,7 @@
 #include "cli/LabelCommands.h"
 #include "cli/PrintableText.h"
 #include "cli/ProductionRecord.h"
+#include "cli/RunSummary.h"
 #include "cli/StationSession.h"
 #include "cli/StationWatch.h"
 #include "cli/StopSignals.h"
@@ -75,8 +76,13 @@ bool Selected(const CliOptions& options, const DeviceRecord& device)
            std::find(options.addresses.begin(), options.addresses.end(), address) != options.addresses.end();
 }
 
+// The list's header line, then its rows.
 void PrintRows(vx::discovery::DeviceTable& table, std::FILE* out)
 {
+    QStringList headers;
+    for (int column = 0; column < vx::discovery::DeviceTable::ColumnCount; ++column)
+        headers << QString::fromStdString(PrintableText(table.headerData(column, Qt::Horizontal).toString()));
+    std::fprintf(out, "%s\n", headers.join(QLatin1Char('\t')).toUtf8().constData());
     for (int row = 0; row < table.RowCount(); ++row) {
         QStringList cells;
         for (int column = 0; column < vx::discovery::DeviceTable::ColumnCount; ++column)
@@ -138,6 +144,7 @@ int RunOnce(const CliOptions& options, StationSession& session, ProductionRecord
         if (record.isOpen() && !record.append(RecordOf(units[i], step.text())))
             return RecordWriteFailed(record, units.size() - i, err);
     }
+    ReportRun(step.text(), units, session.progress(), out);
     return failures == 0 ? ExitSuccess : ExitFailure;
 }
 

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <unistd.h>
 #include <optional>
 
 namespace vx::cli {
@@ -42,7 +43,8 @@ StationSession::StationSession(const CliOptions& options, const std::string& dir
     , m_directory(directory)
     , m_out(out)
     , m_err(err)
-    , m_port(options.waitOnTimeout, options.selectAllWhenNone, out)
+    , m_progress(ProgressFormOf(options.quiet, options.json), err, ::isatty(::fileno(err)) == 1)
+    , m_port(options.waitOnTimeout, options.selectAllWhenNone, m_progress)
 {
 }
 

@@ -9,6 +9,7 @@
 #include "core/ToolCore.h"
 #include "cli/CliOptions.h"
 #include "cli/ConsolePort.h"
+#include "cli/ProgressPrinter.h"
 
 #include <QString>
 
@@ -57,6 +58,7 @@ public:
 
     vx::core::ToolCore& core() { return *m_core; }
     ConsolePort& port() { return m_port; }
+    ProgressPrinter& progress() { return m_progress; }
     vx::discovery::DeviceTable& table() { return m_core->table(); }
 
     // A unit for the device with what its row holds now.
@@ -81,6 +83,7 @@ private:
     const std::string m_directory;
     std::FILE* m_out;
     std::FILE* m_err;
+    ProgressPrinter m_progress; // before the port, which prints through it
     ConsolePort m_port;
     vx::access::WindowState m_state;
     std::unique_ptr<vx::core::ToolCore> m_core;

@@ -158,6 +158,9 @@ inline constexpr uint32_t PcmFolderNotWritable = 4054;  // no PCM file can be wr
 inline constexpr uint32_t UploadFileMissing = 4055;     // the file to send does not exist (%1)
 inline constexpr uint32_t UploadPathNotAnsi = 4056;     // the path has characters the code page lacks (%1)
 inline constexpr uint32_t UploadFileNotRegular = 4057;  // the file to send is a link, folder or device (%1)
+// The summary's punctuation, so each language punctuates as it writes.
+inline constexpr uint32_t SummaryCountsSeparator = 4058; // "，" after the total
+inline constexpr uint32_t SummaryEnd = 4059;             // "。" at the end
 // Batch operations: the device setting dialogs (OSD, custom version, speaker/light ageing).
 inline constexpr uint32_t OsdDialogTitle = 4500;           // "OSD修改"
 inline constexpr uint32_t OsdApply = 4501;                 // "设置时间和标题"

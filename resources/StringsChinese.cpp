@@ -113,6 +113,8 @@ constexpr VxStringEntry kChinese[] = {
     {SelectAllQuestion, "请先选择设备, 是否选择所有设备？"},
     {SummarySuccesses, "成功："},
     {SummaryFailures, "失败："},
+    {SummaryCountsSeparator, "，"},
+    {SummaryEnd, "。"},
     {RebootSummary, "重启设备完成，总共"},
     {RestoreSummary, "恢复出厂设置完成, 总共"},
     {TimeSyncSummary, "同步时间完成, 总共"},

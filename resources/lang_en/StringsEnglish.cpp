@@ -114,6 +114,8 @@ constexpr VxStringEntry kEnglish[] = {
     {SelectAllQuestion, "Please select devices first. Select all devices?"},
     {SummarySuccesses, "Succeeded: "},
     {SummaryFailures, "Failed: "},
+    {SummaryCountsSeparator, ", "},
+    {SummaryEnd, "."},
     {RebootSummary, "Reboot finished, total"},
     {RestoreSummary, "Factory restore finished, total"},
     {TimeSyncSummary, "Time synchronisation finished, total"},
