@@ -4,7 +4,7 @@ namespace vx::cli {
 namespace {
 
 // The options every command over cameras takes besides its selection.
-#define VX_CAMERA_OPTIONS "--all --serial --ip --dir --adapter --record --quiet --json"
+#define VX_CAMERA_OPTIONS "--all --serial --ip --dir --adapter --record --station --quiet --json"
 
 constexpr CommandSpec kCommands[] = {
     {"scan", "", 0, "", "", "list the cameras of the opening search (the window's list: ten columns, tab-separated)",
@@ -46,7 +46,9 @@ constexpr OptionSpec kOptions[] = {
                            "config.dat's flags"},
     {"--dir", "DIR", "the folder of Config.ini and config.dat (default: the program's folder)"},
     {"--adapter", "ADDRESS", "search on the adapter with this address"},
-    {"--record", "FILE", "append one line per camera: JSON Lines, or CSV for a name ending in .csv"},
+    {"--record", "FILE", "append one line per camera: JSON Lines, CSV for a name ending in .csv, an SQLite table "
+                         "for one ending in .db (or sqlite:PATH)"},
+    {"--station", "NAME", "the station column of an SQLite record (default: the host name)"},
     {"--quiet", "", "no progress lines on standard error (results, messages and errors still print)"},
     {"--json", "", "progress on standard error as one JSON object per line"},
     {"--out", "IMAGE", "qr: the image to write"},

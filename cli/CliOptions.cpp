@@ -217,6 +217,8 @@ bool ParseCliOptions(int argc, char** argv, CliOptions& options, std::string& er
             valueOk = value(options.directory);
         } else if (option == "--record") {
             valueOk = value(options.record);
+        } else if (option == "--station") {
+            valueOk = value(options.station);
         } else if (option == "--out") {
             valueOk = value(options.out);
         } else if (option == "--pdf") {

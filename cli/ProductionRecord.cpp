@@ -1,6 +1,7 @@
 #include "cli/ProductionRecord.h"
 
 #include "cli/PrintableText.h"
+#include "cli/SqliteRecord.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,11 +13,7 @@
 namespace vx::cli {
 namespace {
 
-struct Field {
-    const char* name;
-    const std::string RecordLine::*member;
-    bool literal = false; // JSON: the text as it is (true, false), null when empty
-};
+using Field = RecordField;
 
 constexpr Field kFields[] = {
     {"serial", &RecordLine::serial},          {"mac", &RecordLine::mac},
@@ -83,15 +80,28 @@ bool WriteWhole(int fd, const std::string& bytes)
 
 } // namespace
 
+std::span<const RecordField> RecordFields() { return kFields; }
+
+ProductionRecord::ProductionRecord() = default;
+
 ProductionRecord::~ProductionRecord()
 {
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
-bool ProductionRecord::open(const std::string& path, std::string& error)
+bool ProductionRecord::isOpen() const { return m_fd >= 0 || m_sqlite; }
+
+bool ProductionRecord::open(const std::string& path, std::string& error, const std::string& station)
 {
     m_path = path;
+    if (IsSqliteRecord(path)) {
+        auto sqlite = std::make_unique<SqliteRecord>();
+        if (!sqlite->open(SqliteFile(path), station, error))
+            return false;
+        m_sqlite = std::move(sqlite);
+        return true;
+    }
     m_csv = path.size() >= 4 && path.compare(path.size() - 4, 4, ".csv") == 0;
     m_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
     struct stat info {};
@@ -138,6 +148,12 @@ std::string ProductionRecord::CsvLine(const RecordLine& line)
 
 bool ProductionRecord::append(const RecordLine& line)
 {
+    if (m_sqlite) {
+        const bool written = m_sqlite->append(line);
+        if (!written)
+            m_error = m_sqlite->error();
+        return written;
+    }
     if (m_fd < 0) {
         m_error = m_path + ": not open";
         return false;

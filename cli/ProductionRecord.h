@@ -8,6 +8,8 @@
 // next line, of this run or a later one, starts on a line of its own. The caller then ends
 // the run: a station must not go on with cameras it can no longer record.
 
+#include <memory>
+#include <span>
 #include <string>
 
 namespace vx::cli {
@@ -30,19 +32,31 @@ struct RecordLine {
     std::string failedStep;
 };
 
+// The record's fields in their order (a CSV's columns, a JSON object's keys, an SQLite table's
+// columns). A literal field is JSON's true/false, null when empty.
+struct RecordField {
+    const char* name;
+    const std::string RecordLine::*member;
+    bool literal = false;
+};
+std::span<const RecordField> RecordFields();
+
+class SqliteRecord;
+
 class ProductionRecord final {
 public:
-    ProductionRecord() = default;
+    ProductionRecord();
     ~ProductionRecord();
     ProductionRecord(const ProductionRecord&) = delete;
     ProductionRecord& operator=(const ProductionRecord&) = delete;
 
     // Opens (creates) the file for appending; false with the reason when it cannot be written.
-    // Texts are UTF-8.
-    bool open(const std::string& path, std::string& error);
+    // Texts are UTF-8. A path ending in ".db" or starting with "sqlite:" is an SQLite file
+    // (cli/SqliteRecord.h), whose rows carry `station`.
+    bool open(const std::string& path, std::string& error, const std::string& station = {});
     // False when the line could not be written whole (the file is then as it was before).
     bool append(const RecordLine& line);
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const;
     // Why the last open or append failed: "<path>: <reason>".
     const std::string& error() const { return m_error; }
 
@@ -53,6 +67,7 @@ private:
     bool writeLine(const std::string& bytes);
 
     int m_fd = -1;
+    std::unique_ptr<SqliteRecord> m_sqlite;
     bool m_csv = false;
     std::string m_path;
     std::string m_error;

@@ -117,6 +117,15 @@ std::vector<Unit> SelectUnits(const CliOptions& options, vx::discovery::DeviceTa
     return units;
 }
 
+// The station an SQLite record names: --station, else the host name.
+std::string StationName(const CliOptions& options)
+{
+    if (!options.station.empty())
+        return options.station;
+    char host[256] = {};
+    return ::gethostname(host, sizeof host - 1) == 0 ? std::string(host) : std::string();
+}
+
 int RunOnce(const CliOptions& options, StationSession& session, ProductionRecord& record, std::FILE* out,
             std::FILE* err)
 {
@@ -181,7 +190,7 @@ int RunStation(const CliOptions& options, std::FILE* out, std::FILE* err)
     std::signal(SIGXFSZ, SIG_IGN);
     ProductionRecord record;
     std::string error;
-    if (!options.record.empty() && !record.open(options.record, error)) {
+    if (!options.record.empty() && !record.open(options.record, error, StationName(options))) {
         std::fprintf(err, "vexmund-cli: cannot write the record: %s\n", PrintableText(error).c_str());
         return ExitUsage;
     }

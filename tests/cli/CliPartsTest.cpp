@@ -3,6 +3,7 @@
 #include "cli/CliOptions.h"
 #include "cli/PrintableText.h"
 #include "cli/ProductionRecord.h"
+#include "cli/SqliteRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,12 @@
 
 #include <sys/resource.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -141,6 +147,99 @@ TEST(CliOptions, AnOptionsValueNeverStartsWithTwoDashes)
             EXPECT_EQ(options.directory, "/srv/station");
         }
     }
+}
+
+} // namespace
+} // namespace vx::cli
+
+namespace vx::cli {
+namespace {
+
+// Every row of an SQLite record as "station|serial|outcome|verified" (verified NULL as "null").
+std::vector<std::string> SqliteRows(const std::string& file)
+{
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(db, "SELECT station, serial, outcome, verified FROM record ORDER BY id", -1, &query, nullptr);
+    while (query && sqlite3_step(query) == SQLITE_ROW) {
+        std::string row;
+        for (int column = 0; column < 4; ++column) {
+            const unsigned char* text = sqlite3_column_text(query, column);
+            row += std::string(column ? "|" : "") + (text ? reinterpret_cast<const char*>(text) : "null");
+        }
+        rows.push_back(row);
+    }
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return rows;
+}
+
+// Several writers (each its own connection, as two runners are) append to one SQLite record at
+// once: every row arrives whole, none is lost, and each keeps its station.
+TEST(SqliteRecordTest, WritersAppendingAtOnceLoseNothing)
+{
+    QTemporaryDir dir;
+    const std::string file = dir.filePath(QStringLiteral("line.db")).toStdString();
+    constexpr int Writers = 3;
+    constexpr int RowsEach = 150;
+    std::vector<std::thread> writers;
+    std::atomic<int> failures{0};
+    for (int w = 0; w < Writers; ++w)
+        writers.emplace_back([&, w] {
+            ProductionRecord record;
+            std::string error;
+            if (!record.open("sqlite:" + file, error, "station-" + std::to_string(w))) {
+                ++failures;
+                return;
+            }
+            for (int i = 0; i < RowsEach; ++i) {
+                RecordLine line;
+                line.serial = "S" + std::to_string(w) + "-" + std::to_string(i);
+                line.outcome = i % 2 ? "success" : "failure";
+                line.verified = i % 3 == 0 ? "" : "true";
+                if (!record.append(line))
+                    ++failures;
+            }
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(failures.load(), 0);
+    const std::vector<std::string> rows = SqliteRows(file);
+    ASSERT_EQ(rows.size(), static_cast<size_t>(Writers * RowsEach));
+    for (int w = 0; w < Writers; ++w)
+        for (int i = 0; i < RowsEach; ++i) {
+            const std::string expected = "station-" + std::to_string(w) + "|S" + std::to_string(w) + "-" +
+                                         std::to_string(i) + "|" + (i % 2 ? "success" : "failure") + "|" +
+                                         (i % 3 == 0 ? "null" : "true");
+            EXPECT_EQ(std::count(rows.begin(), rows.end(), expected), 1) << expected;
+        }
+}
+
+TEST(SqliteRecordTest, WhatNamesAnSqliteRecord)
+{
+    const struct {
+        const char* path;
+        bool sqlite;
+        const char* file;
+    } cases[] = {
+        {"line.db", true, "line.db"},         {"sqlite:/tmp/line", true, "/tmp/line"},
+        {"line.jsonl", false, "line.jsonl"}, {"line.csv", false, "line.csv"},
+        {".db", false, ".db"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsSqliteRecord(c.path), c.sqlite) << c.path;
+        EXPECT_EQ(SqliteFile(c.path), c.file) << c.path;
+    }
+    ProductionRecord record;
+    std::string error;
+    QTemporaryDir dir;
+    EXPECT_FALSE(record.open("sqlite:" + dir.path().toStdString() + "/missing/line.db", error, "s"));
+    EXPECT_NE(error.find("cannot be used as a record"), std::string::npos) << error;
 }
 
 } // namespace

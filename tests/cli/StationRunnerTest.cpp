@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -485,6 +487,34 @@ TEST_F(StationRunnerReadBackTest, ACameraThatKeepsItsStateFailsEveryCommandsRead
     expectOnlyTheLiarFailed("restore.jsonl", cli("restore simple" + cameras + path("restore.jsonl")));
     EXPECT_NE(control("state RB2").find("title=Line 3\n"), std::string::npos);
     EXPECT_EQ(control("state RB1").find("title=Line 3\n"), std::string::npos);
+}
+
+// A record named ".db" is an SQLite table: the run's row carries the station and the same
+// fields as a JSON line, verified as SQL's true text.
+TEST_F(StationRunnerTest, AnSqliteRecordHoldsTheRunsRowWithItsStation)
+{
+    const CommandRun run = cli("reboot --serial ST1 --station bench-2 --record " + path("line.db"));
+    EXPECT_EQ(run.status, 0) << run.out;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path("line.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* query = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT station, serial, command, outcome, verified, failed_step FROM record", -1,
+                                 &query, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    std::vector<std::string> rows;
+    while (sqlite3_step(query) == SQLITE_ROW) {
+        std::string row;
+        for (int column = 0; column < 6; ++column) {
+            const unsigned char* text = sqlite3_column_text(query, column);
+            row += std::string(column ? "|" : "") + (text ? reinterpret_cast<const char*>(text) : "null");
+        }
+        rows.push_back(row);
+    }
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    EXPECT_EQ(rows, std::vector<std::string>{"bench-2|ST1|reboot|success|true|"});
+    EXPECT_NE(control("state ST1").find("reboots=1\n"), std::string::npos) << control("state ST1");
 }
 
 // A record write that fails half-way (here the file size limit, as a full disk would) ends

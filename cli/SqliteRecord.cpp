@@ -1,0 +1,88 @@
+#include "cli/SqliteRecord.h"
+
+#include <sqlite3.h>
+
+namespace vx::cli {
+namespace {
+
+// How long a runner waits for another one's transaction before its own append fails.
+constexpr int BusyWaitMs = 10000;
+constexpr std::string_view SqlitePrefix = "sqlite:";
+
+std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+} // namespace
+
+bool IsSqliteRecord(std::string_view path)
+{
+    return path.starts_with(SqlitePrefix) || (path.size() > 3 && path.ends_with(".db"));
+}
+
+std::string SqliteFile(std::string_view path)
+{
+    return std::string(path.starts_with(SqlitePrefix) ? path.substr(SqlitePrefix.size()) : path);
+}
+
+SqliteRecord::~SqliteRecord()
+{
+    sqlite3_finalize(m_insert);
+    sqlite3_close(m_db);
+}
+
+bool SqliteRecord::fail(const char* what)
+{
+    m_error = m_file + ": " + what + ": " + (m_db ? sqlite3_errmsg(m_db) : "out of memory");
+    return false;
+}
+
+bool SqliteRecord::open(const std::string& file, const std::string& station, std::string& error)
+{
+    m_file = file;
+    m_station = station;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_FULLMUTEX;
+    std::string columns = "\"station\" TEXT";
+    std::string names = "\"station\"";
+    std::string values = "?";
+    for (const RecordField& field : RecordFields()) {
+        columns += ", " + Quoted(field.name) + " TEXT";
+        names += ", " + Quoted(field.name);
+        values += ", ?";
+    }
+    const std::string create = "CREATE TABLE IF NOT EXISTS record (id INTEGER PRIMARY KEY, " + columns + ")";
+    const std::string insert = "INSERT INTO record (" + names + ") VALUES (" + values + ")";
+    const bool ok = sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr) == SQLITE_OK &&
+                    sqlite3_busy_timeout(m_db, BusyWaitMs) == SQLITE_OK &&
+                    sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                    sqlite3_exec(m_db, create.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+                    sqlite3_prepare_v2(m_db, insert.c_str(), -1, &m_insert, nullptr) == SQLITE_OK;
+    if (!ok) {
+        fail("cannot be used as a record");
+        error = m_error;
+        return false;
+    }
+    return true;
+}
+
+bool SqliteRecord::append(const RecordLine& line)
+{
+    if (!m_insert)
+        return fail("not open");
+    sqlite3_reset(m_insert);
+    sqlite3_clear_bindings(m_insert);
+    int index = 1;
+    sqlite3_bind_text(m_insert, index++, m_station.c_str(), -1, SQLITE_TRANSIENT);
+    for (const RecordField& field : RecordFields()) {
+        const std::string& value = line.*field.member;
+        // The record's JSON null (a field that says "nothing could be known") is SQL's NULL.
+        if (field.literal && value.empty())
+            sqlite3_bind_null(m_insert, index++);
+        else
+            sqlite3_bind_text(m_insert, index++, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    }
+    // A single statement is its own transaction: the row is in the file whole, or not at all.
+    if (sqlite3_step(m_insert) != SQLITE_DONE)
+        return fail("the row could not be written");
+    return true;
+}
+
+} // namespace vx::cli
