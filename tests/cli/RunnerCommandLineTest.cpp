@@ -3,6 +3,7 @@
 // refused before any camera is searched, the help and the version, and mistakes named for
 // what they are.
 
+#include "DaemonControl.h"
 #include "camsim/ControlClient.h"
 #include "camsim/DaemonProcess.h"
 #include "cli/CliCommands.h"
@@ -60,14 +61,7 @@ protected:
 
     std::string control(const std::string& line) const
     {
-        const std::string address = daemon->address();
-        const size_t colon = address.rfind(':');
-        uint32_t ip = 0;
-        vx::platform::ParseIpv4(address.substr(0, colon), ip);
-        vx::camsim::ControlClient client;
-        if (!client.connect(ip, static_cast<uint16_t>(std::stoi(address.substr(colon + 1)))))
-            return "error: no control channel";
-        return client.command(line);
+        return vx::test::DaemonControl(daemon->address(), line);
     }
 
     // A number of the simulator's state of a camera ("reboots", "logins-accepted").

@@ -2,6 +2,7 @@
 // The runner's bench: a fleet of cameras on the simulator daemon, the runner started as a user
 // starts it, and the simulator's control channel to read what the cameras hold.
 
+#include "DaemonControl.h"
 #include "camsim/ControlClient.h"
 #include "camsim/DaemonProcess.h"
 #include "platform/NetGuard.h"
@@ -67,14 +68,7 @@ protected:
     // One command over the simulator's control channel.
     std::string control(const std::string& line) const
     {
-        const std::string address = daemon->address();
-        const size_t colon = address.rfind(':');
-        uint32_t ip = 0;
-        vx::platform::ParseIpv4(address.substr(0, colon), ip);
-        vx::camsim::ControlClient client;
-        if (!client.connect(ip, static_cast<uint16_t>(std::stoi(address.substr(colon + 1)))))
-            return "error: no control channel";
-        return client.command(line);
+        return vx::test::DaemonControl(daemon->address(), line);
     }
 
     // config.dat beside the runner: the creation defaults, with the title overlay applied.
