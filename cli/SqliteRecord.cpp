@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 namespace vx::cli {
 namespace {
 
@@ -10,6 +13,28 @@ constexpr int BusyWaitMs = 10000;
 constexpr std::string_view SqlitePrefix = "sqlite:";
 
 std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+bool Busy(int result) { return result == SQLITE_BUSY || result == SQLITE_LOCKED; }
+
+// Runs `step` again while another connection holds the lock, for at most the busy wait: the
+// busy handler does not cover every case (two writers creating the file and switching it to
+// WAL at once get SQLITE_BUSY at once).
+template <typename Step>
+int Retrying(Step step)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(BusyWaitMs);
+    int result = step();
+    while (Busy(result) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        result = step();
+    }
+    return result;
+}
+
+int Exec(sqlite3* db, const std::string& sql)
+{
+    return Retrying([&] { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); });
+}
 
 } // namespace
 
@@ -52,9 +77,9 @@ bool SqliteRecord::open(const std::string& file, const std::string& station, std
     const std::string insert = "INSERT INTO record (" + names + ") VALUES (" + values + ")";
     const bool ok = sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr) == SQLITE_OK &&
                     sqlite3_busy_timeout(m_db, BusyWaitMs) == SQLITE_OK &&
-                    sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
-                    sqlite3_exec(m_db, create.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
-                    sqlite3_prepare_v2(m_db, insert.c_str(), -1, &m_insert, nullptr) == SQLITE_OK;
+                    Exec(m_db, "PRAGMA journal_mode=WAL") == SQLITE_OK && Exec(m_db, create) == SQLITE_OK &&
+                    Retrying([&] { return sqlite3_prepare_v2(m_db, insert.c_str(), -1, &m_insert, nullptr); }) ==
+                        SQLITE_OK;
     if (!ok) {
         fail("cannot be used as a record");
         error = m_error;
@@ -80,7 +105,13 @@ bool SqliteRecord::append(const RecordLine& line)
             sqlite3_bind_text(m_insert, index++, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
     }
     // A single statement is its own transaction: the row is in the file whole, or not at all.
-    if (sqlite3_step(m_insert) != SQLITE_DONE)
+    const int stepped = Retrying([&] {
+        const int result = sqlite3_step(m_insert);
+        if (Busy(result))
+            sqlite3_reset(m_insert); // the bindings stay; the statement runs again
+        return result;
+    });
+    if (stepped != SQLITE_DONE)
         return fail("the row could not be written");
     return true;
 }
