@@ -32,6 +32,9 @@ constexpr CommandSpec kCommands[] = {
      "--serial --out --dir --adapter"},
     {"label", "", 0, "", "", "the label of the camera of one --serial, printed into a PDF",
      "--serial --pdf --dir --adapter"},
+    {"records", "SOURCE", 1, "a record file", "",
+     "read a production record back (JSON Lines, CSV or SQLite), filtered, as a table, CSV or JSON Lines",
+     "--serial --since --failed --format"},
 };
 
 #undef VX_CAMERA_OPTIONS
@@ -51,6 +54,9 @@ constexpr OptionSpec kOptions[] = {
     {"--station", "NAME", "the station column of an SQLite record (default: the host name)"},
     {"--quiet", "", "no progress lines on standard error (results, messages and errors still print)"},
     {"--json", "", "progress on standard error as one JSON object per line"},
+    {"--since", "TIME", "records: the lines that started at or after TIME (ISO 8601, as the record writes it)"},
+    {"--failed", "", "records: the lines whose outcome is not success"},
+    {"--format", "table|csv|jsonl", "records: how the lines are printed (default table)"},
     {"--out", "IMAGE", "qr: the image to write"},
     {"--pdf", "OUT", "label: the PDF to write"},
     {"--watch", "", "the station mode: run the chain on every camera new to the network"},

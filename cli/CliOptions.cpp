@@ -98,7 +98,10 @@ bool MakeStep(const std::string& command, const std::vector<std::string>& words,
     return true;
 }
 
-bool IsCameraFree(const std::string& command) { return command == "scan" || command == "qr" || command == "label"; }
+bool IsCameraFree(const std::string& command)
+{
+    return command == "scan" || command == "qr" || command == "label" || command == "records";
+}
 
 } // namespace
 
@@ -223,6 +226,16 @@ bool ParseCliOptions(int argc, char** argv, CliOptions& options, std::string& er
             valueOk = value(options.out);
         } else if (option == "--pdf") {
             valueOk = value(options.pdf);
+        } else if (option == "--since") {
+            valueOk = value(options.since);
+        } else if (option == "--failed") {
+            options.failedOnly = true;
+        } else if (option == "--format") {
+            valueOk = value(options.format);
+            if (valueOk && options.format != "table" && options.format != "csv" && options.format != "jsonl") {
+                error = "--format takes table, csv or jsonl";
+                return false;
+            }
         } else if (option == "--chain") {
             valueOk = value(chain);
         } else if (option == "--sections") {
@@ -270,6 +283,12 @@ bool ParseCliOptions(int argc, char** argv, CliOptions& options, std::string& er
                 error = options.command + " takes no " + rest[0];
                 return false;
             }
+        } else if (options.command == "records") {
+            if (rest.size() != 1) {
+                error = "records needs one record: a .jsonl, .csv or .db file (or sqlite:PATH)";
+                return false;
+            }
+            options.recordSource = rest[0];
         } else if (options.command == "qr") {
             if (rest.size() > 1) {
                 error = "qr takes one cloud ID";

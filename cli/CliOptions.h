@@ -40,6 +40,10 @@ struct CliOptions {
     bool help = false;                 // --help, -h, or the command help
     std::string helpCommand;           // "reboot --help", "help reboot": that command's help
     bool version = false;              // --version
+    std::string recordSource;          // records SOURCE: the record to read back
+    std::string since;                 // records --since TIME: lines that started at or after it
+    bool failedOnly = false;           // records --failed: lines whose outcome is not success
+    std::string format = "table";      // records --format table|csv|jsonl
     bool quiet = false;                // --quiet: no progress on standard error
     bool json = false;                 // --json: progress as one JSON object per line
 };

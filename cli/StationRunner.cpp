@@ -5,6 +5,7 @@
 #include "cli/LabelCommands.h"
 #include "cli/PrintableText.h"
 #include "cli/ProductionRecord.h"
+#include "cli/RecordReader.h"
 #include "cli/RunSummary.h"
 #include "cli/StationSession.h"
 #include "cli/StationWatch.h"
@@ -172,6 +173,9 @@ int RunStation(const CliOptions& options, std::FILE* out, std::FILE* err)
     }
     if (options.command == "qr" && options.serials.empty())
         return WriteCloudIdQr(options, err);
+    // Reading a record back touches no camera and needs no folder.
+    if (options.command == "records")
+        return PrintRecords(options, out, err);
 
     if (!FolderUsable(directory, err))
         return ExitUsage;

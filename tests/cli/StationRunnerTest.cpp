@@ -517,6 +517,34 @@ TEST_F(StationRunnerTest, AnSqliteRecordHoldsTheRunsRowWithItsStation)
     EXPECT_NE(control("state ST1").find("reboots=1\n"), std::string::npos) << control("state ST1");
 }
 
+// A record reads back through `records` whatever it was written as, filtered by serial number,
+// start time and failure, as a table, CSV or JSON Lines.
+TEST_F(StationRunnerTest, ARecordReadsBackInEveryFormat)
+{
+    for (const char* name : {"line.jsonl", "line.csv", "line.db"}) {
+        SCOPED_TRACE(name);
+        const CommandRun written = cli(std::string("reboot --serial ST1,ST3 --station s7 --record ") + path(name));
+        ASSERT_EQ(written.status, 0) << written.out;
+        const std::string station = std::string(name) == "line.db" ? "s7" : "";
+        const CommandRun table = cli(std::string("records ") + path(name));
+        EXPECT_EQ(table.status, 0) << table.out;
+        EXPECT_NE(table.out.find("station\tserial\tcommand\toutcome"), std::string::npos) << table.out;
+        for (const char* serial : {"ST1", "ST3"})
+            EXPECT_NE(table.out.find(station + "\t" + serial + "\treboot\tsuccess\t\ttrue\t"), std::string::npos)
+                << table.out;
+        const CommandRun one = cli(std::string("records ") + path(name) + " --serial ST3 --format jsonl");
+        EXPECT_EQ(one.out.find("\"serial\":\"ST1\""), std::string::npos) << one.out;
+        EXPECT_NE(one.out.find("\"serial\":\"ST3\""), std::string::npos) << one.out;
+        EXPECT_NE(one.out.find("\"verified\":true"), std::string::npos) << one.out;
+        const CommandRun failed = cli(std::string("records ") + path(name) + " --failed --format csv");
+        EXPECT_EQ(failed.out.find("ST1"), std::string::npos) << failed.out;
+        const CommandRun later = cli(std::string("records ") + path(name) + " --since 9999-01-01");
+        EXPECT_EQ(later.out.find("ST1"), std::string::npos) << later.out;
+    }
+    EXPECT_NE(control("state ST1").find("reboots=3\n"), std::string::npos) << control("state ST1");
+    EXPECT_EQ(cli("records " + path("missing.db")).status, 2);
+}
+
 // A record write that fails half-way (here the file size limit, as a full disk would) ends
 // the run with status 1 and says so; the record keeps what it held, with no half line.
 TEST_F(StationRunnerTest, ARecordWriteThatFailsEndsTheRunAndLeavesNoHalfLine)
