@@ -50,6 +50,20 @@ ReplyCommand SplitReplyCode(int32_t replyCode)
     return {refused ? -low : low, refused};
 }
 
+std::optional<std::vector<std::optional<std::string>>> RootAttributes(const char* text, const char* rootName,
+                                                                      std::initializer_list<const char*> names,
+                                                                      size_t maxBytes)
+{
+    TiXmlDocument document;
+    const TiXmlElement* root = ParseRoot(document, text, rootName, maxBytes);
+    if (!root)
+        return std::nullopt;
+    std::vector<std::optional<std::string>> values;
+    for (const char* name : names)
+        values.push_back(Attribute(root, name));
+    return values;
+}
+
 VersionReply ParseVersionReply(const char* text)
 {
     TiXmlDocument document;

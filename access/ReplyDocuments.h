@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vx::access {
 
@@ -23,6 +25,13 @@ ReplyCommand SplitReplyCode(int32_t replyCode);
 constexpr size_t MaxVersionReplyBytes = 4096;
 constexpr size_t MaxCloudIdReplyBytes = 4096;
 constexpr size_t MaxMediaConfigReplyBytes = 65536;
+
+// The attributes `names` of the root element, in that order (each absent when the element lacks
+// it), when the text is a document with the root `rootName` within `maxBytes` and the depth
+// bound; nothing at all when it is not such a document.
+std::optional<std::vector<std::optional<std::string>>> RootAttributes(const char* text, const char* rootName,
+                                                                      std::initializer_list<const char*> names,
+                                                                      size_t maxBytes);
 
 // Root "RESPONSE_PARAM", attributes "FileSystemVersion" and "FileSystemIdentify".
 struct VersionReply {

@@ -2,10 +2,8 @@
 
 #include "access/ReadBack.h"
 #include "access/ReadBackText.h"
-#include "platform/DocumentBounds.h"
+#include "access/ReplyDocuments.h"
 #include "resources/StringTables.h"
-
-#include <tinyxml.h>
 
 namespace vx::batch {
 
@@ -14,19 +12,9 @@ std::optional<std::string> RootAttribute(const vx::access::ReadAnswer& answer, c
 {
     if (!answer.usable())
         return std::nullopt;
-    // Checked before parsing: the reply is the camera's, and a deep document costs TinyXML dearly.
-    if (vx::platform::CheckDocumentBounds(answer.text, MaxReadBackDocumentBytes) !=
-        vx::platform::DocumentBound::Within)
-        return std::nullopt;
-    TiXmlDocument document;
-    document.Parse(answer.text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-    const TiXmlElement* element = document.Error() ? nullptr : document.RootElement();
-    if (!element || !element->Value() || std::string_view(element->Value()) != root)
-        return std::nullopt;
-    const char* value = element->Attribute(attribute);
-    if (!value)
-        return std::nullopt;
-    return std::string(value);
+    // Bounded before parsing: the reply is the camera's, and a deep document costs TinyXML dearly.
+    const auto values = vx::access::RootAttributes(answer.text.c_str(), root, {attribute}, MaxReadBackDocumentBytes);
+    return values ? values->front() : std::nullopt;
 }
 
 bool RecordVerdict(vx::access::OutcomeLedger& ledger, const DevicePtr& device, const ReadBackVerdict& verdict)
