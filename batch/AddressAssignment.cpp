@@ -32,15 +32,6 @@ using vx::res::LoadText;
 constexpr size_t MaxNetworkTextChars = 127;
 constexpr uint8_t AllNetSupported = 0xFF;
 
-// Search results of these kinds are recorders and decoders, never the cameras changed here.
-bool FilteredType(std::string_view type)
-{
-    for (std::string_view kind : {"NVR", "DEC", "MDEC", "DVS"})
-        if (type.find(kind) != std::string_view::npos)
-            return true;
-    return false;
-}
-
 std::string Limited(std::string_view text, size_t chars) { return std::string(text.substr(0, chars)); }
 
 std::string HostPart(const std::string& address)
@@ -388,7 +379,8 @@ AddressAssignment::PassOutcome AddressAssignment::checkSearchResults(int count)
         if (IP_NET_DVR_GetIPCInfoEx(index, &found, static_cast<int>(sizeof found)) != 0)
             continue;
         seen.addAnswer(found);
-        if (FilteredType(vx::platform::FieldText(found.deviceType)))
+        // Recorders and decoders are never the cameras changed here.
+        if (!vx::discovery::IsCameraType(found))
             continue;
         const std::string serial(vx::platform::FieldText(found.serialNumber));
         const auto change = m_sent.find(serial);

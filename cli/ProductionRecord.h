@@ -36,7 +36,7 @@ struct RecordLine {
 // columns). A literal field is JSON's true/false, null when empty.
 struct RecordField {
     const char* name;
-    const std::string RecordLine::*member;
+    std::string RecordLine::*member;
     bool literal = false;
 };
 std::span<const RecordField> RecordFields();

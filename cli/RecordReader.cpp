@@ -22,7 +22,7 @@ std::string* FieldOf(RecordLine& line, std::string_view name)
 {
     for (const RecordField& field : RecordFields())
         if (name == field.name)
-            return &(line.*const_cast<std::string RecordLine::*>(field.member));
+            return &(line.*field.member);
     return nullptr;
 }
 
