@@ -340,14 +340,10 @@ bool AddressAssignment::modifyDevice(int row)
     const std::string oldAddress = RecordText(*device, device->ipAddress);
     const std::string oldMask = RecordText(*device, device->subnetMask);
     const std::string oldGateway = RecordText(*device, device->gateway);
+    const PlannedAddress planned = planFor(device, address);
     SetRecordText(*device, device->ipAddress, address);
-    if (assign.mode == 1 || assign.mode == 2) {
-        SetRecordText(*device, device->subnetMask,
-                      Limited(vx::platform::FieldText(assign.subnetMask), MaxNetworkTextChars));
-        SetRecordText(*device, device->gateway, Limited(vx::platform::FieldText(assign.gateway), MaxNetworkTextChars));
-    } else {
-        SetRecordText(*device, device->gateway, vx::settings::AddressPrefix(m_localHost) + "1");
-    }
+    SetRecordText(*device, device->subnetMask, planned.mask);
+    SetRecordText(*device, device->gateway, planned.gateway);
     addMapEntry(device, oldAddress, address, row);
 
     step(device, steps::Modify, vx::access::StepState::Started);
@@ -367,6 +363,44 @@ bool AddressAssignment::modifyDevice(int row)
         }
     });
     return true;
+}
+
+PlannedAddress AddressAssignment::planFor(const DevicePtr& device, const std::string& address) const
+{
+    const vx::settings::AddressAssignSettings& assign = m_settingsFile.settings().assign;
+    PlannedAddress planned{device, address, RecordText(*device, device->subnetMask), {}};
+    if (assign.mode == 1 || assign.mode == 2) {
+        planned.mask = Limited(vx::platform::FieldText(assign.subnetMask), MaxNetworkTextChars);
+        planned.gateway = Limited(vx::platform::FieldText(assign.gateway), MaxNetworkTextChars);
+    } else {
+        planned.gateway = vx::settings::AddressPrefix(m_localHost) + "1";
+    }
+    return planned;
+}
+
+std::vector<PlannedAddress> AddressAssignment::PlanAddresses()
+{
+    markKnownAddressesTaken();
+    m_localHost = vx::platform::CurrentNetworkSource()->localHostAddress();
+    // A copy: the walk moves the start address on, the plan must not.
+    vx::settings::AddressAssignSettings assign = m_settingsFile.settings().assign;
+    std::unordered_set<std::string> handedOut{m_localHost};
+    const auto taken = [&](std::string_view a) { return addressTaken(a) || handedOut.count(std::string(a)) > 0; };
+    std::vector<PlannedAddress> plan;
+    bool exhausted = m_localHost.empty();
+    for (const int row : tickedRows()) {
+        const DevicePtr device = m_discovery.table().RowDevice(row);
+        std::string address;
+        exhausted = exhausted || vx::settings::NextFreeAddress(assign, address, m_localHost, taken) !=
+                                     vx::settings::NextAddressFound;
+        if (exhausted) {
+            plan.push_back(PlannedAddress{device, {}, {}, {}});
+            continue;
+        }
+        handedOut.insert(address);
+        plan.push_back(planFor(device, address));
+    }
+    return plan;
 }
 
 AddressAssignment::PassOutcome AddressAssignment::checkSearchResults(int count)

@@ -60,6 +60,13 @@ using vx::access::steps::NoFreeAddress;
 inline constexpr std::string_view VerifyAddress = "verify";
 } // namespace steps
 
+// Where the address change would move a device: empty `address` when no free address is left
+// for it (the walk would end there).
+struct PlannedAddress {
+    DevicePtr device;
+    std::string address, mask, gateway;
+};
+
 // One device of a firmware upgrade, as the upgrade reports it when it has finished.
 struct UpgradedDevice {
     DevicePtr device;
@@ -92,6 +99,10 @@ public:
 
     // The button "执行修改" next to "设定IP".
     void ChangeAddresses();
+    // What "执行修改" would hand out to the ticked devices now, in the walk's order, by the very
+    // rules of the walk (taken addresses, the settings' mode and start address), without
+    // sending anything or moving the settings' start address.
+    std::vector<PlannedAddress> PlanAddresses();
     // The window received the address-change-finished notification: repaint, then the
     // controls come back 1500 ms later.
     void addressChangeFinished();
@@ -169,6 +180,9 @@ private:
     // The settings file is written once a walk has ended, not after every device: a write
     // (with its flush to disk) per camera would stall the window again and again.
     void saveChangedSettings();
+    // The mask and gateway a device gets with `address`: the settings' own (modes 1 and 2), or
+    // its mask kept and the local network's ".1" as gateway (mode 0).
+    PlannedAddress planFor(const DevicePtr& device, const std::string& address) const;
 
     std::vector<int> tickedRows() const;
     // Enters the rows' addresses and the PC's own into the taken addresses (a command starts).

@@ -4,7 +4,7 @@ namespace vx::cli {
 namespace {
 
 // The options every command over cameras takes besides its selection.
-#define VX_CAMERA_OPTIONS "--all --serial --ip --dir --adapter --record --station --quiet --json"
+#define VX_CAMERA_OPTIONS "--all --serial --ip --dir --adapter --record --station --quiet --json --dry-run"
 
 constexpr CommandSpec kCommands[] = {
     {"scan", "", 0, "", "", "list the cameras of the opening search (the window's list: ten columns, tab-separated)",
@@ -59,7 +59,10 @@ constexpr OptionSpec kOptions[] = {
     {"--format", "table|csv|jsonl", "records: how the lines are printed (default table)"},
     {"--out", "IMAGE", "qr: the image to write"},
     {"--pdf", "OUT", "label: the PDF to write"},
+    {"--dry-run", "", "search, select and print what the command would do to each camera; send nothing and "
+                      "write no record"},
     {"--watch", "", "the station mode: run the chain on every camera new to the network"},
+    {"--skip-present", "", "--watch: leave the cameras already on the bench at start-up alone"},
     {"--chain", "STEP,STEP", "the steps of the station mode"},
     {"--help", "", "this help; after a command, that command's help"},
     {"--version", "", "the runner's version"},

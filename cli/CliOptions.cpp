@@ -211,6 +211,10 @@ bool ParseCliOptions(int argc, char** argv, CliOptions& options, std::string& er
             options.quiet = true;
         } else if (option == "--json") {
             options.json = true;
+        } else if (option == "--dry-run") {
+            options.dryRun = true;
+        } else if (option == "--skip-present") {
+            options.skipPresent = true;
         } else if (option == "--serial" || option == "--ip") {
             valueOk = value(text) &&
                       SplitOptionList(option, text, option == "--serial" ? options.serials : options.addresses, error);
@@ -330,6 +334,14 @@ bool ParseCliOptions(int argc, char** argv, CliOptions& options, std::string& er
                                                  : "");
             return false;
         }
+    }
+    if (options.dryRun && (options.watch || options.chain.empty())) {
+        error = "--dry-run belongs to one command over cameras (not to --watch, scan, qr, label or records)";
+        return false;
+    }
+    if (options.skipPresent && !options.watch) {
+        error = "--skip-present belongs to --watch";
+        return false;
     }
     if (options.command == "qr" &&
         (options.out.empty() || options.cloudId.empty() == options.serials.empty() || options.serials.size() > 1)) {

@@ -46,6 +46,8 @@ struct CliOptions {
     std::string format = "table";      // records --format table|csv|jsonl
     bool quiet = false;                // --quiet: no progress on standard error
     bool json = false;                 // --json: progress as one JSON object per line
+    bool dryRun = false;               // --dry-run: print what the command would do, send nothing
+    bool skipPresent = false;          // --watch --skip-present: leave the cameras of the opening search alone
 };
 
 // Parses argv; false with a message for the user when the line is not valid. A line asking for

@@ -1,6 +1,7 @@
 #include "cli/StationRunner.h"
 
 #include "cli/CommandSteps.h"
+#include "cli/DryRun.h"
 #include "cli/LabSimulator.h"
 #include "cli/LabelCommands.h"
 #include "cli/PrintableText.h"
@@ -144,6 +145,8 @@ int RunOnce(const CliOptions& options, StationSession& session, ProductionRecord
 
     const Step& step = options.chain.front();
     std::vector<Unit> units = SelectUnits(options, table, err);
+    if (options.dryRun)
+        return PrintDryRun(step, units, session, out);
     if (!session.runStep(step, units)) {
         std::fprintf(err, "vexmund-cli: stopped before %s ended; no record written for it\n", step.command.c_str());
         return ExitFailure;
@@ -194,7 +197,8 @@ int RunStation(const CliOptions& options, std::FILE* out, std::FILE* err)
     std::signal(SIGXFSZ, SIG_IGN);
     ProductionRecord record;
     std::string error;
-    if (!options.record.empty() && !record.open(options.record, error, StationName(options))) {
+    // A dry run does nothing worth a record line, and leaves the record as it was.
+    if (!options.record.empty() && !options.dryRun && !record.open(options.record, error, StationName(options))) {
         std::fprintf(err, "vexmund-cli: cannot write the record: %s\n", PrintableText(error).c_str());
         return ExitUsage;
     }

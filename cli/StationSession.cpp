@@ -210,7 +210,7 @@ bool AnyPending(const std::vector<vx::access::CommandOutcome>& outcomes)
 
 } // namespace
 
-bool StationSession::runStep(const Step& step, std::vector<Unit>& units)
+std::vector<DevicePtr> StationSession::tick(const std::vector<Unit>& units)
 {
     vx::discovery::DeviceTable& table = m_core->table();
     std::vector<DevicePtr> devices;
@@ -221,7 +221,13 @@ bool StationSession::runStep(const Step& step, std::vector<Unit>& units)
         const DevicePtr device = table.RowDevice(row);
         table.SetTicked(row, device && std::find(devices.begin(), devices.end(), device) != devices.end());
     }
-    if (devices.empty())
+    return devices;
+}
+
+bool StationSession::runStep(const Step& step, std::vector<Unit>& units)
+{
+    vx::discovery::DeviceTable& table = m_core->table();
+    if (tick(units).empty())
         return true;
 
     PrepareStep(step, *m_core);

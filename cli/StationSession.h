@@ -66,6 +66,8 @@ public:
     // A unit for a requested camera that no row holds.
     static Unit NotFoundUnit(const std::string& serial, const std::string& address);
 
+    // Ticks exactly the rows of the units still successful; their devices.
+    std::vector<DevicePtr> tick(const std::vector<Unit>& units);
     // Runs the step over the units still successful (ticking exactly their rows) and marks each
     // one's outcome from the outcomes the command announced at its end. False when the step was
     // abandoned (a stop was asked and the bound after it passed): the units' outcomes are then
