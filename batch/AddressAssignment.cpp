@@ -294,7 +294,6 @@ void AddressAssignment::ChangeAddresses()
     clearMapEntries();
     markKnownAddressesTaken();
     ModifyAddresses([this] {
-        m_expectedCount = m_discovery.table().RowCount();
         after(SearchDelayMs, [this] {
             startSearch();
             m_searchStart = vx::platform::GetTickCount();
@@ -305,6 +304,7 @@ void AddressAssignment::ChangeAddresses()
 
 void AddressAssignment::ModifyAddresses(std::function<void()> then)
 {
+    m_walkSerials.clear();
     m_localHost = vx::platform::CurrentNetworkSource()->localHostAddress();
     m_discovery.seenAddresses().add(m_localHost);
     if (m_localHost.empty()) {
@@ -312,6 +312,9 @@ void AddressAssignment::ModifyAddresses(std::function<void()> then)
         return;
     }
     m_rows = tickedRows();
+    for (const int row : m_rows)
+        if (const DevicePtr device = m_discovery.table().RowDevice(row))
+            m_walkSerials.insert(RecordText(*device, device->serialNumber));
     walk(m_rows.size(), ModifyGapMs, [this](size_t i) { return modifyDevice(m_rows[i]); }, std::move(then));
 }
 
@@ -408,6 +411,7 @@ AddressAssignment::PassOutcome AddressAssignment::checkSearchResults(int count)
     PassOutcome outcome;
     vx::discovery::SeenAddresses& seen = m_discovery.seenAddresses();
     std::unordered_set<std::string> counted; // a camera answering twice is one hit
+    std::unordered_set<std::string> walked;
     for (int index = 0; index < count; ++index) {
         SearchRecord found{};
         if (IP_NET_DVR_GetIPCInfoEx(index, &found, static_cast<int>(sizeof found)) != 0)
@@ -417,6 +421,8 @@ AddressAssignment::PassOutcome AddressAssignment::checkSearchResults(int count)
         if (!vx::discovery::IsCameraType(found))
             continue;
         const std::string serial(vx::platform::FieldText(found.serialNumber));
+        if (m_walkSerials.count(serial) && walked.insert(serial).second)
+            ++outcome.walkedAnswers;
         const auto change = m_sent.find(serial);
         if (change == m_sent.end() || !AnswerIsFrom(found, serial, change->second.sent.mac) ||
             !counted.insert(serial).second)
@@ -507,11 +513,11 @@ void AddressAssignment::VerifyAddressChanges()
 {
     if (handleTimeout(&AddressAssignment::VerifyAddressChanges, &AddressAssignment::giveUpChange))
         return;
-    const int count = IP_NET_DVR_GetSearchIPCCount();
-    if (count < m_expectedCount)
-        return;
-    const PassOutcome outcome = checkSearchResults(count);
-    if (outcome.hits < m_discovery.modifyIpMap().size())
+    // The cameras of the walk decide the end, not the number of rows: a camera that left the
+    // network after an earlier command (a station's finished unit unplugged) must not hold the
+    // verification back until its time-out question fails the cameras that were changed.
+    const PassOutcome outcome = checkSearchResults(IP_NET_DVR_GetSearchIPCCount());
+    if (outcome.walkedAnswers < m_walkSerials.size() || outcome.hits < m_discovery.modifyIpMap().size())
         return;
     m_passTimer.stop();
     stopSearch();
@@ -528,8 +534,7 @@ void AddressAssignment::VerifyAddressChanges()
 
 void AddressAssignment::giveUpChange()
 {
-    // A pass reads the search only once it holds as many answers as there are rows: the cameras
-    // it holds are judged now, before the rest count as unanswered.
+    // The cameras the search holds are judged once more, before the rest count as unanswered.
     if (m_readBack)
         checkSearchResults(IP_NET_DVR_GetSearchIPCCount());
     stopSearch();

@@ -38,6 +38,7 @@
 #include <thread>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vx::access {
@@ -147,6 +148,7 @@ private:
         int successes = 0;
         int failures = 0;
         size_t hits = 0;
+        size_t walkedAnswers = 0; // cameras of the walk among the answers
     };
     // A change the camera accepted, waiting for the verification to find the camera.
     struct SentChange {
@@ -260,6 +262,9 @@ private:
     std::string m_localHost;
     std::string m_adapterAddress;
     std::vector<int> m_rows;
+    // The serial numbers of the cameras the address change walks: the verification waits for
+    // each of them to answer (or for its time-out question), and for no other camera.
+    std::unordered_set<std::string> m_walkSerials;
     Phase m_phase = Phase::None;
     std::vector<SavedRecord> m_saved;
     std::vector<SavedRecord> m_restoring;

@@ -175,6 +175,28 @@ void ProgressPrinter::writeLine(const std::string& text, const Key* stepKey, boo
     std::fflush(m_err);
 }
 
+void ProgressPrinter::count(size_t seen, size_t done, size_t failed)
+{
+    // The same count again (a search that found nothing new) says nothing new.
+    const std::array<size_t, 3> now{seen, done, failed};
+    if (m_lastCount == now)
+        return;
+    m_lastCount = now;
+    if (m_form == ProgressForm::Json) {
+        writeJson({{QStringLiteral("event"), QStringLiteral("count")},
+                   {QStringLiteral("seen"), static_cast<qint64>(seen)},
+                   {QStringLiteral("done"), static_cast<qint64>(done)},
+                   {QStringLiteral("failed"), static_cast<qint64>(failed)}});
+        return;
+    }
+    if (m_form != ProgressForm::Lines || !m_terminal)
+        return;
+    static const Key countKey{nullptr, "station count"};
+    writeLine("station: " + std::to_string(seen) + " seen, " + std::to_string(done) + " done, " +
+                  std::to_string(failed) + " failed",
+              &countKey, true);
+}
+
 void ProgressPrinter::writeJson(QJsonObject object)
 {
     closeOpenLine();

@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -47,6 +48,12 @@ public:
     void outcome(const std::string& serial, const std::string& address, const std::string& outcome,
                  const std::string& reason, const std::string& failedStep, const std::string& verified);
 
+    // The station mode's count: cameras seen, done and failed. On a terminal one line updated
+    // in place; with --json an object; nothing in a log (each unit's own line says it).
+    void count(size_t seen, size_t done, size_t failed);
+    // Ends a line left open for updates, so a plain line can follow.
+    void closeOpenLine();
+
 private:
     struct Tracked {
         vx::access::StepState last = vx::access::StepState::Done;
@@ -61,13 +68,13 @@ private:
     // `leaveOpen` (a countdown on a terminal) leaves the line unended for the next to replace.
     void writeLine(const std::string& text, const Key* stepKey = nullptr, bool leaveOpen = false);
     void writeJson(QJsonObject object);
-    void closeOpenLine();
 
     const ProgressForm m_form;
     std::FILE* const m_err;
     const bool m_terminal;
     std::map<Key, Tracked> m_steps;
     std::optional<Key> m_open; // the terminal line a countdown updates in place
+    std::optional<std::array<size_t, 3>> m_lastCount;
 };
 
 // The form --quiet and --json ask for.

@@ -1,6 +1,7 @@
 #include "cli/StationSession.h"
 
 #include "access/AnsiText.h"
+#include "access/BatchLogin.h"
 #include "core/IniSettings.h"
 #include "cli/CommandSteps.h"
 #include "cli/PrintableText.h"
@@ -18,6 +19,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <unistd.h>
 #include <optional>
 
@@ -296,7 +299,36 @@ bool StationSession::runStep(const Step& step, std::vector<Unit>& units)
         if (outcome->reason == vx::access::OutcomeReason::Conflict)
             std::fprintf(m_err, "vexmund-cli: %s left out: its address is in conflict\n", PrintableText(unit.serial).c_str());
     }
+    readLateCameras(units);
     return true;
+}
+
+void StationSession::readLateCameras(std::vector<Unit>& units)
+{
+    std::vector<DevicePtr> late;
+    for (const Unit& unit : units)
+        if (unit.success && unit.device && RecordText(*unit.device, unit.device->currentVersion).empty() &&
+            unit.device->sessionHandle.load() <= 0 &&
+            Utf8(RecordText(*unit.device, unit.device->ipAddress)) != unit.addressBefore &&
+            !m_core->table().HasIpConflict(unit.device.get()))
+            late.push_back(unit.device);
+    if (late.empty())
+        return;
+    // The reads after a login are the search's own (its version request among them) while the
+    // search-login flag is up; EnsureLoggedIn lowers it when every login has settled.
+    m_state.searchLogin.store(1);
+    std::atomic<bool> loggedIn{false};
+    {
+        std::jthread logins([&](std::stop_token stop) {
+            vx::access::EnsureLoggedIn(m_core->access(), late, stop);
+            loggedIn.store(true);
+        });
+        runUntil([&] { return loggedIn.load() && m_core->access().versionQueue().size() == 0; });
+    } // a stop asked meanwhile ends the logins' waits; the thread is joined here
+    m_state.searchLogin.store(0);
+    for (Unit& unit : units)
+        if (unit.device && unit.firmwareBefore.empty())
+            unit.firmwareBefore = Utf8(RecordText(*unit.device, unit.device->currentVersion));
 }
 
 RecordLine RecordOf(const Unit& unit, const std::string& command)

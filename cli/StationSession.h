@@ -73,6 +73,10 @@ public:
     // abandoned (a stop was asked and the bound after it passed): the units' outcomes are then
     // unknown.
     bool runStep(const Step& step, std::vector<Unit>& units);
+    // Cameras whose address was in conflict when the search found them were not logged in nor
+    // read: once a step has moved them to addresses of their own, they are logged in and read as
+    // a search reads its cameras, so their units (and record lines) carry their firmware.
+    void readLateCameras(std::vector<Unit>& units);
     // Questions of the engine that the runner had no answer for.
     int unknownQuestions() const { return m_port.unknownQuestions(); }
 

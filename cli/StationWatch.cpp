@@ -20,6 +20,15 @@ struct Seen {
     bool leftSinceFailure = false; // absent from a search after its chain failed
 };
 
+// --skip-present: the cameras of the opening search count as done, so they never get the chain.
+size_t LeavePresentAlone(vx::discovery::DeviceTable& table, std::map<std::string, Seen>& seen)
+{
+    for (int row = 0; row < table.RowCount(); ++row)
+        if (const DevicePtr device = table.RowDevice(row))
+            seen[RecordText(*device, device->serialNumber)].runs = 1;
+    return seen.size();
+}
+
 // The cameras of this search that get the chain: the new ones, and a failed one back after
 // having been away (once).
 std::vector<Unit> UnitsOfSearch(vx::discovery::DeviceTable& table, std::map<std::string, Seen>& seen)
@@ -51,11 +60,16 @@ int RunWatch(const CliOptions& options, StationSession& session, ProductionRecor
     const std::string chain = ChainText(options.chain);
     std::map<std::string, Seen> seen;
     int failures = 0;
-    // The session's opening search is the first cycle.
+    size_t done = 0;
+    if (options.skipPresent)
+        std::fprintf(err, "vexmund-cli: %zu camera(s) already on the bench left alone\n",
+                     LeavePresentAlone(session.table(), seen));
+    // The session's opening search is the first cycle (with --skip-present it finds nothing new).
     for (bool first = true; !StopRequested(); first = false) {
         if (!first && !session.search())
             break;
         std::vector<Unit> units = UnitsOfSearch(session.table(), seen);
+        session.progress().count(seen.size(), done, static_cast<size_t>(failures));
         if (units.empty())
             continue;
         for (const Step& step : options.chain)
@@ -71,11 +85,14 @@ int RunWatch(const CliOptions& options, StationSession& session, ProductionRecor
             s.failed = !unit.success;
             s.leftSinceFailure = false;
             failures += unit.success ? 0 : 1;
+            ++done;
+            session.progress().closeOpenLine();
             std::fprintf(err, "vexmund-cli: %s %s: %s\n", PrintableText(unit.serial).c_str(),
                          PrintableText(chain).c_str(), unit.success ? "success" : "failure");
             if (record.isOpen() && !record.append(RecordOf(unit, chain)))
                 return RecordWriteFailed(record, units.size() - i, err);
         }
+        session.progress().count(seen.size(), done, static_cast<size_t>(failures));
     }
     return failures == 0 ? ExitSuccess : ExitFailure;
 }

@@ -108,5 +108,35 @@ TEST(ProgressPrinter, JsonLinesEscapeEveryControlCharacter)
     EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object(), object);
 }
 
+
+// The station's count: one line updated in place on a terminal (a unit's own line closes it
+// first), an object per change with --json, nothing in a log; the same count twice says nothing.
+TEST(ProgressPrinter, StationCountUpdatesInPlaceOnATerminalOnly)
+{
+    const auto printed = [](ProgressForm form, bool terminal) {
+        std::FILE* file = std::tmpfile();
+        {
+            ProgressPrinter printer(form, file, terminal);
+            printer.count(1, 0, 0);
+            printer.count(1, 0, 0);
+            printer.count(2, 1, 1);
+            printer.closeOpenLine();
+        }
+        std::rewind(file);
+        std::string text;
+        for (int c; (c = std::fgetc(file)) != EOF;)
+            text += static_cast<char>(c);
+        std::fclose(file);
+        return text;
+    };
+    EXPECT_EQ(printed(ProgressForm::Lines, true),
+              "station: 1 seen, 0 done, 0 failed\rstation: 2 seen, 1 done, 1 failed\x1b[K\n");
+    EXPECT_EQ(printed(ProgressForm::Lines, false), "");
+    EXPECT_EQ(printed(ProgressForm::Quiet, true), "");
+    EXPECT_EQ(printed(ProgressForm::Json, false),
+              "{\"done\":0,\"event\":\"count\",\"failed\":0,\"seen\":1}\n"
+              "{\"done\":1,\"event\":\"count\",\"failed\":1,\"seen\":2}\n");
+}
+
 } // namespace
 } // namespace vx::cli

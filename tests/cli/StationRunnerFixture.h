@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -18,7 +22,10 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class StationRunnerTest : public ::testing::Test {
@@ -63,6 +70,43 @@ protected:
     {
         return RunCommand(environment() + " " VEXMUND_BINARY_DIR "/bin/vexmund-cli " + arguments + " --dir " +
                           home.path().toStdString() + " 2>&1");
+    }
+
+    // The runner in the station mode, in the background: its standard output and error go to
+    // `output`. Ended by stopWatch.
+    pid_t startWatch(const std::string& arguments, const std::string& output) const
+    {
+        const std::string command = std::string(VEXMUND_BINARY_DIR "/bin/vexmund-cli --watch ") + arguments +
+                                    " --dir " + home.path().toStdString();
+        const pid_t runner = ::fork();
+        if (runner == 0) {
+            const std::string shell = "exec env " + environment() + " " + command + " > " + output + " 2>&1";
+            ::execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return runner;
+    }
+
+    // Asks the runner to stop (as an operator's Ctrl+C would) and gives its exit status; -1 when
+    // it did not end normally.
+    static int stopWatch(pid_t runner)
+    {
+        ::kill(runner, SIGTERM);
+        int status = 0;
+        if (::waitpid(runner, &status, 0) != runner || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+
+    // Waits (bounded: 60 s) until `done` holds, looking every 10 ms.
+    static bool waitFor(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 6000; ++i) {
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
     }
 
     // One command over the simulator's control channel.

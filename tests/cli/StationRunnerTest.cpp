@@ -289,20 +289,11 @@ TEST_F(StationRunnerTest, WatchRunsTheChainOnEachNewCameraInOrder)
     writeSettings("Line 2");
     const std::string record = path("station.jsonl");
     const std::string output = path("station.out");
-    const std::string command = VEXMUND_BINARY_DIR "/bin/vexmund-cli --watch --chain set-ip,apply:Overlay --record " +
-                                record + " --dir " + home.path().toStdString();
-    const pid_t runner = ::fork();
+    const pid_t runner = startWatch("--chain set-ip,apply:Overlay --record " + record, output);
     ASSERT_GE(runner, 0);
-    if (runner == 0) {
-        const std::string shell = "exec env " + environment() + " " + command + " > " + output + " 2>&1";
-        ::execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
     // Bounded waits for the runner's record, each ending as soon as the line is there.
     const auto waitForLines = [&](size_t count) {
-        for (int i = 0; i < 1200 && lines(record).size() < count; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return lines(record).size() == count;
+        return waitFor([&] { return lines(record).size() >= count; }) && lines(record).size() == count;
     };
     ASSERT_EQ(control("online ST1"), "ok");
     EXPECT_TRUE(waitForLines(1)) << read(output);
@@ -325,11 +316,7 @@ TEST_F(StationRunnerTest, WatchRunsTheChainOnEachNewCameraInOrder)
     ASSERT_EQ(control("online ST2"), "ok"); // back, and now it lets the runner in
     EXPECT_TRUE(waitForLines(4)) << read(output);
 
-    ::kill(runner, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(runner, &status, 0), runner);
-    ASSERT_TRUE(WIFEXITED(status)) << read(output);
-    EXPECT_EQ(WEXITSTATUS(status), 1) << read(output); // ST2's first pass did not succeed
+    EXPECT_EQ(stopWatch(runner), 1) << read(output); // ST2's first pass did not succeed
 
     const std::vector<std::string> all = lines(record);
     ASSERT_EQ(all.size(), 4u) << read(record) << read(output);
