@@ -45,8 +45,8 @@ constexpr OptionSpec kOptions[] = {
     {"--ip", "A1,A2", "select the cameras at these addresses (blanks around each are dropped)"},
     {"--select-all-when-none", "", "set-ip without a selection: answer yes to \"select all devices?\""},
     {"--on-timeout", "wait|give-up", "the answer to the address change's time-out question (default give-up)"},
-    {"--sections", "LIST", "apply: these sections (document roots or codes, Overlay,Encode,525) instead of "
-                           "config.dat's flags"},
+    {"--sections", "LIST", "apply (or a chain's apply step without its own): these sections (document roots or "
+                           "codes, Overlay,Encode,525) instead of config.dat's flags"},
     {"--dir", "DIR", "the folder of Config.ini and config.dat (default: the program's folder)"},
     {"--adapter", "ADDRESS", "search on the adapter with this address"},
     {"--record", "FILE", "append one line per camera: JSON Lines, CSV for a name ending in .csv, an SQLite table "

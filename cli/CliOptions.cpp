@@ -307,12 +307,21 @@ bool ParseCliOptions(int argc, char** argv, CliOptions& options, std::string& er
     }
 
     if (sectionsGiven) {
-        if (options.chain.size() != 1 || options.chain[0].command != "apply") {
-            error = "--sections belongs to apply";
+        // The apply step of the command, or of the chain where it lists no sections of its own
+        // ("--watch --chain set-ip,apply --sections Overlay").
+        std::vector<std::string> listed;
+        if (!SplitOptionList("--sections", sections, listed, error))
+            return false;
+        bool taken = false;
+        for (Step& step : options.chain)
+            if (step.command == "apply" && step.sections.empty()) {
+                step.sections = listed;
+                taken = true;
+            }
+        if (!taken) {
+            error = "--sections belongs to apply (or to a chain's apply step without sections of its own)";
             return false;
         }
-        if (!SplitOptionList("--sections", sections, options.chain[0].sections, error))
-            return false;
     }
     const int selections = (options.all ? 1 : 0) + (options.serials.empty() ? 0 : 1) + (options.addresses.empty() ? 0 : 1);
     if (selections > 1) {

@@ -149,6 +149,41 @@ TEST(CliOptions, AnOptionsValueNeverStartsWithTwoDashes)
     }
 }
 
+// --sections goes to the apply step that lists none of its own, in a command or a chain; the
+// station-mode switches belong to the modes they shape.
+TEST(CliOptions, SectionsDryRunAndSkipPresentGoWhereTheyMeanSomething)
+{
+    const struct {
+        std::vector<std::string> words;
+        const char* error;                 // nullptr: accepted
+        std::vector<std::string> sections; // of the last step, when accepted
+    } cases[] = {
+        {{"--watch", "--chain", "set-ip,apply", "--sections", "Overlay"}, nullptr, {"Overlay"}},
+        {{"--watch", "--chain", "apply:Encode", "--sections", "Overlay"},
+         "--sections belongs to apply (or to a chain's apply step without sections of its own)", {}},
+        {{"--watch", "--chain", "set-ip", "--sections", "Overlay"},
+         "--sections belongs to apply (or to a chain's apply step without sections of its own)", {}},
+        {{"apply", "--all", "--sections", "Overlay, Encode"}, nullptr, {"Overlay", "Encode"}},
+        {{"reboot", "--all", "--dry-run"}, nullptr, {}},
+        {{"--watch", "--chain", "reboot", "--dry-run"},
+         "--dry-run belongs to one command over cameras (not to --watch, scan, qr, label or records)", {}},
+        {{"scan", "--dry-run"},
+         "--dry-run belongs to one command over cameras (not to --watch, scan, qr, label or records)", {}},
+        {{"--watch", "--chain", "reboot", "--skip-present"}, nullptr, {}},
+        {{"reboot", "--all", "--skip-present"}, "--skip-present belongs to --watch", {}},
+    };
+    for (const auto& c : cases) {
+        CliOptions options;
+        std::string error;
+        const bool parsed = Parse(c.words, options, error);
+        EXPECT_EQ(parsed, c.error == nullptr) << c.words[0] << " " << c.words.back() << ": " << error;
+        if (c.error)
+            EXPECT_EQ(error, c.error);
+        else
+            EXPECT_EQ(options.chain.back().sections, c.sections) << c.words.back();
+    }
+}
+
 } // namespace
 } // namespace vx::cli
 
