@@ -171,7 +171,7 @@ public:
         const std::vector<std::string> words = {
             "timeout", "-s", "INT", "-k", "10", std::to_string(m_lifetime), m_bin + "/postgres", "-D", data(),
             "-k", m_folder, "-p", std::to_string(Port), "-c", "listen_addresses=", "-c", "fsync=off",
-            "-c", "shared_buffers=16MB", "-c", "unix_socket_permissions=0777"};
+            "-c", "shared_buffers=16MB"};
         std::string timeout = RunCommand("command -v timeout").out;
         timeout.erase(std::remove(timeout.begin(), timeout.end(), '\n'), timeout.end());
         std::vector<char*> argv;
@@ -190,6 +190,8 @@ public:
             m_problem = "the server log cannot be given to postgres";
             return false;
         }
+        // The server is started here rather than through runuser: runuser would stand between
+        // this process and timeout(1), and the parent-death signal would reach runuser instead.
         const pid_t parent = ::getpid();
         const pid_t child = ::fork();
         if (child == 0) {
