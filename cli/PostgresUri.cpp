@@ -18,21 +18,27 @@ size_t PrefixLength(std::string_view uri)
     return 0;
 }
 
-// Where the passwords are, as [begin, end) offsets into the URI. The userinfo ends as libpq
-// ends it: at the first '@' before any '/'. The parameters are everything after the first
-// '?'; a password= there is masked up to the next '&' even where libpq would read the URI
-// differently, so a malformed URI shows no more than a well-formed one.
+// Where the passwords are, as [begin, end) offsets into the URI. Where libpq would read the
+// URI otherwise than its writer meant, as much is masked as either reading makes a password,
+// so a malformed URI shows no more than a well-formed one:
+// - The userinfo ends as libpq ends it, at the first '@' before any '/'; or at the last '@'
+//   before the parameters, for a '/' left unencoded in the password.
+// - The parameters are everything after the first '?'; a password= there is masked up to the
+//   next '&'.
 std::vector<std::pair<size_t, size_t>> PasswordSpans(std::string_view uri)
 {
     std::vector<std::pair<size_t, size_t>> spans;
     const size_t start = PrefixLength(uri);
-    const size_t userEnd = uri.find_first_of("@/", start);
-    if (userEnd != std::string_view::npos && uri[userEnd] == '@') {
-        const size_t colon = uri.find(':', start);
-        if (colon < userEnd)
-            spans.emplace_back(colon + 1, userEnd);
-    }
     const size_t query = uri.find('?', start);
+    size_t userEnd = uri.find_first_of("@/", start);
+    if (userEnd != std::string_view::npos && uri[userEnd] != '@')
+        userEnd = std::string_view::npos;
+    const size_t lastAt = uri.substr(0, query).rfind('@');
+    if (lastAt != std::string_view::npos && lastAt >= start && (userEnd == std::string_view::npos || lastAt > userEnd))
+        userEnd = lastAt;
+    const size_t colon = uri.find(':', start);
+    if (userEnd != std::string_view::npos && colon < userEnd)
+        spans.emplace_back(colon + 1, userEnd);
     for (size_t key = query; key != std::string_view::npos && key < uri.size();) {
         const size_t begin = key + 1;
         const size_t end = std::min(uri.find('&', begin), uri.size());
@@ -42,6 +48,21 @@ std::vector<std::pair<size_t, size_t>> PasswordSpans(std::string_view uri)
         key = end;
     }
     return spans;
+}
+
+// The spans in order and apart: a '?' inside the userinfo's password starts what looks like
+// the parameters, and the two spans may overlap.
+std::vector<std::pair<size_t, size_t>> Merged(std::vector<std::pair<size_t, size_t>> spans)
+{
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<size_t, size_t>> merged;
+    for (const auto& span : spans) {
+        if (!merged.empty() && span.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, span.second);
+        else
+            merged.push_back(span);
+    }
+    return merged;
 }
 
 int HexDigit(char c)
@@ -85,7 +106,7 @@ bool IsPostgresRecord(std::string_view path) { return PrefixLength(path) > 0; }
 std::string ShownPostgresUri(std::string_view uri)
 {
     std::string shown(uri);
-    const auto spans = PasswordSpans(uri);
+    const auto spans = Merged(PasswordSpans(uri));
     // From the end, so the earlier offsets still hold.
     for (auto span = spans.rbegin(); span != spans.rend(); ++span)
         shown.replace(span->first, span->second - span->first, Mask);

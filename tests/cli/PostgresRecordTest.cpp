@@ -72,6 +72,10 @@ TEST(PostgresUri, PasswordsAreNeverShown)
         // An '@' after the first '?': libpq may take what comes before it for the user; it is masked all the same.
         {"postgresql://h/db?password=a@b", "postgresql://h/db?password=***", "a@b", "***"},
         {"postgresql://u@h/db?x=1", "postgresql://u@h/db?x=1", "u h db", "u h db"},
+        // A '?' inside the userinfo's password: what follows looks like parameters to the mask.
+        {"postgresql://u:x?password=y@h/db", "postgresql://u:***", "x?password=y", "***"},
+        // A '/' left unencoded in the password: libpq sees no userinfo, the mask sees the password.
+        {"postgresql://u:a/b@h/db", "postgresql://u:***@h/db", "a/b", "***"},
         // A password that holds another's text is masked whole.
         {"postgresql://u:ab@h/db?password=abab", "postgresql://u:***@h/db?password=***", "abab", "***"},
     };
