@@ -32,8 +32,9 @@ constexpr CommandSpec kCommands[] = {
      "--serial --out --dir --adapter"},
     {"label", "", 0, "", "", "the label of the camera of one --serial, printed into a PDF",
      "--serial --pdf --dir --adapter"},
-    {"records", "SOURCE", 1, "a record file", "",
-     "read a production record back (JSON Lines, CSV or SQLite), filtered, as a table, CSV or JSON Lines",
+    {"records", "SOURCE", 1, "a record file or postgresql:// URI", "",
+     "read a production record back (JSON Lines, CSV, SQLite, or PostgreSQL by its postgresql:// URI), filtered, "
+     "as a table, CSV or JSON Lines",
      "--serial --since --failed --format"},
 };
 
@@ -50,8 +51,9 @@ constexpr OptionSpec kOptions[] = {
     {"--dir", "DIR", "the folder of Config.ini and config.dat (default: the program's folder)"},
     {"--adapter", "ADDRESS", "search on the adapter with this address"},
     {"--record", "FILE", "append one line per camera: JSON Lines, CSV for a name ending in .csv, an SQLite table "
-                         "for one ending in .db (or sqlite:PATH)"},
-    {"--station", "NAME", "the station column of an SQLite record (default: the host name)"},
+                         "for one ending in .db (or sqlite:PATH), a shared PostgreSQL table for a "
+                         "postgresql://USER@HOST/DB URI (or postgres://)"},
+    {"--station", "NAME", "the station column of an SQLite or PostgreSQL record (default: the host name)"},
     {"--quiet", "", "no progress lines on standard error (results, messages and errors still print)"},
     {"--json", "", "progress on standard error as one JSON object per line"},
     {"--since", "TIME", "records: the lines that started at or after TIME (ISO 8601, as the record writes it)"},

@@ -289,7 +289,7 @@ bool ParseCliOptions(int argc, char** argv, CliOptions& options, std::string& er
             }
         } else if (options.command == "records") {
             if (rest.size() != 1) {
-                error = "records needs one record: a .jsonl, .csv or .db file (or sqlite:PATH)";
+                error = "records needs one record: a .jsonl, .csv or .db file, sqlite:PATH, or a postgresql:// URI";
                 return false;
             }
             options.recordSource = rest[0];

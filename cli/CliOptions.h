@@ -33,8 +33,9 @@ struct CliOptions {
     std::string adapter;               // --adapter ADDRESS: the adapter choice of the window
     std::string directory;             // --dir: Config.ini and config.dat (default: beside the program)
     std::string record;                // --record FILE: JSON Lines, CSV for a name ending in .csv, SQLite
-                                       // for one ending in .db or "sqlite:PATH"
-    std::string station;               // --station NAME: the station column of an SQLite record (default: host name)
+                                       // for one ending in .db or "sqlite:PATH", PostgreSQL for a
+                                       // "postgresql://" or "postgres://" URI
+    std::string station;               // --station NAME: the station column of an SQL record (default: host name)
     bool waitOnTimeout = false;        // --on-timeout wait|give-up (default give-up)
     bool selectAllWhenNone = false;    // --select-all-when-none
     bool help = false;                 // --help, -h, or the command help

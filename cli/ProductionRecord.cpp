@@ -1,6 +1,7 @@
 #include "cli/ProductionRecord.h"
 
 #include "cli/PrintableText.h"
+#include "cli/PostgresRecord.h"
 #include "cli/SqliteRecord.h"
 
 #include <cerrno>
@@ -82,6 +83,14 @@ bool WriteWhole(int fd, const std::string& bytes)
 
 std::span<const RecordField> RecordFields() { return kFields; }
 
+std::string* RecordFieldNamed(RecordLine& line, std::string_view name)
+{
+    for (const Field& field : kFields)
+        if (name == field.name)
+            return &(line.*field.member);
+    return nullptr;
+}
+
 ProductionRecord::ProductionRecord() = default;
 
 ProductionRecord::~ProductionRecord()
@@ -90,16 +99,24 @@ ProductionRecord::~ProductionRecord()
         ::close(m_fd);
 }
 
-bool ProductionRecord::isOpen() const { return m_fd >= 0 || m_sqlite; }
+bool ProductionRecord::isOpen() const { return m_fd >= 0 || m_table; }
 
 bool ProductionRecord::open(const std::string& path, std::string& error, const std::string& station)
 {
     m_path = path;
+    // A URI first: a database may well be named "line.db".
+    if (IsPostgresRecord(path)) {
+        auto postgres = std::make_unique<PostgresRecord>();
+        if (!postgres->open(path, station, error))
+            return false;
+        m_table = std::move(postgres);
+        return true;
+    }
     if (IsSqliteRecord(path)) {
         auto sqlite = std::make_unique<SqliteRecord>();
         if (!sqlite->open(SqliteFile(path), station, error))
             return false;
-        m_sqlite = std::move(sqlite);
+        m_table = std::move(sqlite);
         return true;
     }
     m_csv = path.size() >= 4 && path.compare(path.size() - 4, 4, ".csv") == 0;
@@ -148,10 +165,10 @@ std::string ProductionRecord::CsvLine(const RecordLine& line)
 
 bool ProductionRecord::append(const RecordLine& line)
 {
-    if (m_sqlite) {
-        const bool written = m_sqlite->append(line);
+    if (m_table) {
+        const bool written = m_table->append(line);
         if (!written)
-            m_error = m_sqlite->error();
+            m_error = m_table->error();
         return written;
     }
     if (m_fd < 0) {

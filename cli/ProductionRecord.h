@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace vx::cli {
 
@@ -40,8 +41,10 @@ struct RecordField {
     bool literal = false;
 };
 std::span<const RecordField> RecordFields();
+// The field of a line by its name; null for a name the record does not have.
+std::string* RecordFieldNamed(RecordLine& line, std::string_view name);
 
-class SqliteRecord;
+class RecordTableWriter;
 
 class ProductionRecord final {
 public:
@@ -52,7 +55,8 @@ public:
 
     // Opens (creates) the file for appending; false with the reason when it cannot be written.
     // Texts are UTF-8. A path ending in ".db" or starting with "sqlite:" is an SQLite file
-    // (cli/SqliteRecord.h), whose rows carry `station`.
+    // (cli/SqliteRecord.h), a "postgresql://" or "postgres://" URI a PostgreSQL database
+    // (cli/PostgresRecord.h); their rows carry `station`.
     bool open(const std::string& path, std::string& error, const std::string& station = {});
     // False when the line could not be written whole (the file is then as it was before).
     bool append(const RecordLine& line);
@@ -67,7 +71,7 @@ private:
     bool writeLine(const std::string& bytes);
 
     int m_fd = -1;
-    std::unique_ptr<SqliteRecord> m_sqlite;
+    std::unique_ptr<RecordTableWriter> m_table; // an SQL record's writer
     bool m_csv = false;
     std::string m_path;
     std::string m_error;

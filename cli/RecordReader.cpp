@@ -1,6 +1,7 @@
 #include "cli/RecordReader.h"
 
 #include "cli/CliOptions.h"
+#include "cli/PostgresRecord.h"
 #include "cli/PrintableText.h"
 #include "cli/SqliteRecord.h"
 
@@ -17,15 +18,6 @@
 namespace vx::cli {
 namespace {
 
-// The field of a line by its name; null for a name the record does not have.
-std::string* FieldOf(RecordLine& line, std::string_view name)
-{
-    for (const RecordField& field : RecordFields())
-        if (name == field.name)
-            return &(line.*field.member);
-    return nullptr;
-}
-
 bool ReadJsonLines(const std::string& path, std::vector<StoredLine>& lines)
 {
     std::ifstream in(path, std::ios::binary);
@@ -38,7 +30,7 @@ bool ReadJsonLines(const std::string& path, std::vector<StoredLine>& lines)
         StoredLine stored;
         const QJsonObject object = document.object();
         for (auto it = object.begin(); it != object.end(); ++it)
-            if (std::string* field = FieldOf(stored.line, it.key().toStdString()))
+            if (std::string* field = RecordFieldNamed(stored.line, it.key().toStdString()))
                 *field = it->isBool() ? (it->toBool() ? "true" : "false") : it->toString().toStdString();
         lines.push_back(std::move(stored));
     }
@@ -82,7 +74,7 @@ bool ReadCsv(const std::string& path, std::vector<StoredLine>& lines)
             continue;
         StoredLine stored;
         for (size_t i = 0; i < header.size(); ++i)
-            if (std::string* field = FieldOf(stored.line, header[i]))
+            if (std::string* field = RecordFieldNamed(stored.line, header[i]))
                 *field = values[i];
         lines.push_back(std::move(stored));
     }
@@ -94,7 +86,7 @@ bool ReadSqlite(const std::string& file, std::vector<StoredLine>& lines, std::st
     sqlite3* db = nullptr;
     sqlite3_stmt* query = nullptr;
     const bool opened = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-                        sqlite3_prepare_v2(db, "SELECT * FROM record ORDER BY id", -1, &query, nullptr) == SQLITE_OK;
+                        sqlite3_prepare_v2(db, SelectRecordSql().c_str(), -1, &query, nullptr) == SQLITE_OK;
     if (!opened) {
         error = file + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_finalize(query);
@@ -104,13 +96,8 @@ bool ReadSqlite(const std::string& file, std::vector<StoredLine>& lines, std::st
     while (sqlite3_step(query) == SQLITE_ROW) {
         StoredLine stored;
         for (int column = 0; column < sqlite3_column_count(query); ++column) {
-            const std::string_view name = sqlite3_column_name(query, column);
             const unsigned char* value = sqlite3_column_text(query, column);
-            const std::string text = value ? reinterpret_cast<const char*>(value) : "";
-            if (name == "station")
-                stored.station = text;
-            else if (std::string* field = FieldOf(stored.line, name))
-                *field = text;
+            StoreColumn(stored, sqlite3_column_name(query, column), value ? reinterpret_cast<const char*>(value) : "");
         }
         lines.push_back(std::move(stored));
     }
@@ -135,6 +122,9 @@ bool Wanted(const CliOptions& options, const StoredLine& stored)
 
 bool ReadRecord(const std::string& source, std::vector<StoredLine>& lines, std::string& error)
 {
+    // A URI first: a database may well be named "line.db".
+    if (IsPostgresRecord(source))
+        return ReadPostgresRecord(source, lines, error);
     if (IsSqliteRecord(source))
         return ReadSqlite(SqliteFile(source), lines, error);
     const bool csv = source.size() >= 4 && source.compare(source.size() - 4, 4, ".csv") == 0;

@@ -1,9 +1,10 @@
 #pragma once
 // Reading a production record back, whatever it was written as: JSON Lines, CSV (by its header
-// line, so a file begun before the later fields were added reads too) or an SQLite table. The
-// `records` command filters the lines and prints them as a table, CSV or JSON Lines.
+// line, so a file begun before the later fields were added reads too), an SQLite table or a
+// PostgreSQL table (cli/RecordTable.h). The `records` command filters the lines and prints them
+// as a table, CSV or JSON Lines.
 
-#include "cli/ProductionRecord.h"
+#include "cli/RecordTable.h"
 
 #include <cstdio>
 #include <string>
@@ -12,11 +13,6 @@
 namespace vx::cli {
 
 struct CliOptions;
-
-struct StoredLine {
-    std::string station; // SQLite records only
-    RecordLine line;
-};
 
 // Every line of the record at `source`; false with the reason when it cannot be read (a line
 // that is not a record line is skipped, not fatal: the record may hold a line cut by a crash).

@@ -12,8 +12,6 @@ namespace {
 constexpr int BusyWaitMs = 10000;
 constexpr std::string_view SqlitePrefix = "sqlite:";
 
-std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
-
 bool Busy(int result) { return result == SQLITE_BUSY || result == SQLITE_LOCKED; }
 
 // Runs `step` again while another connection holds the lock, for at most the busy wait: the
@@ -65,16 +63,8 @@ bool SqliteRecord::open(const std::string& file, const std::string& station, std
     m_file = file;
     m_station = station;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_FULLMUTEX;
-    std::string columns = "\"station\" TEXT";
-    std::string names = "\"station\"";
-    std::string values = "?";
-    for (const RecordField& field : RecordFields()) {
-        columns += ", " + Quoted(field.name) + " TEXT";
-        names += ", " + Quoted(field.name);
-        values += ", ?";
-    }
-    const std::string create = "CREATE TABLE IF NOT EXISTS record (id INTEGER PRIMARY KEY, " + columns + ")";
-    const std::string insert = "INSERT INTO record (" + names + ") VALUES (" + values + ")";
+    const std::string create = CreateRecordTableSql("id INTEGER PRIMARY KEY");
+    const std::string insert = InsertRecordSql([](int) { return std::string("?"); });
     const bool ok = sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr) == SQLITE_OK &&
                     sqlite3_busy_timeout(m_db, BusyWaitMs) == SQLITE_OK &&
                     Exec(m_db, "PRAGMA journal_mode=WAL") == SQLITE_OK && Exec(m_db, create) == SQLITE_OK &&
@@ -95,14 +85,12 @@ bool SqliteRecord::append(const RecordLine& line)
     sqlite3_reset(m_insert);
     sqlite3_clear_bindings(m_insert);
     int index = 1;
-    sqlite3_bind_text(m_insert, index++, m_station.c_str(), -1, SQLITE_TRANSIENT);
-    for (const RecordField& field : RecordFields()) {
-        const std::string& value = line.*field.member;
+    for (const std::string* value : RecordRowValues(m_station, line)) {
         // The record's JSON null (a field that says "nothing could be known") is SQL's NULL.
-        if (field.literal && value.empty())
+        if (!value)
             sqlite3_bind_null(m_insert, index++);
         else
-            sqlite3_bind_text(m_insert, index++, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(m_insert, index++, value->c_str(), static_cast<int>(value->size()), SQLITE_TRANSIENT);
     }
     // A single statement is its own transaction: the row is in the file whole, or not at all.
     const int stepped = Retrying([&] {

@@ -1,10 +1,10 @@
 #pragma once
 // The production record in an SQLite file: one row per camera and command in the table
-// "record", whose columns are the record's fields plus "station". Each row is its own
+// "record", whose columns are the record's fields plus "station" (cli/RecordTable.h). Each row is its own
 // transaction; the file runs in WAL mode with a busy wait, so several runners (stations on one
 // PC, or the window's and a runner's) append to one file and lose nothing.
 
-#include "cli/ProductionRecord.h"
+#include "cli/RecordTable.h"
 
 #include <string>
 #include <string_view>
@@ -19,7 +19,7 @@ bool IsSqliteRecord(std::string_view path);
 // The file of an SQLite record path ("sqlite:" dropped).
 std::string SqliteFile(std::string_view path);
 
-class SqliteRecord final {
+class SqliteRecord final : public RecordTableWriter {
 public:
     SqliteRecord() = default;
     ~SqliteRecord();
@@ -28,9 +28,8 @@ public:
 
     // Opens or creates the file and its table; false with the reason.
     bool open(const std::string& file, const std::string& station, std::string& error);
-    // One row, committed; false with the reason in error().
-    bool append(const RecordLine& line);
-    const std::string& error() const { return m_error; }
+    bool append(const RecordLine& line) override;
+    const std::string& error() const override { return m_error; }
 
 private:
     bool fail(const char* what);

@@ -119,7 +119,7 @@ std::vector<Unit> SelectUnits(const CliOptions& options, vx::discovery::DeviceTa
     return units;
 }
 
-// The station an SQLite record names: --station, else the host name.
+// The station an SQL record (SQLite, PostgreSQL) names: --station, else the host name.
 std::string StationName(const CliOptions& options)
 {
     if (!options.station.empty())
