@@ -10,6 +10,7 @@
 
 #include "bench/BenchReport.h"
 #include "bench/ScaledLabBench.h"
+#include "bench/cli/StationChainWaits.h"
 #include "access/BatchLogin.h"
 #include "core/IniSettings.h"
 #include "batch/AddressAssignment.h"
@@ -132,14 +133,6 @@ bool RebootFigures(double scale)
     return true;
 }
 
-double StationPrescribedMs()
-{
-    using vx::batch::AddressAssignment;
-    return vx::core::DefaultSearchTime * 1000.0 + AddressAssignment::ModifyGapMs + AddressAssignment::SearchDelayMs +
-           AddressAssignment::PassMs + AddressAssignment::FinishDelayMs + 2.0 * vx::config::LabelPauseMs +
-           vx::config::ReplyPollMs;
-}
-
 size_t LineCount(const std::string& file)
 {
     std::ifstream in(file);
@@ -177,7 +170,7 @@ bool StationFigures(double scale)
             int next = 0;
             Clock::time_point appeared;
             const auto limit = Clock::now() + std::chrono::duration<double>(
-                                                  StationPrescribedMs() / 1000 * scale * 3 * StationCameras + 60);
+                                                  vx::bench::StationPrescribedMs() / 1000 * scale * 3 * StationCameras + 60);
             QTimer driver;
             QObject::connect(&driver, &QTimer::timeout, [&] {
                 const size_t shown = static_cast<size_t>(next);
@@ -213,8 +206,8 @@ bool StationFigures(double scale)
         std::printf("station mode set-ip,apply: appearance to record line %.0f ms nominal on average over %d cameras\n"
                     "  (of which %.0f ms to its address change: the search that finds it and its login);\n"
                     "  prescribed %.0f ms (search %d s + 400 + 3000 + 4000 + 1500 + section 1000 + 1000 + 1000)\n",
-                    average, StationCameras, mean(toAddressChange), StationPrescribedMs(), vx::core::DefaultSearchTime);
-        vx::bench::ReportFigure("  appearance to record line / prescribed waits", average / StationPrescribedMs(), "",
+                    average, StationCameras, mean(toAddressChange), vx::bench::StationPrescribedMs(), vx::core::DefaultSearchTime);
+        vx::bench::ReportFigure("  appearance to record line / prescribed waits", average / vx::bench::StationPrescribedMs(), "",
                                 vx::bench::Goal::AtMost, StationRatioGoal);
         return true;
     });
