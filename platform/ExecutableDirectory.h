@@ -1,6 +1,7 @@
 #pragma once
-// The directory of the running executable with a trailing '/', where the tool keeps its
-// settings files and finds its English resource module. Tests point it elsewhere.
+// The directory of the running executable with a trailing '/': where a portable copy keeps its
+// settings files and its English resource module, and from where an installed copy finds its
+// marker and module (platform/SettingsLocation.h). Tests point it elsewhere.
 
 #include <string>
 
