@@ -1,6 +1,7 @@
 #pragma once
-// The application object: reads "Config.ini", selects the language (the tool's string table
-// and Qt's own translations) and runs the main window; the process ends when it closes.
+// The application object: finds the settings folder (platform/SettingsLocation.h), reads
+// "Config.ini" there, selects the language (the tool's string table and Qt's own
+// translations) and runs the main window; the process ends when it closes.
 
 #include "core/IniSettings.h"
 

@@ -17,7 +17,6 @@
 #include "labels/ui/CDlgReportPrintPreview.h"
 #include "labels/ui/PrinterChooser.h"
 #include "platform/CodePage.h"
-#include "platform/ExecutableDirectory.h"
 #include "remote/ui/RemoteMenuCommands.h"
 #include "resources/AppIcon.h"
 #include "resources/MainDialogIds.h"
@@ -90,9 +89,11 @@ constexpr int kCommandControls[] = {
 
 } // namespace
 
-CVexmundDlg::CVexmundDlg(core::IniSettings& settings, platform::UserPrompts* prompts, QWidget* parent)
+CVexmundDlg::CVexmundDlg(core::IniSettings& settings, std::string settingsDirectory, platform::UserPrompts* prompts,
+                         QWidget* parent)
     : QDialog(parent)
     , m_settings(settings)
+    , m_settingsDirectory(std::move(settingsDirectory))
     , m_ownPrompts(prompts ? nullptr : std::make_unique<MessageBoxPrompts>(this))
     , m_prompts(prompts ? prompts : m_ownPrompts.get())
 {
@@ -117,7 +118,7 @@ CVexmundDlg::CVexmundDlg(core::IniSettings& settings, platform::UserPrompts* pro
     setUpUploadTypes();
     // The core (settings file, SDK with its callbacks and threads), then the player.
     m_core = std::make_unique<core::ToolCore>(static_cast<access::WindowPort&>(*this), m_state,
-                                        platform::ExecutableDirectory());
+                                        m_settingsDirectory);
     connect(m_core.get(), &core::ToolCore::firstSearchSettled, this, &CVexmundDlg::firstSearchSettled);
     m_core->discovery().setSearchTimeSeconds(m_settings.searchTime());
     m_core->access().setReadBack(m_settings.readBack());
@@ -129,7 +130,7 @@ CVexmundDlg::CVexmundDlg(core::IniSettings& settings, platform::UserPrompts* pro
     setTickedCount(0);
     // The child dialogs, created hidden.
     m_qrDialog = new labels::CCloudIDDlg(*m_prompts, this);
-    m_sysConfig = new CSettingSysConfigDlg(m_settings, platform::ExecutableDirectory(), *m_prompts, this);
+    m_sysConfig = new CSettingSysConfigDlg(m_settings, m_settingsDirectory, *m_prompts, this);
     m_editor = new config::editor::COtherSetDlg(m_core->settingsFile(), *m_prompts, this);
     // The settings file (written anew when it cannot be loaded).
     openSettingsFile();
@@ -401,7 +402,7 @@ void CVexmundDlg::onLanguageChosen(int language)
 {
     if (m_settings.language() == language)
         return;
-    core::WriteLanguageChoice(platform::ExecutableDirectory(), language);
+    core::WriteLanguageChoice(m_settingsDirectory, language);
     m_prompts->showMessage(LoadText(language == 1 ? ids::RestartToApply : ids::RestartToApplyEn),
                            LoadText(ids::AppTitle));
 }

@@ -48,7 +48,7 @@ constexpr OptionSpec kOptions[] = {
     {"--on-timeout", "wait|give-up", "the answer to the address change's time-out question (default give-up)"},
     {"--sections", "LIST", "apply (or a chain's apply step without its own): these sections (document roots or "
                            "codes, Overlay,Encode,525) instead of config.dat's flags"},
-    {"--dir", "DIR", "the folder of Config.ini and config.dat (default: the program's folder)"},
+    {"--dir", "DIR", "the folder of Config.ini and config.dat (default: the program's folder; installed: ~/.config/vexmund)"},
     {"--adapter", "ADDRESS", "search on the adapter with this address"},
     {"--record", "FILE", "append one line per camera: JSON Lines, CSV for a name ending in .csv, an SQLite table "
                          "for one ending in .db (or sqlite:PATH), a shared PostgreSQL table for a "

@@ -11,7 +11,7 @@
 #include "cli/StationSession.h"
 #include "cli/StationWatch.h"
 #include "cli/StopSignals.h"
-#include "platform/ExecutableDirectory.h"
+#include "platform/SettingsLocation.h"
 
 #include <QStringList>
 
@@ -165,7 +165,6 @@ int RunOnce(const CliOptions& options, StationSession& session, ProductionRecord
 
 int RunStation(const CliOptions& options, std::FILE* out, std::FILE* err)
 {
-    const std::string directory = options.directory.empty() ? vx::platform::ExecutableDirectory() : options.directory;
     // Everything a step needs is checked before any camera is touched.
     for (const Step& step : options.chain) {
         std::string error;
@@ -180,6 +179,14 @@ int RunStation(const CliOptions& options, std::FILE* out, std::FILE* err)
     if (options.command == "records")
         return PrintRecords(options, out, err);
 
+    // Beside the program for a portable copy, the user's folder for an installed one; --dir wins.
+    const vx::platform::SettingsLocation location = vx::platform::ProgramSettingsLocation(options.directory);
+    if (!location.usable()) {
+        std::fprintf(err, "vexmund-cli: the settings folder %s cannot be made or used (%s)\n",
+                     PrintableText(location.failedFolder).c_str(), PrintableText(location.failure).c_str());
+        return ExitUsage;
+    }
+    const std::string& directory = location.settingsDirectory;
     if (!FolderUsable(directory, err))
         return ExitUsage;
     FolderLock lock(directory);
@@ -208,7 +215,7 @@ int RunStation(const CliOptions& options, std::FILE* out, std::FILE* err)
         return ExitNoCamera;
     }
     InstallStopSignals();
-    StationSession session(options, directory, out, err);
+    StationSession session(options, location, out, err);
     if (const int opened = session.open(); opened != ExitSuccess)
         return opened;
     return options.watch ? RunWatch(options, session, record, err) : RunOnce(options, session, record, out, err);

@@ -40,10 +40,11 @@ std::string Now() { return QDateTime::currentDateTime().toString(Qt::ISODate).to
 
 } // namespace
 
-StationSession::StationSession(const CliOptions& options, const std::string& directory, std::FILE* out,
-                               std::FILE* err)
+StationSession::StationSession(const CliOptions& options, const vx::platform::SettingsLocation& location,
+                               std::FILE* out, std::FILE* err)
     : m_options(options)
-    , m_directory(directory)
+    , m_directory(location.settingsDirectory)
+    , m_moduleDirectory(location.moduleDirectory)
     , m_out(out)
     , m_err(err)
     , m_progress(ProgressFormOf(options.quiet, options.json), err, ::isatty(::fileno(err)) == 1)
@@ -87,7 +88,7 @@ bool StationSession::runUntil(const std::function<bool()>& done)
 int StationSession::open()
 {
     const vx::core::StartupResult startup =
-        vx::core::ReadStartupSettings(m_directory, vx::platform::GetSystemDefaultLangID());
+        vx::core::ReadStartupSettings(m_directory, vx::platform::GetSystemDefaultLangID(), m_moduleDirectory);
     // The prepared configuration is what apply sends: a config.dat that does not load is
     // refused before the window's start-up rule would replace it by defaults.
     const bool applies = std::any_of(m_options.chain.begin(), m_options.chain.end(),

@@ -10,6 +10,7 @@
 #include "cli/CliOptions.h"
 #include "cli/ConsolePort.h"
 #include "cli/ProgressPrinter.h"
+#include "platform/SettingsLocation.h"
 
 #include <QString>
 
@@ -46,7 +47,9 @@ struct Unit {
 
 class StationSession final {
 public:
-    StationSession(const CliOptions& options, const std::string& directory, std::FILE* out, std::FILE* err);
+    // `location`: the folder of Config.ini and config.dat, and the English module's.
+    StationSession(const CliOptions& options, const vx::platform::SettingsLocation& location, std::FILE* out,
+                   std::FILE* err);
     ~StationSession();
     StationSession(const StationSession&) = delete;
     StationSession& operator=(const StationSession&) = delete;
@@ -87,6 +90,7 @@ public:
 private:
     const CliOptions& m_options;
     const std::string m_directory;
+    const std::string m_moduleDirectory;
     std::FILE* m_out;
     std::FILE* m_err;
     ProgressPrinter m_progress; // before the port, which prints through it

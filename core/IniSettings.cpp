@@ -32,7 +32,8 @@ int LanguageForLangId(uint16_t langId)
     return (langId == 2052 || langId == 1028 || langId == 3076) ? 0 : 1;
 }
 
-StartupResult ReadStartupSettings(const std::string& directory, uint16_t systemLangId)
+StartupResult ReadStartupSettings(const std::string& directory, uint16_t systemLangId,
+                                  const std::string& moduleDirectory)
 {
     StartupResult result;
     const std::string ini = IniPath(directory);
@@ -49,17 +50,27 @@ StartupResult ReadStartupSettings(const std::string& directory, uint16_t systemL
     if (result.language == -1)
         result.language = LanguageForLangId(systemLangId);
 
-    if (result.language == 1) {
-        // Without its module the tool runs in Chinese throughout, so that the language flag
-        // (remote configuration) matches the texts the user sees.
-        result.englishModuleLoaded = res::LoadEnglishModule(InFolder(directory, res::EnglishModuleFile));
-        if (!result.englishModuleLoaded)
-            result.language = 0;
-    } else {
-        result.language = 0;
-        res::UseBuiltInStrings();
-    }
+    const std::string modules = moduleDirectory.empty() ? directory : moduleDirectory;
+    if (result.language == 1)
+        result.englishModulePath = EnglishModulePath(modules);
+    result.language = SelectLanguage(result.language, modules);
+    result.englishModuleLoaded = result.language == 1;
     return result;
+}
+
+std::string EnglishModulePath(const std::string& moduleDirectory)
+{
+    return InFolder(moduleDirectory, res::EnglishModuleFile);
+}
+
+int SelectLanguage(int language, const std::string& moduleDirectory)
+{
+    // Without its module the tool runs in Chinese throughout, so that the language flag
+    // (remote configuration) matches the texts the user sees.
+    if (language == 1 && res::LoadEnglishModule(EnglishModulePath(moduleDirectory)))
+        return 1;
+    res::UseBuiltInStrings();
+    return 0;
 }
 
 bool WriteLanguageChoice(const std::string& directory, int chosenLanguage)

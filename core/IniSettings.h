@@ -1,5 +1,6 @@
 #pragma once
-// The tool's own settings in "Config.ini" beside the executable (section "Config"): the
+// The tool's own settings in "Config.ini" in the settings folder (section "Config"; beside the
+// executable of a portable copy, platform/SettingsLocation.h): the
 // search time and the language, read once at start-up, and the rules that write them back.
 // The search time may change while the tool runs (system configuration dialog); the
 // language is fixed for the run.
@@ -42,13 +43,24 @@ struct StartupResult {
     // Accepted changes are read back from the cameras ("ReadBack", default 1; 0 keeps the
     // commands' plain timing, without the proof).
     bool readBack = true;
+    // The module that language 1 asked for, loaded or not (empty for language 0): where an
+    // installed copy looked, for the message when it is missing.
+    std::string englishModulePath;
 };
 
 // Start-up: reads "SearchTime" (out of range → 5, written back) and "Langue"
 // (missing → from the system language, not written; not 0 or 1 → 0), then selects the
 // resource module (the English module in `directory` for language 1; when it cannot be
 // loaded the built-in texts stay, the language becomes 0 and the tool keeps running).
-StartupResult ReadStartupSettings(const std::string& directory, uint16_t systemLangId);
+// `moduleDirectory` is the English module's folder (an installed copy's library folder);
+// empty means `directory`, where a portable copy keeps it beside its settings.
+StartupResult ReadStartupSettings(const std::string& directory, uint16_t systemLangId,
+                                  const std::string& moduleDirectory = {});
+
+// Makes the texts of `language` active: the English module in `moduleDirectory` for 1, the
+// built-in texts otherwise. Returns the language in effect (0 when the module did not load).
+int SelectLanguage(int language, const std::string& moduleDirectory);
+std::string EnglishModulePath(const std::string& moduleDirectory);
 
 // "Langue" written by the hidden language buttons: only while "Begin" is non-zero.
 // Returns true when the key was written.

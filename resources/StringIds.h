@@ -31,6 +31,7 @@ inline constexpr uint32_t SettingsNotSaved = 1022;       // prepared settings no
 inline constexpr uint32_t SettingsReasonSize = 1023;     // the size does not match
 inline constexpr uint32_t SettingsReasonMagic = 1024;    // not a settings file
 inline constexpr uint32_t SettingsReasonVersion = 1025;  // another version
+inline constexpr uint32_t SettingsFolderUnusable = 1026; // settings folder %1 cannot be made (%2)
 
 // Application shell: main window.
 inline constexpr uint32_t AppTitle = 1100;             // "IPC Tolvanix_V3.2.5"

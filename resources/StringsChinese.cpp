@@ -29,6 +29,7 @@ constexpr VxStringEntry kChinese[] = {
     {SettingsReasonSize, "文件大小不符"},
     {SettingsReasonMagic, "不是设置文件"},
     {SettingsReasonVersion, "版本不同"},
+    {SettingsFolderUnusable, "设置文件夹 %1 无法创建或使用（%2），程序无法启动。"},
 
     {AppTitle, "IPC Tolvanix_V3.2.5"},
     {AboutMenuItem, "about Vexmund(&A)..."},

@@ -30,6 +30,7 @@ constexpr VxStringEntry kEnglish[] = {
     {SettingsReasonSize, "its size does not match"},
     {SettingsReasonMagic, "it is not a settings file"},
     {SettingsReasonVersion, "it is of another version"},
+    {SettingsFolderUnusable, "The settings folder %1 cannot be made or used (%2). The tool cannot start."},
 
     {AppTitle, "IPC Tolvanix_V3.2.5"},
     {AboutMenuItem, "about Vexmund(&A)..."},

@@ -24,7 +24,6 @@
 #include "access/WindowEvents.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
-#include "platform/ExecutableDirectory.h"
 #include "platform/NetGuard.h"
 #include "resources/StringTables.h"
 
@@ -64,7 +63,6 @@ protected:
         // A nominal 5 s search lasts 1 s: long enough for a loaded machine (sanitizers, tests
         // in parallel) to collect every answer.
         platform::SetTimeScale(0.2);
-        platform::SetExecutableDirectoryForTesting(dir);
     }
     void TearDown() override
     {
@@ -87,7 +85,7 @@ protected:
     // Opens the window and waits until its first search and logins are done.
     void openAndSettle()
     {
-        window = std::make_unique<app::CVexmundDlg>(settings, &prompts);
+        window = std::make_unique<app::CVexmundDlg>(settings, dir, &prompts);
         QSignalSpy settled(window.get(), &app::CVexmundDlg::firstSearchSettled);
         window->show();
         ASSERT_TRUE(RunUntil([&] { return settled.count() > 0; }, 60000));
@@ -184,7 +182,7 @@ TEST_F(MainWindowTest, ClosingDuringTheSearchOrItsLoginsIsClean)
         [](app::CVexmundDlg& w) { return w.core().table().RowCount() > 0 && w.state().busy.load() == 1; },
     };
     for (const auto& moment : moments) {
-        window = std::make_unique<app::CVexmundDlg>(settings, &prompts);
+        window = std::make_unique<app::CVexmundDlg>(settings, dir, &prompts);
         window->show();
         ASSERT_TRUE(RunUntil([&] { return moment(*window); }, 20000));
         window->close();

@@ -10,7 +10,6 @@
 #include "core/ToolCore.h"
 #include "discovery/ui/CReportCtrl.h"
 #include "platform/Clock.h"
-#include "platform/ExecutableDirectory.h"
 #include "platform/NetGuard.h"
 #include "remote/ui/CRemoteCfgDlg.h"
 
@@ -45,14 +44,13 @@ protected:
         TestApp();
         platform::SetNetGuardLoopbackOnly(true);
         platform::SetTimeScale(0.2);
-        platform::SetExecutableDirectoryForTesting(dir);
         sim = std::make_unique<camsim::Simulator>(camsim::NumberedLabFleet(2));
         std::string error;
         ASSERT_TRUE(sim->start(error)) << error;
         setenv("VEXMUND_LAB", sim->labAddress().c_str(), 1);
         setenv("VEXMUND_LAB_WEB", sim->webAddress().c_str(), 1);
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
-        window = std::make_unique<app::CVexmundDlg>(settings, &prompts);
+        window = std::make_unique<app::CVexmundDlg>(settings, dir, &prompts);
         QSignalSpy settled(window.get(), &app::CVexmundDlg::firstSearchSettled);
         window->show();
         ASSERT_TRUE(RunUntil([&] { return settled.count() > 0; }, 60000));

@@ -8,7 +8,6 @@
 #include "core/IniSettings.h"
 #include "camsim/Simulator.h"
 #include "platform/Clock.h"
-#include "platform/ExecutableDirectory.h"
 #include "platform/NetGuard.h"
 #include "tests/screens/ScreenWalk.h"
 
@@ -28,14 +27,13 @@ public:
     {
         vx::platform::SetNetGuardLoopbackOnly(true);
         vx::platform::SetTimeScale(timeScale);
-        vx::platform::SetExecutableDirectoryForTesting(m_home.path().toStdString());
         std::string error;
         if (!m_sim.start(error)) {
             std::fprintf(stderr, "%s: simulator: %s\n", program, error.c_str());
             return;
         }
         qputenv("VEXMUND_LAB", QByteArray::fromStdString(m_sim.labAddress()));
-        m_window = std::make_unique<vx::app::CVexmundDlg>(m_settings, &m_prompts);
+        m_window = std::make_unique<vx::app::CVexmundDlg>(m_settings, m_home.path().toStdString(), &m_prompts);
         QSignalSpy settled(m_window.get(), &vx::app::CVexmundDlg::firstSearchSettled);
         m_window->show();
         m_ready = RunUntil([&] { return settled.count() > 0; }, 120000);

@@ -11,7 +11,6 @@
 #include "camsim/Fleet.h"
 #include "camsim/Simulator.h"
 #include "platform/Clock.h"
-#include "platform/ExecutableDirectory.h"
 #include "platform/NetGuard.h"
 #include "resources/MainDialogIds.h"
 #include "tests/screens/ScreenWalk.h"
@@ -59,7 +58,6 @@ int main(int argc, char** argv)
     platform::SetNetGuardLoopbackOnly(true);
     platform::SetTimeScale(0.1);
     QTemporaryDir home;
-    platform::SetExecutableDirectoryForTesting(home.path().toStdString());
 
     camsim::Simulator sim(camsim::DefaultFleet());
     std::string error;
@@ -71,7 +69,7 @@ int main(int argc, char** argv)
 
     core::IniSettings settings;
     access::RecordingPrompts prompts;
-    auto window = std::make_unique<app::CVexmundDlg>(settings, &prompts);
+    auto window = std::make_unique<app::CVexmundDlg>(settings, home.path().toStdString(), &prompts);
     QSignalSpy settled(window.get(), &app::CVexmundDlg::firstSearchSettled);
     window->show();
     bool ok = RunUntil([&] { return settled.count() > 0; }, 120000) && Save(window.get(), out, "main-window.png");

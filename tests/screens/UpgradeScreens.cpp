@@ -9,7 +9,6 @@
 #include "camsim/Simulator.h"
 #include "firmware/FmwPackageWriter.h"
 #include "platform/Clock.h"
-#include "platform/ExecutableDirectory.h"
 #include "platform/NetGuard.h"
 #include "resources/MainDialogIds.h"
 #include "tests/screens/ScreenWalk.h"
@@ -47,7 +46,6 @@ int main(int argc, char** argv)
     platform::SetNetGuardLoopbackOnly(true);
     platform::SetTimeScale(0.2);
     QTemporaryDir home;
-    platform::SetExecutableDirectoryForTesting(home.path().toStdString());
 
     // A package for the lab cameras' platform, large enough for its progress to be seen.
     firmware::FmwPackageWriter writer;
@@ -73,7 +71,7 @@ int main(int argc, char** argv)
 
     core::IniSettings settings;
     access::RecordingPrompts prompts;
-    auto window = std::make_unique<app::CVexmundDlg>(settings, &prompts);
+    auto window = std::make_unique<app::CVexmundDlg>(settings, home.path().toStdString(), &prompts);
     QSignalSpy settled(window.get(), &app::CVexmundDlg::firstSearchSettled);
     window->show();
     bool ok = RunUntil([&] { return settled.count() > 0; }, 120000);
