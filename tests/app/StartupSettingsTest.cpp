@@ -212,3 +212,30 @@ TEST_F(StartupSettingsTest, FolderWithoutTrailingSlashUsesOnlyTheFilesInsideIt)
                                folder + "/" + res::EnglishModuleFile);
     EXPECT_TRUE(ReadStartupSettings(folder, 2052).englishModuleLoaded);
 }
+
+// An installed copy keeps its settings and its module apart: the module is looked for only in
+// the module folder, and the path it was looked for at is reported for language 1.
+TEST_F(StartupSettingsTest, ModuleFolderApartFromTheSettingsFolder)
+{
+    const std::filesystem::path modules = root / "lib-vexmund";
+    std::filesystem::create_directories(modules);
+    installEnglishModule(); // beside the settings: must not count
+    writeFile(IniFileName, "[Config]\r\nLangue=1\r\nSearchTime=3\r\n");
+
+    const StartupResult missing = ReadStartupSettings(dir, 2052, modules.string());
+    EXPECT_FALSE(missing.englishModuleLoaded) << "the module beside the settings was loaded";
+    EXPECT_EQ(missing.language, 0);
+    EXPECT_EQ(missing.englishModulePath, (modules / res::EnglishModuleFile).string());
+    EXPECT_EQ(iniInt("SearchTime", -1), 5) << "the settings folder is still the one read and written";
+
+    std::filesystem::rename(root / res::EnglishModuleFile, modules / res::EnglishModuleFile);
+    const StartupResult loaded = ReadStartupSettings(dir, 2052, modules.string());
+    EXPECT_TRUE(loaded.englishModuleLoaded);
+    EXPECT_EQ(loaded.language, 1);
+    EXPECT_EQ(res::LoadText(ids::SearchDevices), "Search Devices");
+
+    // Chinese asks for no module at all.
+    writeFile(IniFileName, "[Config]\r\nLangue=0\r\n");
+    EXPECT_TRUE(ReadStartupSettings(dir, 1033, modules.string()).englishModulePath.empty());
+    EXPECT_EQ(res::LoadText(ids::SearchDevices), "设备搜索");
+}
