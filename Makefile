@@ -8,7 +8,7 @@ BUILD_TYPE  ?= RelWithDebInfo
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: all deps demo test bench screenshots check-asan check-tsan fuzz clean
+.PHONY: all deps demo test bench screenshots package check-asan check-tsan fuzz clean
 
 all: build/.built
 
@@ -45,6 +45,15 @@ demo:
 	@cmake --build build -j $(JOBS) --target vexmund camsim LANG_EN
 	@scripts/demo.sh build
 
+# The Debian package, package/vexmund_VERSION_ARCH.deb: a build of its own without the tests,
+# laid out for /usr (the English module in /usr/lib/<multiarch>/vexmund), then cpack.
+package:
+	@scripts/install-deps.sh dev
+	$(call configure,build-package,-DVEXMUND_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr)
+	@cmake --build build-package -j $(JOBS)
+	@cd build-package && cpack -G DEB -B $(CURDIR)/package
+	@ls package/*.deb
+
 check-asan: export ASAN_OPTIONS := detect_leaks=1:abort_on_error=0
 check-asan: export LSAN_OPTIONS := suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0
 check-asan: export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
@@ -68,6 +77,6 @@ fuzz:
 	@scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz build-package package
 
 FORCE:
