@@ -47,7 +47,7 @@ std::string readFirstLine(int fd, int wallMs)
 
 } // namespace
 
-DaemonProcess::DaemonProcess(const std::vector<std::string>& args, int firstLineWallMs)
+DaemonProcess::DaemonProcess(const std::vector<std::string>& args, int firstLineWallMs, const std::string& program)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
@@ -57,7 +57,7 @@ DaemonProcess::DaemonProcess(const std::vector<std::string>& args, int firstLine
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     std::vector<std::string> words;
     words.reserve(args.size() + 1);
-    words.push_back(std::string(VEXMUND_BINARY_DIR) + "/bin/camsim");
+    words.push_back(program.empty() ? std::string(VEXMUND_BINARY_DIR) + "/bin/camsim" : program);
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& word : words)

@@ -1,7 +1,7 @@
 #pragma once
 // The camsim daemon as a child process, for tests and benchmarks that want the simulator outside
 // their own process (so that what they measure or break is only their own). The program is the
-// one of this build tree: <build>/bin/camsim.
+// one of this build tree, <build>/bin/camsim, unless another one is named.
 
 #include <string>
 #include <sys/types.h>
@@ -13,7 +13,9 @@ class DaemonProcess final {
 public:
     // Starts the daemon with these arguments and returns once it has printed its first line
     // ("ready HOST:PORT" when it serves), has ended without one, or firstLineWallMs has passed.
-    explicit DaemonProcess(const std::vector<std::string>& args, int firstLineWallMs = 30000);
+    // `program` is another camsim than the build tree's (an installed one).
+    explicit DaemonProcess(const std::vector<std::string>& args, int firstLineWallMs = 30000,
+                           const std::string& program = {});
     // A daemon still running is killed.
     ~DaemonProcess();
     DaemonProcess(const DaemonProcess&) = delete;
