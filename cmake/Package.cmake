@@ -19,7 +19,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Vexmund developers <maintainers@vexmund.inv
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The libraries the programs link (Qt, FFmpeg, TinyXML, SQLite, image libraries) come from
+# The libraries the programs link (Qt, FFmpeg, TinyXML, SQLite, libpq, image libraries) come from
 # dpkg-shlibdeps; these are what they load or show at run time without linking them: Qt's
 # platform plugins, and fonts for the Chinese texts and the dialogs' Arial metrics.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
