@@ -23,13 +23,36 @@ std::string Base64Encode(std::string_view bytes)
     return out;
 }
 
+namespace {
+
+bool isBase64Letter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+
+// Letters only, then at most two '=' closing the last group.
+bool strictBase64(std::string_view text)
+{
+    size_t letters = text.size();
+    while (letters > 0 && text.size() - letters < 2 && text[letters - 1] == '=')
+        --letters;
+    if (text.size() - letters > 0 && letters % 4 < 2)
+        return false;
+    for (size_t i = 0; i < letters; ++i)
+        if (!isBase64Letter(text[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
 std::optional<std::string> Base64Decode(std::string_view text)
 {
-    if (text.size() % 4 != 0)
+    if (text.size() % 4 != 0 || !strictBase64(text))
         return std::nullopt;
     std::string out(3 * (text.size() / 4) + 1, '\0');
-    // EVP_DecodeBlock skips no padding and accepts leading blanks; the length check above and
-    // the padding count below make it strict.
+    // EVP_DecodeBlock keeps the padding's zero bytes and takes blanks and stray '=' for data;
+    // the check above refuses those and the padding count below drops the zeros.
     const int written = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
                                         reinterpret_cast<const unsigned char*>(text.data()),
                                         static_cast<int>(text.size()));
