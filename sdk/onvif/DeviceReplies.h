@@ -1,7 +1,7 @@
 #pragma once
 // Reading the device-management responses: each function takes the element inside the SOAP
 // Body and returns the struct, or UnexpectedReply when the element is not the operation's
-// response or lacks a required part. Optional parts a device leaves out keep their defaults.
+// response or lacks a required element. Optional elements a device leaves out keep their defaults.
 
 #include "sdk/onvif/OnvifError.h"
 #include "sdk/onvif/OnvifTypes.h"

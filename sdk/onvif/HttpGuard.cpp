@@ -18,10 +18,10 @@ struct CurlTextDeleter {
 };
 using CurlText = std::unique_ptr<char, CurlTextDeleter>;
 
-CurlText urlPart(CURLU* url, CURLUPart part)
+CurlText urlComponent(CURLU* url, CURLUPart component)
 {
     char* text = nullptr;
-    if (curl_url_get(url, part, &text, 0) != CURLUE_OK)
+    if (curl_url_get(url, component, &text, 0) != CURLUE_OK)
         return nullptr;
     return CurlText(text);
 }
@@ -33,8 +33,8 @@ OnvifError CheckUrlAllowed(const std::string& url)
     std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
     if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
         return MakeError(OnvifStatus::InvalidArgument, "not a URL: " + url);
-    const CurlText scheme = urlPart(parsed.get(), CURLUPART_SCHEME);
-    const CurlText host = urlPart(parsed.get(), CURLUPART_HOST);
+    const CurlText scheme = urlComponent(parsed.get(), CURLUPART_SCHEME);
+    const CurlText host = urlComponent(parsed.get(), CURLUPART_HOST);
     const std::string schemeText = scheme ? scheme.get() : "";
     if ((schemeText != "http" && schemeText != "https") || !host)
         return MakeError(OnvifStatus::InvalidArgument, "not an http or https URL with a host: " + url);

@@ -33,7 +33,7 @@ struct XmlDocument {
 OnvifResult<XmlDocument> ParseXml(std::string_view text, size_t maxBytes = MaxReplyBytes,
                                   size_t maxDepth = MaxReplyDepth);
 
-// The part of a name after its prefix ("tt:Model" -> "Model").
+// The local name: what follows the prefix ("tt:Model" -> "Model").
 std::string_view LocalName(std::string_view qualifiedName);
 // The URI bound to `prefix` (empty: the default namespace) at `scope`; empty when unbound.
 std::string ResolvePrefix(pugi::xml_node scope, std::string_view prefix);

@@ -137,7 +137,7 @@ TEST(OnvifDeviceReplies, ReadsTheSettingResponses)
     }
 }
 
-// A reader given another operation's response, or one missing its required part, says so.
+// A reader given another operation's response, or one missing a required element, says so.
 TEST(OnvifDeviceReplies, RefusesOtherOrIncompleteResponses)
 {
     const Response deviceInformation(replies::DeviceInformation);
@@ -241,13 +241,13 @@ TEST(OnvifDeviceMessages, SettingRequestsCarryTheirValues)
     EXPECT_EQ(setTime.text({{ns::Device, "DaylightSavings"}}), "true");
     EXPECT_FALSE(Child(setTime.node(), ns::Device, "TimeZone")) << "the device keeps its time zone";
     const struct {
-        const char* part;
+        const char* group;
         const char* field;
         const char* value;
     } fields[] = {{"Date", "Year", "2030"}, {"Date", "Month", "12"}, {"Date", "Day", "31"},
                   {"Time", "Hour", "23"},   {"Time", "Minute", "58"}, {"Time", "Second", "7"}};
     for (const auto& item : fields)
-        EXPECT_EQ(setTime.text({{ns::Device, "UTCDateTime"}, {ns::Schema, item.part}, {ns::Schema, item.field}}),
+        EXPECT_EQ(setTime.text({{ns::Device, "UTCDateTime"}, {ns::Schema, item.group}, {ns::Schema, item.field}}),
                   item.value)
             << item.field;
 }

@@ -30,7 +30,7 @@ TEST(OnvifUsernameToken, PasswordDigestMatchesIndependentValues)
         // The worked example of the ONVIF programmer's guide.
         {*Base64Decode("LKqI6G/AikKCQrN0zqZFlg=="), "2010-09-16T07:50:45Z", "userpassword",
          "tuOSpGlFlIXsozq4HFNeeGeFLEI="},
-        // Nonce bytes 00..0f, and a password with XML-special characters (hashed raw, not escaped).
+        // Nonce bytes 00..0f, and a password with characters XML escapes (hashed raw, not escaped).
         {bytes0To15(), "2024-03-01T12:34:56Z", "Secr3t&<pw>", "ilUnBsb8mGA6yKpysy35/3JgqHU="},
     };
     for (const auto& item : cases)
