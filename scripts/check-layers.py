@@ -18,6 +18,7 @@ ALLOWED = {
     "platform": [],
     "resources": ["platform"],
     "sdk/netsdk": ["platform"],
+    "sdk/onvif": ["platform"],
     "sdk/player": ["platform", "sdk/netsdk"],
     "sdk/remotecfg": ["platform", "sdk/netsdk"],
     "firmware": ["platform"],
