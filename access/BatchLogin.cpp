@@ -1,5 +1,6 @@
 #include "access/BatchLogin.h"
 
+#include "access/AnsiText.h"
 #include "access/DeviceAccess.h"
 #include "device/DeviceRecord.h"
 #include "platform/Clock.h"
@@ -22,6 +23,15 @@ int EnsureLoggedIn(DeviceAccess& access, const std::vector<DevicePtr>& devices, 
             return queued;
         if (device->sessionHandle.load() > 0)
             continue;
+        // An ONVIF device has no SDK session: the search read it over its device service, and
+        // that is its login.
+        if (device->transport == Transport::Onvif) {
+            const bool identified = device->loginState == LoginState::LoggedIn;
+            access.rows().reportStatus(device, res::LoadText(identified ? ids::LoginSucceeded : ids::LoginFailed));
+            access.rows().postCellText(device, CurrentVersionColumn,
+                                       FromAnsi(RecordText(*device, device->currentVersion)));
+            continue;
+        }
         device->sessionHandle.store(0);
         device->loginState.store(LoginState::None);
         device->stage.store(DeviceStage::SearchLogin);

@@ -313,7 +313,7 @@ void AddressAssignment::ModifyAddresses(std::function<void()> then)
     }
     m_rows = tickedRows();
     for (const int row : m_rows)
-        if (const DevicePtr device = m_discovery.table().RowDevice(row))
+        if (const DevicePtr device = m_discovery.table().RowDevice(row); device && device->transport != Transport::Onvif)
             m_walkSerials.insert(RecordText(*device, device->serialNumber));
     walk(m_rows.size(), ModifyGapMs, [this](size_t i) { return modifyDevice(m_rows[i]); }, std::move(then));
 }
@@ -323,6 +323,14 @@ bool AddressAssignment::modifyDevice(int row)
     const DevicePtr device = m_discovery.table().RowDevice(row);
     if (!device)
         return true;
+    // The change goes out through our SDK's search protocol, which an ONVIF device does not
+    // speak: it is left out, as not supported.
+    if (device->transport == Transport::Onvif) {
+        if (m_outcomes)
+            m_outcomes->skip(device, vx::access::OutcomeReason::NotSupported);
+        showStatus(row, LoadText(ids::AllNetworkUnsupported));
+        return true;
+    }
     vx::settings::AddressAssignSettings& assign = m_settingsFile.settings().assign;
     std::string address;
     if (vx::settings::NextFreeAddress(assign, address, m_localHost,
@@ -721,7 +729,8 @@ bool AddressAssignment::readdressDevice(int row)
 {
     vx::discovery::DeviceTable& table = m_discovery.table();
     const DevicePtr device = table.RowDevice(row);
-    if (!device)
+    // An ONVIF device is not upgraded through our SDK, so it is not moved for it either.
+    if (!device || device->transport == Transport::Onvif)
         return true;
     const std::string oldAddress = RecordText(*device, device->ipAddress);
     if (vx::batch::OnAdapterSubnet(m_discovery.adapters(), m_adapterAddress, oldAddress) == 1 &&

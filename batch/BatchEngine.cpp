@@ -52,15 +52,18 @@ vx::access::CommandKind KindOf(uint32_t code)
     }
 }
 
-// The ledger of a command over `devices`, with the ticked devices it left out for an address
-// conflict already skipped.
+// The ledger of a command over `devices`, with the ticked devices it left out (an address
+// conflict, a protocol without the command) already skipped.
 std::shared_ptr<vx::access::OutcomeLedger> LedgerOf(vx::access::CommandKind kind, const vx::discovery::TickedSelection& chosen)
 {
     std::vector<DevicePtr> all = chosen.devices;
     all.insert(all.end(), chosen.conflicted.begin(), chosen.conflicted.end());
+    all.insert(all.end(), chosen.unsupported.begin(), chosen.unsupported.end());
     auto ledger = std::make_shared<vx::access::OutcomeLedger>(kind, all);
     for (const DevicePtr& device : chosen.conflicted)
         ledger->skip(device, vx::access::OutcomeReason::Conflict);
+    for (const DevicePtr& device : chosen.unsupported)
+        ledger->skip(device, vx::access::OutcomeReason::NotSupported);
     return ledger;
 }
 

@@ -49,7 +49,8 @@ bool ConfigRun::running() const
     return false;
 }
 
-int ConfigRun::start(const std::vector<DevicePtr>& devices, const std::vector<DevicePtr>& conflicted)
+int ConfigRun::start(const std::vector<DevicePtr>& devices, const std::vector<DevicePtr>& conflicted,
+                     const std::vector<DevicePtr>& unsupported)
 {
     if (running())
         return -1;
@@ -57,9 +58,12 @@ int ConfigRun::start(const std::vector<DevicePtr>& devices, const std::vector<De
     m_workerDevices = devices;
     std::vector<DevicePtr> all = devices;
     all.insert(all.end(), conflicted.begin(), conflicted.end());
+    all.insert(all.end(), unsupported.begin(), unsupported.end());
     m_outcomes = std::make_shared<vx::access::OutcomeLedger>(vx::access::CommandKind::ConfigRun, all);
     for (const DevicePtr& device : conflicted)
         m_outcomes->skip(device, vx::access::OutcomeReason::Conflict);
+    for (const DevicePtr& device : unsupported)
+        m_outcomes->skip(device, vx::access::OutcomeReason::NotSupported);
     m_announced = false;
     if (devices.empty()) {
         m_announced = true;

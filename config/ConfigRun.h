@@ -60,7 +60,8 @@ public:
     // started) while workers of the previous run are still at work. `conflicted` are the
     // ticked devices left out for an address conflict: their outcomes say so. With no device
     // the run ends at once (its outcomes are announced).
-    int start(const std::vector<DevicePtr>& devices, const std::vector<DevicePtr>& conflicted = {});
+    int start(const std::vector<DevicePtr>& devices, const std::vector<DevicePtr>& conflicted = {},
+              const std::vector<DevicePtr>& unsupported = {});
     // True from a run's start until its end was announced (UI thread).
     bool running() const;
     // Closing: asks the workers to stop (their waits end at once), then joins them.

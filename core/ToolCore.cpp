@@ -64,11 +64,11 @@ void ToolCore::executeConfig()
     if (chosen.devices.empty()) {
         if (anyTicked)
             port.prompts().showMessage(vx::res::LoadText(vx::ids::CfgConflictRefused), title);
-        m_configRun.start({}, chosen.conflicted); // announces the skipped devices' outcomes
+        m_configRun.start({}, chosen.conflicted, chosen.unsupported); // announces the skipped devices' outcomes
         m_access.FinishCommand();
         return;
     }
-    m_configRun.start(chosen.devices, chosen.conflicted);
+    m_configRun.start(chosen.devices, chosen.conflicted, chosen.unsupported);
 }
 
 bool ToolCore::handleNotification(const vx::access::WindowNotification& notification)

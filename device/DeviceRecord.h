@@ -45,6 +45,8 @@ enum class ReplyFlagState : int32_t { Waiting = 0, Accepted = 1, Refused = -1 };
 // on the package it received.
 enum class UpgradeMode : int32_t { None = 0, File = 1, Directory = 2 };
 enum class VerifyState : int32_t { Waiting = 0, Accepted = 1, Refused = 2, TimedOut = 3 };
+// Which protocol reaches the device: our SDK's, or ONVIF (SOAP over HTTP to its device service).
+enum class Transport : int32_t { Sdk = 0, Onvif = 1 };
 
 // An atomic 32-bit field holding one of the enums above.
 template <typename E>
@@ -92,6 +94,9 @@ struct DeviceRecord final : SearchRecord {
     AtomicState<VerifyState> upgradeSubstate;
     std::atomic<uint32_t> upgradeTick{0};          // tick when the package upload completed
     std::atomic<bool> upgradeErrorReported{false}; // the package check already wrote its row text
+    AtomicState<Transport> transport;              // set once, before the record is shared
+    char onvifXAddr[256] = {};                     // ONVIF: the device service's URL
+    char onvifEndpoint[128] = {};                  // ONVIF: its endpoint reference (urn:uuid:...)
 
     // Not part of the per-device state: guards the texts above and in the SearchRecord.
     mutable std::mutex textLock;

@@ -8,6 +8,8 @@
 #include "discovery/DeviceTable.h"
 #include "discovery/SeenAddresses.h"
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
+#include "platform/NetGuard.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 #include "sdk/netsdk/NetSdk.h"
@@ -61,6 +63,7 @@ void DeviceSearch::StartDeviceSearch()
     vx::access::WindowPort& port = m_access.port();
     m_access.working().clear();
     m_seenSerials.clear();
+    m_seenMacs.clear();
     m_seenAddresses.clear();
     m_access.BeginCommand();
     port.setTickedCount(0);
@@ -82,6 +85,7 @@ void DeviceSearch::StartDeviceSearch()
         m_state.adapterCursor = 1;
     }
     port.setSearchButtonEnabled(false);
+    startOnvif();
     m_state.searchStart = vx::platform::GetTickCount();
     m_access.state().searchLogin.store(1);
     m_state.readCursor = 0;
@@ -105,6 +109,8 @@ void DeviceSearch::StartupSearch()
     m_state.readCursor = 0;
     m_access.working().clear();
     m_seenSerials.clear();
+    m_seenMacs.clear();
+    startOnvif();
     m_seenAddresses.clear();
     port.showCommandCounters(0, 0);
     m_clearTable();
@@ -147,6 +153,7 @@ void DeviceSearch::ReadNewResults()
             continue;
         // A recorder or decoder is no row, but its address is in use all the same.
         m_seenAddresses.addAnswer(found);
+        m_seenMacs.insert(std::string(vx::platform::FieldText(found.macAddress)));
         if (!IsCameraType(found))
             continue;
         std::string serial(vx::platform::FieldText(found.serialNumber));
@@ -162,9 +169,46 @@ void DeviceSearch::ReadNewResults()
     m_table.RefreshLinkStyle();
 }
 
+void DeviceSearch::startOnvif()
+{
+    uint32_t adapter = 0;
+    if (m_state.adapterChoice > 0)
+        vx::platform::ParseIpv4(m_state.searchAddress, adapter);
+    // The probe listens for part of the search time: the devices' identities are read in what
+    // remains, before the search ends.
+    const uint32_t searchMs = static_cast<uint32_t>(m_state.searchTimeSeconds) * 1000u;
+    m_onvif.start(adapter, std::min<uint32_t>(2000, searchMs / 2), vx::onvif::Credentials{"admin", "739105"});
+}
+
+void DeviceSearch::takeOnvifDevices()
+{
+    vx::access::DeviceList& working = m_access.working();
+    for (OnvifFound& found : m_onvif.take()) {
+        const std::string serial(vx::platform::FieldText(found.record.serialNumber));
+        const std::string mac(vx::platform::FieldText(found.record.macAddress));
+        // Its address is taken whatever becomes of the row.
+        m_seenAddresses.addAnswer(found.record);
+        if ((!serial.empty() && m_seenSerials.contains(serial)) || (!mac.empty() && m_seenMacs.contains(mac)))
+            continue;
+        DevicePtr device = m_table.CreateRecord(found.record);
+        if (!device)
+            continue;
+        device->transport.store(Transport::Onvif);
+        SetRecordText(*device, device->onvifXAddr, found.xaddr);
+        SetRecordText(*device, device->onvifEndpoint, found.endpoint);
+        SetRecordText(*device, device->currentVersion, found.firmware);
+        SetRecordText(*device, device->cloudId, vx::access::ToAnsi(QStringLiteral("—")));
+        device->loginState.store(found.identified ? LoginState::LoggedIn : LoginState::Failed);
+        if (!serial.empty())
+            m_seenSerials.insert(serial);
+        working.append(device);
+    }
+}
+
 void DeviceSearch::FinishSearch()
 {
     vx::access::DeviceList& working = m_access.working();
+    takeOnvifDevices();
     m_table.InsertFoundDevices(working, m_access.rows());
     m_table.MarkConflictPeers(working, m_access.rows());
     m_access.port().showSearchStatus(vx::res::LoadText(ids::SearchFinishedTotal));
@@ -173,6 +217,10 @@ void DeviceSearch::FinishSearch()
     emit searchFinished(m_table.RowCount());
 }
 
-void DeviceSearch::abandon() { m_timer.stop(); }
+void DeviceSearch::abandon()
+{
+    m_timer.stop();
+    m_onvif.stop();
+}
 
 } // namespace vx::discovery

@@ -6,8 +6,14 @@
 // search time the results become rows, address conflicts are flagged and the event thread
 // logs in to every new camera (message 2024).
 //
+// ONVIF devices are probed beside the SDK's search (OnvifSearch); those read by the search's
+// end, and answering no SDK search under the same MAC or serial number, become rows with the
+// SDK's cameras. One that is still being read then appears at the next search.
+//
 // Runs on the UI thread (the button handler and the timer). The timer is owned here and fires
 // at the interval scaled by the clock's time scale.
+
+#include "discovery/OnvifSearch.h"
 
 #include <QObject>
 #include <QTimer>
@@ -87,6 +93,14 @@ private:
     QTimer m_timer;
     // Serial numbers already in the working list during this search.
     std::unordered_set<std::string> m_seenSerials;
+    // The MAC addresses of the SDK's answers: a device that answers both protocols is one row,
+    // reached by the SDK.
+    std::unordered_set<std::string> m_seenMacs;
+    OnvifSearch m_onvif;
+    // Starts the ONVIF probe beside the SDK's search (the adapter of `searchAddress`, or any).
+    void startOnvif();
+    // The ONVIF devices read by the search's end that no SDK answer holds: into the working list.
+    void takeOnvifDevices();
 };
 
 } // namespace vx::discovery

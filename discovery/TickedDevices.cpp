@@ -47,7 +47,9 @@ TickedSelection CollectTickedSelection(vx::discovery::DeviceTable& table, vx::ac
         // may still be waiting for it; the command resets it when it starts.
         device->restoreState.store(WaitOutcome::Pending);
         device->uploadOk.store(0);
-        if (!SkipForAddressConflict(table, device, rows))
+        if (device->transport == Transport::Onvif)
+            rows.reportStatus(device, vx::res::LoadText(ids::AllNetworkUnsupported));
+        else if (!SkipForAddressConflict(table, device, rows))
             working.append(device);
     }
     table.MarkConflictPeers(working, rows);
@@ -57,7 +59,7 @@ TickedSelection CollectTickedSelection(vx::discovery::DeviceTable& table, vx::ac
         const DevicePtr device = table.RowDevice(row);
         if (device && table.IsTicked(row) &&
             std::find(chosen.devices.begin(), chosen.devices.end(), device) == chosen.devices.end())
-            chosen.conflicted.push_back(device);
+            (device->transport == Transport::Onvif ? chosen.unsupported : chosen.conflicted).push_back(device);
     }
     return chosen;
 }

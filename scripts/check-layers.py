@@ -28,7 +28,7 @@ ALLOWED = {
     "device": ["sdk/netsdk"],
     "camsim": ["platform", "sdk/netsdk", "firmware", "settings"],
     "access": ["platform", "resources", "sdk/netsdk", "device"],
-    "discovery": ["platform", "resources", "sdk/netsdk", "device", "access"],
+    "discovery": ["platform", "resources", "sdk/netsdk", "sdk/onvif", "device", "access"],
     "discovery/ui": ["platform", "resources", "sdk/netsdk", "device", "access"],
     "config": ["platform", "resources", "sdk/netsdk", "device", "access", "discovery", "settings"],
     "config/editor": ["platform", "resources", "settings"],

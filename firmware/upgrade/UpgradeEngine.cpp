@@ -212,6 +212,19 @@ void UpgradeEngine::StartUpgrade(UpgradeMode mode)
         std::lock_guard guard(m_outcomesLock);
         m_outcomes = std::make_shared<vx::access::OutcomeLedger>(vx::access::CommandKind::Upgrade, ticked);
     }
+    // An ONVIF device has no package upload through our SDK: it is left out, as not supported.
+    const auto onvif = std::stable_partition(ticked.begin(), ticked.end(),
+                                             [](const DevicePtr& d) { return d->transport != Transport::Onvif; });
+    for (auto it = onvif; it != ticked.end(); ++it) {
+        m_outcomes->skip(*it, vx::access::OutcomeReason::NotSupported);
+        m_access.rows().reportStatus(*it, LoadText(ids::AllNetworkUnsupported));
+    }
+    ticked.erase(onvif, ticked.end());
+    if (ticked.empty()) {
+        vx::access::PostCommandEnded(m_access.port(), *m_outcomes);
+        m_access.FinishCommand();
+        return;
+    }
     m_transfer.clear();
     m_submitQueue.clear();
     m_verifyWait.clear();

@@ -1,0 +1,159 @@
+#include "discovery/OnvifSearch.h"
+
+#include "platform/NetGuard.h"
+#include "platform/CodePage.h"
+#include "sdk/onvif/DeviceService.h"
+#include "sdk/onvif/DiscoveryProber.h"
+#include "sdk/onvif/HttpSession.h"
+#include "sdk/onvif/NetmaskPrefix.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+namespace vx::discovery {
+namespace {
+
+// "00:1a:2b:..." in the SDK's spelling (upper case, colons), whatever the device wrote.
+std::string SdkMac(const std::string& mac)
+{
+    std::string out;
+    for (const char c : mac) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            continue;
+        if (!out.empty() && out.size() % 3 == 2)
+            out += ':';
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+// The host of "http://HOST[:PORT]/...".
+std::string UrlHost(const std::string& url)
+{
+    const size_t start = url.find("://");
+    if (start == std::string::npos)
+        return {};
+    const size_t from = start + 3;
+    const size_t end = url.find_first_of(":/", from);
+    return url.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+} // namespace
+
+OnvifFound ReadOnvifIdentity(const vx::onvif::ProbeMatch& match, const vx::onvif::Credentials& credentials,
+                             std::stop_token stop)
+{
+    OnvifFound found;
+    found.endpoint = match.endpointAddress;
+    found.xaddr = match.xaddrs.empty() ? std::string() : match.xaddrs.front();
+    vx::platform::CopyToField(found.record.ipAddress, UrlHost(found.xaddr));
+    vx::platform::CopyToField(found.record.deviceType, "ONVIF");
+    if (found.xaddr.empty()) {
+        found.failure = "no device service address";
+        return found;
+    }
+    vx::onvif::HttpSession http{vx::onvif::HttpOptions{}};
+    http.setCredentials(credentials);
+    vx::onvif::DeviceService device(http, found.xaddr, credentials, stop);
+    // Unauthenticated; its clock makes the security header of the calls below acceptable.
+    if (const auto clock = device.getSystemDateAndTime(); !clock.ok()) {
+        found.failure = clock.error.describe();
+        return found;
+    }
+    const auto information = device.getDeviceInformation();
+    if (!information.ok()) {
+        found.failure = information.error.describe();
+        return found;
+    }
+    const vx::onvif::DeviceInformation& info = information.value;
+    vx::platform::CopyToField(found.record.serialNumber, info.serialNumber);
+    vx::platform::CopyToField(found.record.deviceType, "ONVIF " + info.manufacturer + " " + info.model);
+    found.firmware = info.firmwareVersion;
+    const auto interfaces = device.getNetworkInterfaces();
+    if (!interfaces.ok()) {
+        found.failure = interfaces.error.describe();
+        return found;
+    }
+    for (const vx::onvif::NetworkInterface& entry : interfaces.value) {
+        if (!entry.enabled)
+            continue;
+        vx::platform::CopyToField(found.record.macAddress, SdkMac(entry.hwAddress));
+        const std::optional<vx::onvif::Ipv4Address> address =
+            !entry.manual.empty() ? std::optional(entry.manual.front()) : entry.fromDhcp;
+        if (address) {
+            vx::platform::CopyToField(found.record.ipAddress, address->address);
+            vx::platform::CopyToField(found.record.subnetMask,
+                                      vx::onvif::PrefixLengthToMask(address->prefixLength).value_or(std::string()));
+        }
+        break;
+    }
+    if (const auto gateway = device.getNetworkDefaultGateway(); gateway.ok() && !gateway.value.ipv4.empty())
+        vx::platform::CopyToField(found.record.gateway, gateway.value.ipv4.front());
+    found.identified = true;
+    return found;
+}
+
+OnvifSearch::~OnvifSearch() { stop(); }
+
+void OnvifSearch::start(uint32_t adapterAddress, uint32_t listenMs, vx::onvif::Credentials credentials)
+{
+    stop();
+    {
+        std::lock_guard guard(m_lock);
+        m_found.clear();
+    }
+    m_running.store(true);
+    m_worker = std::jthread([this, adapterAddress, listenMs, credentials = std::move(credentials)](std::stop_token stop) {
+        run(adapterAddress, listenMs, credentials, stop);
+        m_running.store(false);
+    });
+}
+
+std::vector<OnvifFound> OnvifSearch::take()
+{
+    std::lock_guard guard(m_lock);
+    return std::exchange(m_found, {});
+}
+
+void OnvifSearch::stop()
+{
+    if (m_worker.joinable()) {
+        m_worker.request_stop();
+        m_worker.join();
+    }
+    m_running.store(false);
+}
+
+void OnvifSearch::run(uint32_t adapterAddress, uint32_t listenMs, const vx::onvif::Credentials& credentials,
+                      std::stop_token stop)
+{
+    vx::onvif::ProbeOptions options;
+    if (auto lab = vx::onvif::LabEndpointsFromEnvironment())
+        options.labEndpoints = std::move(*lab);
+    // Nothing to probe: under the loopback guard only the lab's endpoints may be asked.
+    if (options.labEndpoints.empty() && vx::platform::NetGuardLoopbackOnly())
+        return;
+    options.adapterAddress = adapterAddress;
+    options.listenMs = listenMs;
+    const vx::onvif::ProbeOutcome probe = vx::onvif::RunProbe(options, stop);
+    std::vector<const vx::onvif::ProbeMatch*> devices;
+    for (const vx::onvif::ProbeMatch& match : probe.matches)
+        if (match.isNetworkVideoTransmitter() && !match.xaddrs.empty())
+            devices.push_back(&match);
+    // A few devices at a time, each read whole by one thread.
+    std::atomic<size_t> next{0};
+    {
+        std::vector<std::jthread> readers;
+        for (size_t i = 0; i < std::min(Concurrency, devices.size()); ++i)
+            readers.emplace_back([&] {
+                for (size_t at; !stop.stop_requested() && (at = next.fetch_add(1)) < devices.size();) {
+                    OnvifFound found = ReadOnvifIdentity(*devices[at], credentials, stop);
+                    std::lock_guard guard(m_lock);
+                    m_found.push_back(std::move(found));
+                }
+            });
+    } // joined here
+}
+
+} // namespace vx::discovery
