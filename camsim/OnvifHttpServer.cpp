@@ -181,6 +181,13 @@ std::string OnvifHttpServer::deviceUrl(size_t index) const
         return {};
     if (m_hooks.camera(index).state().faults.onvifForeignXAddr)
         return ForeignDeviceUrl;
+    return serviceUrl(index);
+}
+
+std::string OnvifHttpServer::serviceUrl(size_t index) const
+{
+    if (index >= m_endpoints.size() || !m_endpoints[index])
+        return {};
     return baseUrl(m_endpoints[index]->port) + DeviceServicePath;
 }
 
@@ -241,8 +248,11 @@ void OnvifHttpServer::readIn(Connection& c)
     char buffer[16 * 1024];
     size_t budget = ReadBudget;
     while (budget > 0) {
-        // An upload is consumed as it comes; anything else waits in the bounded buffer.
-        const size_t room = silent || c.uploading ? sizeof buffer : std::min(sizeof buffer, MaxBuffered - std::min(MaxBuffered, c.in.size()));
+        // An upload is taken as it comes (process() consumes it after each read, so the buffer
+        // holds one read budget of it at most); anything else waits in the bounded buffer.
+        const size_t room = silent || c.uploading
+                                ? sizeof buffer
+                                : std::min(sizeof buffer, MaxBuffered - std::min(MaxBuffered, c.in.size()));
         if (room == 0)
             break;
         const ssize_t n = recv(c.fd.get(), buffer, std::min(room, budget), MSG_DONTWAIT);
@@ -259,8 +269,6 @@ void OnvifHttpServer::readIn(Connection& c)
         budget -= static_cast<size_t>(n);
         if (!silent) // onvif-silent: taken off the wire, never answered
             c.in.append(buffer, static_cast<size_t>(n));
-        if (c.uploading)
-            takeUpload(c);
     }
 }
 

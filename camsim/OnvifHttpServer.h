@@ -55,8 +55,11 @@ public:
     void cameraLeft(size_t index);
     // Back on the network: the port listens again (the same port when it is still free).
     void cameraBack(size_t index);
-    // The XAddr of the camera's device service; empty for a camera without the ONVIF face.
+    // The XAddr the camera gives for its device service (with onvif-foreign-xaddr, one outside
+    // loopback); empty for a camera without the ONVIF face.
     std::string deviceUrl(size_t index) const;
+    // Where the device service really listens, whatever the camera claims.
+    std::string serviceUrl(size_t index) const;
     uint16_t port(size_t index) const;
     // Closes connections idle for OnvifIdleTimeoutMs (looked at twice a second).
     void tick(uint32_t now);

@@ -908,7 +908,7 @@ bool Simulator::snapshot(size_t index, CameraSnapshot& out) const
         return false;
     out = m_cameras[index]->camera.snapshot(vx::platform::GetTickCount());
     if (m_onvif)
-        out.onvifAddress = m_onvif->deviceUrl(index);
+        out.onvifAddress = m_onvif->serviceUrl(index);
     return true;
 }
 

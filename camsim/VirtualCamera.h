@@ -82,7 +82,7 @@ struct CameraSnapshot {
     std::string onvifClock;       // UTC as the ONVIF face shows it, "YYYY-MM-DDThh:mm:ssZ"
     int onvifCallsAuthorized = 0; // calls with a valid UsernameToken
     int onvifCallsRefused = 0;    // calls faulted NotAuthorized
-    std::string onvifAddress;     // the device service URL (set by the simulator)
+    std::string onvifAddress;     // where the device service listens (set by the simulator)
 };
 
 struct CameraAction {
