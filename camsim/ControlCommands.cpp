@@ -2,8 +2,10 @@
 
 #include "camsim/Simulator.h"
 #include "camsim/TextCodec.h"
+#include "platform/NetGuard.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -68,6 +70,12 @@ std::string utf8(const std::string& gbk)
     return GbkToUtf8(gbk, out) ? out : gbk;
 }
 
+int prefixLength(const std::string& mask)
+{
+    uint32_t value = 0;
+    return vx::platform::ParseIpv4(mask, value) ? std::popcount(value) : 0;
+}
+
 std::string describeState(const CameraSnapshot& s)
 {
     std::ostringstream out;
@@ -97,7 +105,30 @@ std::string describeState(const CameraSnapshot& s)
         << "logins-refused=" << s.loginsRefused << "\n"
         << "reboot-ms=" << s.state.rebootMs << "\n"
         << "faults=" << FormatFaults(s.state.faults) << "\n"
-        << "documents=" << s.documents.size() << "\n";
+        << "documents=" << s.documents.size() << "\n"
+        << "protocols=" << (s.state.speaksSdk ? "sdk" : "") << (s.state.speaksSdk && s.state.speaksOnvif ? "," : "")
+        << (s.state.speaksOnvif ? "onvif" : "") << "\n"
+        << "prefix=" << prefixLength(s.state.mask) << "\n"
+        << "dhcp=" << (s.state.dhcp ? 1 : 0) << "\n"
+        << "users=" << utf8(s.state.user) << "\n";
+    if (s.pendingNetwork)
+        out << "pending-network=" << s.pendingNetwork->ip << "/" << prefixLength(s.pendingNetwork->mask) << " "
+            << s.pendingNetwork->gateway << (s.pendingNetwork->dhcp.value_or(false) ? " dhcp" : "") << "\n";
+    else
+        out << "pending-network=none\n";
+    if (s.state.speaksOnvif) {
+        out << "onvif-address=" << s.onvifAddress << "\n"
+            << "onvif-clock=" << s.onvifClock << "\n"
+            << "onvif-calls-authorized=" << s.onvifCallsAuthorized << "\n"
+            << "onvif-calls-refused=" << s.onvifCallsRefused << "\n";
+        // The last image sent over ONVIF: its size, checksum and verdict (the bytes are not kept).
+        std::string upload = "none";
+        for (auto u = s.upgrades.rbegin(); u != s.upgrades.rend() && upload == "none"; ++u)
+            if (!u->checksum.empty())
+                upload = std::to_string(u->size) + " " + u->checksum + " " + (u->accepted ? "accepted " + u->version
+                                                                                         : "refused " + u->reason);
+        out << "onvif-upload=" << upload << "\n";
+    }
     return out.str();
 }
 

@@ -69,6 +69,9 @@ DaemonProcess::DaemonProcess(const std::vector<std::string>& args, int firstLine
     close(fds[1]);
     if (m_pid > 0)
         m_firstLine = readFirstLine(fds[0], firstLineWallMs);
+    // The web and onvif lines leave with "ready" in one write: they are there already.
+    for (int i = 0; i < 2 && m_firstLine.rfind("ready ", 0) == 0; ++i)
+        m_announcements += readFirstLine(fds[0], 1000);
     // The daemon ignores a closed pipe; nothing it prints later is wanted.
     close(fds[0]);
 }
@@ -88,6 +91,15 @@ std::string DaemonProcess::address() const
     std::string address = m_firstLine.substr(6);
     address.erase(address.find_last_not_of("\r\n") + 1);
     return address;
+}
+
+std::string DaemonProcess::announced(const std::string& key) const
+{
+    const size_t at = ("\n" + m_announcements).find("\n" + key + " ");
+    if (at == std::string::npos)
+        return {};
+    const size_t start = at + key.size() + 1;
+    return m_announcements.substr(start, m_announcements.find_first_of("\r\n", start) - start);
 }
 
 void DaemonProcess::signal(int number)

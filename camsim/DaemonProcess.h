@@ -22,6 +22,8 @@ public:
     DaemonProcess& operator=(const DaemonProcess&) = delete;
 
     const std::string& firstLine() const { return m_firstLine; }
+    // HOST:PORT of a line the daemon printed after "ready" ("web", "onvif"); empty when none.
+    std::string announced(const std::string& key) const;
     // The process id, -1 when it never started.
     pid_t pid() const { return m_pid; }
     // HOST:PORT of the lab the daemon serves; empty when it did not say "ready".
@@ -38,6 +40,7 @@ private:
     bool m_exited = false;
     int m_exitStatus = -1;
     std::string m_firstLine;
+    std::string m_announcements; // the lines after "ready", as printed in the same write
 };
 
 } // namespace vx::camsim

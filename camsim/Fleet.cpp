@@ -128,6 +128,18 @@ bool cameraKey(CameraSpec& c, std::string_view key, std::string_view value)
     }
     if (key == "faults")
         return ParseFaults(value, c.faults);
+    if (key == "protocols") {
+        c.speaksSdk = c.speaksOnvif = false;
+        for (std::string_view item : splitList(value)) {
+            if (item == "sdk")
+                c.speaksSdk = true;
+            else if (item == "onvif")
+                c.speaksOnvif = true;
+            else
+                return false;
+        }
+        return c.speaksSdk || c.speaksOnvif;
+    }
     return false;
 }
 
@@ -225,6 +237,20 @@ bool ParseFaults(std::string_view text, Faults& faults)
             result.refuseCodes.insert(static_cast<int>(n));
         else if (name == "delay" && number(arg, 0, 600000, n))
             result.delayMs = static_cast<uint32_t>(n);
+        else if (name == "onvif-unauthorized" && arg.empty())
+            result.onvifUnauthorized = true;
+        else if (name == "onvif-silent" && arg.empty())
+            result.onvifSilent = true;
+        else if (name == "onvif-huge-reply" && arg.empty())
+            result.onvifHugeReply = true;
+        else if (name == "onvif-deep-reply" && arg.empty())
+            result.onvifDeepReply = true;
+        else if (name == "onvif-foreign-xaddr" && arg.empty())
+            result.onvifForeignXAddr = true;
+        else if (name == "onvif-fault" && xmlName(arg))
+            result.onvifFaultActions.emplace(arg);
+        else if (name == "onvif-clock" && number(arg, -315360000, 315360000, n)) // ten years either way
+            result.onvifClockOffsetS = static_cast<int32_t>(n);
         else
             return false;
     }
@@ -258,6 +284,13 @@ std::string FormatFaults(const Faults& f)
     for (int code : f.silentCodes) add("silent-code:" + std::to_string(code));
     for (int code : f.refuseCodes) add("refuse-code:" + std::to_string(code));
     if (f.delayMs) add("delay:" + std::to_string(f.delayMs));
+    if (f.onvifUnauthorized) add("onvif-unauthorized");
+    if (f.onvifSilent) add("onvif-silent");
+    if (f.onvifHugeReply) add("onvif-huge-reply");
+    if (f.onvifDeepReply) add("onvif-deep-reply");
+    if (f.onvifForeignXAddr) add("onvif-foreign-xaddr");
+    for (const std::string& action : f.onvifFaultActions) add("onvif-fault:" + action);
+    if (f.onvifClockOffsetS) add("onvif-clock:" + std::to_string(f.onvifClockOffsetS));
     return out.empty() ? "none" : out;
 }
 

@@ -40,6 +40,14 @@ struct Faults {
     bool ignoreWrites = false;  // every change is answered as taken, but the camera keeps its state
     std::string wrongVersion;   // after an accepted upgrade the camera reports this version (empty: none)
     std::vector<Normalisation> normalise; // attributes the camera stores as it likes, in order
+    // The ONVIF face (docs/camsim.md, "ONVIF"):
+    bool onvifUnauthorized = false;      // every call that needs credentials faults NotAuthorized
+    bool onvifSilent = false;            // connections are taken and never answered
+    std::set<std::string> onvifFaultActions; // these actions are answered with a SOAP fault
+    bool onvifHugeReply = false;         // every reply body is OnvifHugeReplyBytes long
+    bool onvifDeepReply = false;         // every reply nests OnvifDeepReplyDepth elements
+    bool onvifForeignXAddr = false;      // the service addresses it gives lie outside loopback
+    int32_t onvifClockOffsetS = 0;       // the clock the ONVIF face shows and checks is off by this
 
     bool operator==(const Faults&) const = default;
 };
@@ -75,6 +83,11 @@ struct CameraSpec {
     uint32_t rebootMs = 20000;          // off the network while rebooting (nominal ms)
     uint32_t appearMs = 0;              // off the network this long after the simulator started (nominal ms)
     int32_t playValue = 0;
+    // Which faces the camera shows: the SDK's protocol (search, logins) and ONVIF (WS-Discovery
+    // and the device service over HTTP). A camera without the SDK face is invisible to the SDK.
+    bool speaksSdk = true;
+    bool speaksOnvif = false;
+    bool dhcp = false; // state only: set through ONVIF, reset by a full restore
     Faults faults;
 };
 

@@ -2,6 +2,7 @@
 
 #include "camsim/ControlCommands.h"
 #include "camsim/FirmwareCheck.h"
+#include "camsim/OnvifDiscovery.h"
 #include "camsim/StreamSender.h"
 #include "camsim/UploadReceiver.h"
 #include "platform/Clock.h"
@@ -170,10 +171,10 @@ bool Simulator::start(std::string& error)
             for (size_t i = 0; i < m_cameras.size(); ++i)
                 bindCameraListener(i);
         }
-        return true;
+        return startOnvif();
     });
     if (!ok) {
-        error = "cannot open the discovery socket";
+        error = "cannot open the discovery sockets or the cameras' ONVIF ports";
         return false;
     }
     if (m_options.webPages && !m_web.start(m_options.listenIp)) {
@@ -181,6 +182,37 @@ bool Simulator::start(std::string& error)
         return false;
     }
     return true;
+}
+
+bool Simulator::startOnvif()
+{
+    m_onvifUdp.reset(netsdk::OpenUdpSocket(m_options.listenIp, 0, false, false));
+    uint32_t ip = 0;
+    if (!m_onvifUdp.valid() || !netsdk::LocalAddressOf(m_onvifUdp.get(), ip, m_onvifPort))
+        return false;
+    const int udp = m_onvifUdp.get();
+    m_loop.add(udp, EPOLLIN, [this, udp](uint32_t) { onOnvifProbe(udp); });
+    OnvifHttpServer::Hooks hooks;
+    hooks.camera = [this](size_t index) -> VirtualCamera& { return m_cameras[index]->camera; };
+    hooks.reboot = [this](size_t index) { rebootCamera(index, vx::platform::GetTickCount()); };
+    hooks.timersStarted = [this](size_t index) { watchTimers(index); };
+    m_onvif = std::make_unique<OnvifHttpServer>(m_loop, m_lock, m_options.listenIp, std::move(hooks));
+    for (size_t i = 0; i < m_cameras.size(); ++i) {
+        VirtualCamera& camera = m_cameras[i]->camera;
+        if (!camera.state().speaksOnvif)
+            continue;
+        if (!m_onvif->addCamera(i))
+            return false;
+        if (!camera.online())
+            m_onvif->cameraLeft(i); // appears later
+    }
+    return true;
+}
+
+std::string Simulator::onvifAddress() const
+{
+    char buffer[16];
+    return std::string(vx::platform::FormatIpv4(m_options.listenIp, buffer)) + ":" + std::to_string(m_onvifPort);
 }
 
 std::string Simulator::webAddress() const
@@ -216,6 +248,8 @@ void Simulator::stop()
     m_worker.stop();
     m_loop.stop();
     std::lock_guard guard(m_lock);
+    if (m_onvif)
+        m_onvif->closeAll();
     m_connections.clear();
     for (auto& host : m_cameras)
         host->listener.reset();
@@ -366,11 +400,11 @@ int Simulator::routeHello(const wire::Hello& hello, int listenerCamera) const
 {
     if (listenerCamera >= 0) {
         const VirtualCamera& camera = m_cameras[static_cast<size_t>(listenerCamera)]->camera;
-        return camera.online() && camera.matches(hello.targetAddress, hello.targetPort) ? listenerCamera : -1;
+        return camera.online() && camera.state().speaksSdk && camera.matches(hello.targetAddress, hello.targetPort) ? listenerCamera : -1;
     }
     for (size_t i = 0; i < m_cameras.size(); ++i) {
         const VirtualCamera& camera = m_cameras[i]->camera;
-        if (camera.online() && camera.matches(hello.targetAddress, hello.targetPort))
+        if (camera.online() && camera.state().speaksSdk && camera.matches(hello.targetAddress, hello.targetPort))
             return static_cast<int>(i);
     }
     return -1;
@@ -641,6 +675,8 @@ void Simulator::rebootCamera(size_t index, uint32_t now)
         m_loop.remove(m_cameras[index]->listener.get());
         m_cameras[index]->listener.reset();
     }
+    if (m_onvif)
+        m_onvif->cameraLeft(index);
 }
 
 void Simulator::onTick()
@@ -652,8 +688,12 @@ void Simulator::onTick()
         VirtualCamera& camera = m_cameras[i]->camera;
         if (camera.selfRebootDue(now) || camera.upgradeRestartDue(now))
             rebootCamera(i, now);
-        if (camera.finishRebootIfDue(now) && m_options.direct)
-            bindCameraListener(i);
+        if (camera.finishRebootIfDue(now)) {
+            if (m_options.direct)
+                bindCameraListener(i);
+            if (m_onvif && camera.online())
+                m_onvif->cameraBack(i);
+        }
         if (camera.timerPending()) {
             ++k;
             continue;
@@ -684,9 +724,11 @@ void Simulator::onTick()
     }
     for (int fd : doomed)
         closeConnection(fd);
+    if (m_onvif)
+        m_onvif->tick(now);
     for (size_t i = 0; i < m_options.answersPerTick && !m_udpOut.empty(); ++i) {
         const PendingDatagram& d = m_udpOut.front();
-        netsdk::SendDatagram(m_udp.get(), d.ip, d.port, d.bytes);
+        netsdk::SendDatagram(d.fd, d.ip, d.port, d.bytes);
         m_udpOut.pop_front();
     }
 }
@@ -734,7 +776,7 @@ void Simulator::answerProbe(int, uint32_t fromIp, uint16_t fromPort, uint32_t tr
     const std::string first = m_fleet.adapters.empty() ? std::string() : m_fleet.adapters.front().name;
     for (const auto& host : m_cameras) {
         const VirtualCamera& camera = host->camera;
-        if (!camera.online())
+        if (!camera.online() || !camera.state().speaksSdk)
             continue;
         bool reached = m_options.direct || m_fleet.adapters.empty();
         for (const auto& name : adapters)
@@ -746,7 +788,39 @@ void Simulator::answerProbe(int, uint32_t fromIp, uint16_t fromPort, uint32_t tr
         wire::ProbeAnswer answer;
         answer.localAddress = localAddress;
         answer.device = camera.describe();
-        m_udpOut.push_back({fromIp, fromPort, wire::EncodeDatagram(transaction, answer)});
+        m_udpOut.push_back({m_udp.get(), fromIp, fromPort, wire::EncodeDatagram(transaction, answer)});
+    }
+}
+
+void Simulator::onOnvifProbe(int fd)
+{
+    std::lock_guard guard(m_lock);
+    char buffer[65536];
+    for (int i = 0; i < 256; ++i) {
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const ssize_t n = recvfrom(fd, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &length);
+        if (n < 0)
+            return;
+        Probe probe;
+        if (!ParseProbe(std::string_view(buffer, static_cast<size_t>(n)), probe))
+            continue;
+        // One ProbeMatches message per camera: a fleet's answers would not fit one datagram, and
+        // each camera answers for itself, paced like the SDK's search answers.
+        for (size_t k = 0; k < m_cameras.size(); ++k) {
+            const VirtualCamera& camera = m_cameras[k]->camera;
+            if (!camera.online() || !camera.state().speaksOnvif)
+                continue;
+            const std::vector<std::string> scopes = CameraScopes(camera.state());
+            if (!ProbeMatchesCamera(probe, scopes))
+                continue;
+            if (m_udpOut.size() >= MaxQueuedAnswers)
+                return;
+            const std::string message =
+                ProbeMatchesMessage(probe.messageId, EndpointReference(camera.state().mac), scopes, m_onvif->deviceUrl(k));
+            m_udpOut.push_back({fd, ntohl(from.sin_addr.s_addr), ntohs(from.sin_port),
+                                std::vector<uint8_t>(message.begin(), message.end())});
+        }
     }
 }
 
@@ -754,7 +828,8 @@ void Simulator::answerModify(int, uint32_t fromIp, uint16_t fromPort, uint32_t t
 {
     for (size_t i = 0; i < m_cameras.size(); ++i) {
         VirtualCamera& camera = m_cameras[i]->camera;
-        if (!camera.online() || camera.state().serial != request.serialNumber || camera.state().mac != request.macAddress)
+        if (!camera.online() || !camera.state().speaksSdk || camera.state().serial != request.serialNumber ||
+            camera.state().mac != request.macAddress)
             continue;
         wire::ModifyAnswer answer;
         answer.serialNumber = request.serialNumber;
@@ -784,8 +859,9 @@ void Simulator::bindCameraListener(size_t index)
         host.listener.reset();
     }
     uint32_t ip = 0;
-    if (!host.camera.online() || !vx::platform::ParseIpv4(state.ip, ip) || !vx::platform::IsLoopbackAddress(ip))
-        return; // unreachable from this machine
+    if (!host.camera.online() || !state.speaksSdk || !vx::platform::ParseIpv4(state.ip, ip) ||
+        !vx::platform::IsLoopbackAddress(ip))
+        return; // unreachable from this machine, or without the SDK's face
     const int fd = netsdk::OpenTcpListener(ip, state.port, 256);
     if (fd < 0)
         return;
@@ -831,6 +907,8 @@ bool Simulator::snapshot(size_t index, CameraSnapshot& out) const
     if (index >= m_cameras.size())
         return false;
     out = m_cameras[index]->camera.snapshot(vx::platform::GetTickCount());
+    if (m_onvif)
+        out.onvifAddress = m_onvif->serviceUrl(index);
     return true;
 }
 
@@ -887,8 +965,12 @@ bool Simulator::setOnline(size_t index, bool online)
         if (online) {
             if (m_options.direct)
                 bindCameraListener(index);
+            if (m_onvif && host.camera.online())
+                m_onvif->cameraBack(index);
             return true;
         }
+        if (m_onvif)
+            m_onvif->cameraLeft(index);
         // Mark rather than close, as a reboot does: the loop may still hold one of them.
         for (auto& [fd, c] : m_connections)
             if (c->kind == Connection::Kind::Camera && c->camera == static_cast<int>(index))

@@ -12,6 +12,7 @@
 
 #include "camsim/CameraWebServer.h"
 #include "camsim/Fleet.h"
+#include "camsim/OnvifHttpServer.h"
 #include "camsim/StreamLibrary.h"
 #include "camsim/VirtualCamera.h"
 #include "camsim/Worker.h"
@@ -64,6 +65,8 @@ public:
     uint16_t port() const { return m_port; }
     // "127.0.0.1:port", the value of VEXMUND_LAB for this simulator.
     std::string labAddress() const;
+    // "127.0.0.1:port" of the UDP port that answers WS-Discovery probes for the ONVIF cameras.
+    std::string onvifAddress() const;
     // "127.0.0.1:port" of the cameras' web pages (a camera's page: CameraPagePath of its
     // address); empty when they are not served.
     std::string webAddress() const;
@@ -115,6 +118,8 @@ private:
     // timers have run.
     void watchTimers(size_t index);
     void onDatagram(int fd);
+    void onOnvifProbe(int fd);
+    bool startOnvif();
     void answerProbe(int fd, uint32_t fromIp, uint16_t fromPort, uint32_t transaction, uint32_t localAddress);
     void answerModify(int fd, uint32_t fromIp, uint16_t fromPort, uint32_t transaction,
                       const netsdk::wire::Modify& request);
@@ -146,6 +151,7 @@ private:
     netsdk::UniqueFd m_udp;
     netsdk::UniqueFd m_directDiscovery;
     struct PendingDatagram {
+        int fd; // the socket it leaves from (the SDK's discovery port or the WS-Discovery port)
         uint32_t ip;
         uint16_t port;
         std::vector<uint8_t> bytes;
@@ -153,6 +159,11 @@ private:
     std::deque<PendingDatagram> m_udpOut;
     std::function<void()> m_shutdownHandler;
     bool m_started = false;
+    // The ONVIF face: WS-Discovery on one UDP port, each ONVIF camera's device service on a
+    // port of its own, all on the loop.
+    netsdk::UniqueFd m_onvifUdp;
+    uint16_t m_onvifPort = 0;
+    std::unique_ptr<OnvifHttpServer> m_onvif;
     // Last member: destroyed first, so its threads end before the cameras they read go.
     CameraWebServer m_web{[this] { return pageStates(); }};
 };

@@ -47,6 +47,9 @@ int64_t civilSeconds(int y, int mo, int d, int h, int mi, int s)
     return static_cast<int64_t>(timegm(&t));
 }
 
+// Seconds east of UTC of a time zone given as minutes from GMT-12:00 (1200: GMT+08:00).
+int64_t zoneOffsetSeconds(int timeZone) { return (static_cast<int64_t>(timeZone) - 720) * 60; }
+
 int64_t localCivilNow()
 {
     const std::time_t now = std::time(nullptr);
@@ -69,6 +72,10 @@ VirtualCamera::VirtualCamera(CameraSpec spec)
     : m_factory(spec), m_state(std::move(spec)), m_clockBase(localCivilNow()),
       m_clockTick(vx::platform::GetTickCount())
 {
+    // ONVIF clients check their tokens against the camera's UTC clock: a camera with that face
+    // starts with the right time in its zone rather than the host's local time.
+    if (m_state.speaksOnvif)
+        m_clockBase = static_cast<int64_t>(std::time(nullptr)) + zoneOffsetSeconds(m_timeZone);
     // A camera that is connected later: off the network until then, like a reboot that is
     // not counted as one.
     if (m_state.appearMs > 0) {
@@ -230,7 +237,7 @@ void VirtualCamera::applyAccepted(int code, const TiXmlDocument& document, uint3
     };
     switch (code) {
     case 325: { // takes effect with the next reboot
-        PendingNetwork pending{attribute(root, "IPAddress"), attribute(root, "Netmask"), attribute(root, "Gateway"), {}};
+        PendingNetwork pending{attribute(root, "IPAddress"), attribute(root, "Netmask"), attribute(root, "Gateway"), {}, {}};
         if (pending.mask.empty())
             pending.mask = m_state.mask;
         if (pending.gateway.empty())
@@ -286,8 +293,9 @@ void VirtualCamera::restoreFactory(bool includingNetwork)
     m_productName.clear();
     m_timeZone = FactoryTimeZone;
     m_sections.clear();
+    m_state.dhcp = network.dhcp;
     if (includingNetwork)
-        m_pendingNetwork = PendingNetwork{m_factory.factoryIp, m_factory.factoryMask, m_factory.factoryGateway, false};
+        m_pendingNetwork = PendingNetwork{m_factory.factoryIp, m_factory.factoryMask, m_factory.factoryGateway, false, false};
     else
         m_pendingNetwork.reset();
 }
@@ -377,6 +385,8 @@ bool VirtualCamera::finishRebootIfDue(uint32_t now)
         m_state.gateway = m_pendingNetwork->gateway;
         if (m_pendingNetwork->allNetEnabled)
             m_state.allNetEnabled = *m_pendingNetwork->allNetEnabled;
+        if (m_pendingNetwork->dhcp)
+            m_state.dhcp = *m_pendingNetwork->dhcp;
         m_pendingNetwork.reset();
     }
     return true;
@@ -435,7 +445,79 @@ CameraSnapshot VirtualCamera::snapshot(uint32_t now) const
     s.configFile = m_configFile;
     s.audioFile = m_audioFile;
     s.upgrades.assign(m_upgrades.begin(), m_upgrades.end());
+    s.pendingNetwork = m_pendingNetwork;
+    const std::time_t utc = static_cast<std::time_t>(onvifUtcSeconds(now));
+    std::tm t{};
+    gmtime_r(&utc, &t);
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec);
+    s.onvifClock = text;
+    s.onvifCallsAuthorized = m_onvifCallsAuthorized;
+    s.onvifCallsRefused = m_onvifCallsRefused;
     return s;
+}
+
+int64_t VirtualCamera::onvifUtcSeconds(uint32_t now) const
+{
+    return clockSeconds(now) - zoneOffsetSeconds(m_timeZone) + m_state.faults.onvifClockOffsetS;
+}
+
+void VirtualCamera::setOnvifUtc(int64_t utcSeconds, uint32_t now)
+{
+    if (m_state.faults.ignoreWrites)
+        return;
+    m_clockBase = utcSeconds + zoneOffsetSeconds(m_timeZone);
+    m_clockTick = now;
+}
+
+bool VirtualCamera::setPendingInterface(const std::string& ip, int prefixLength, bool dhcp)
+{
+    PendingNetwork pending = m_pendingNetwork.value_or(PendingNetwork{m_state.ip, m_state.mask, m_state.gateway, {}, {}});
+    pending.dhcp = dhcp;
+    if (!dhcp) {
+        uint32_t address = 0;
+        if (!vx::platform::ParseIpv4(ip, address) || address == 0 || address == 0xFFFFFFFFu || prefixLength < 1 ||
+            prefixLength > 30)
+            return false;
+        const uint32_t mask = 0xFFFFFFFFu << (32 - prefixLength);
+        char text[16];
+        pending.ip = ip;
+        pending.mask = vx::platform::FormatIpv4(mask, text);
+    }
+    if (m_state.faults.ignoreWrites)
+        return true;
+    m_pendingNetwork = pending;
+    return true;
+}
+
+bool VirtualCamera::setDefaultGateway(const std::string& gateway)
+{
+    uint32_t address = 0;
+    if (!vx::platform::ParseIpv4(gateway, address))
+        return false;
+    if (m_state.faults.ignoreWrites)
+        return true;
+    m_state.gateway = gateway;
+    if (m_pendingNetwork)
+        m_pendingNetwork->gateway = gateway;
+    return true;
+}
+
+void VirtualCamera::factoryDefault(bool hard, uint32_t now)
+{
+    // ignore-writes: accepted, nothing reset; the reboot that follows a restore still comes.
+    if (!m_state.faults.ignoreWrites) {
+        const std::string user = m_state.user, password = m_state.password;
+        ++(hard ? m_fullRestores : m_simpleRestores);
+        restoreFactory(hard);
+        if (!hard) {
+            m_state.user = user;
+            m_state.password = password;
+        }
+    }
+    m_selfRebootPending = true;
+    m_selfRebootAt = now + RestoreSelfRebootMs;
 }
 
 } // namespace vx::camsim

@@ -41,6 +41,14 @@ struct UpgradeRecord {
     bool answered = false; // reply 1009 sent
     std::string version;   // the package's version (accepted packages)
     std::string reason;    // why it was refused
+    std::string checksum;  // CRC-32 of an image sent over ONVIF (the bytes are not kept); empty otherwise
+};
+
+// Network settings that take effect with the next reboot.
+struct PendingNetwork {
+    std::string ip, mask, gateway;
+    std::optional<bool> allNetEnabled;
+    std::optional<bool> dhcp;
 };
 
 struct ReceivedDocument {
@@ -70,6 +78,11 @@ struct CameraSnapshot {
     std::optional<StoredFile> configFile;
     std::optional<StoredFile> audioFile;
     std::vector<UpgradeRecord> upgrades;     // in order of arrival
+    std::optional<PendingNetwork> pendingNetwork;
+    std::string onvifClock;       // UTC as the ONVIF face shows it, "YYYY-MM-DDThh:mm:ssZ"
+    int onvifCallsAuthorized = 0; // calls with a valid UsernameToken
+    int onvifCallsRefused = 0;    // calls faulted NotAuthorized
+    std::string onvifAddress;     // where the device service listens (set by the simulator)
 };
 
 struct CameraAction {
@@ -116,6 +129,8 @@ public:
     // Records the verdict on a package and, when it was accepted, schedules the restart into
     // the new firmware. Returns the reply 1009 to send, if the camera answers at all.
     std::optional<vx::netsdk::wire::Reply> judgeUpgrade(UpgradeRecord record, uint32_t now);
+    // The verdict on the last image or package, as recorded (faults applied); null before any.
+    const UpgradeRecord* lastUpgrade() const { return m_upgrades.empty() ? nullptr : &m_upgrades.back(); }
     // True when the restart after an accepted upgrade is due now.
     bool upgradeRestartDue(uint32_t now);
     // True while a reboot runs or a self-reboot or an upgrade restart waits.
@@ -125,16 +140,28 @@ public:
     // The camera's clock as "YYYYMMDD hh:mm:ss".
     std::string clockText(uint32_t now) const;
 
+    // ---- the ONVIF face (OnvifDeviceService.cpp) ----
+    // The camera's clock in UTC seconds as ONVIF shows it: its clock less its zone, plus the
+    // onvif-clock fault.
+    int64_t onvifUtcSeconds(uint32_t now) const;
+    // Sets the clock so that it shows this UTC time (ignored with ignore-writes).
+    void setOnvifUtc(int64_t utcSeconds, uint32_t now);
+    // Manual IPv4 settings (or DHCP) for the next reboot. False when the address or prefix is
+    // not usable; true (and nothing changed) with ignore-writes.
+    bool setPendingInterface(const std::string& ip, int prefixLength, bool dhcp);
+    // The default gateway, at once (and in the pending settings). False when not an address.
+    bool setDefaultGateway(const std::string& gateway);
+    // Soft: factory settings but the network and the users stay; hard: everything, the
+    // factory address with the next reboot. Either way the camera reboots by itself
+    // RestoreSelfRebootMs later, as after the SDK's full restore.
+    void factoryDefault(bool hard, uint32_t now);
+    void noteOnvifCall(bool authorized) { ++(authorized ? m_onvifCallsAuthorized : m_onvifCallsRefused); }
+
     void setFaults(const Faults& faults) { m_state.faults = faults; }
     void setRebootMs(uint32_t ms) { m_state.rebootMs = ms; }
     CameraSnapshot snapshot(uint32_t now) const;
 
 private:
-    struct PendingNetwork {
-        std::string ip, mask, gateway;
-        std::optional<bool> allNetEnabled;
-    };
-
     vx::netsdk::wire::Reply informationReply(int code);
     // The document with which a GetDVRConfig request of `code` is answered: the camera's
     // current settings of that kind; none for a code without such a document
@@ -172,6 +199,7 @@ private:
     std::string m_productName;
     int m_reboots = 0, m_simpleRestores = 0, m_fullRestores = 0, m_addressChanges = 0;
     int m_loginsAccepted = 0, m_loginsRefused = 0;
+    int m_onvifCallsAuthorized = 0, m_onvifCallsRefused = 0;
     // Queues: dropping the oldest entry costs the same whatever the length, so a client that
     // floods a camera with requests costs the simulator's loop the same for each one (a vector
     // moved every kept entry per request and stalled the other clients behind it).

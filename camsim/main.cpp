@@ -1,8 +1,9 @@
 // camsim: the camera simulator daemon.
 //   camsim [--fleet FILE] [--listen HOST:PORT] [--duration SECONDS] [--package-room-mib MIB]
 //   camsim --control HOST:PORT COMMAND...
-// Serves a fleet on a loopback address (lab mode) and prints "ready HOST:PORT" and then
-// "web HOST:PORT" (the cameras' web pages) once it does;
+// Serves a fleet on a loopback address (lab mode) and prints "ready HOST:PORT", then
+// "web HOST:PORT" (the cameras' web pages) and "onvif HOST:PORT" (the UDP port that answers
+// WS-Discovery probes) once it does;
 // ends after the duration (wall seconds, default 3600), on SIGINT/SIGTERM or on a "shutdown"
 // command of the control channel. --package-room-mib sets how many MiB of firmware packages
 // the simulator holds at once over all cameras (default 4096), for runs of many large packages.
@@ -124,9 +125,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "camsim: %s\n", error.c_str());
         return 1;
     }
-    // "ready" stays the first line (DaemonProcess reads it); the web line leaves in the same
-    // write, so whoever has seen "ready" finds it too.
-    std::printf("ready %s\nweb %s\n", simulator.labAddress().c_str(), simulator.webAddress().c_str());
+    // "ready" stays the first line (DaemonProcess reads it); the web and onvif lines leave in
+    // the same write, so whoever has seen "ready" finds them too.
+    std::printf("ready %s\nweb %s\nonvif %s\n", simulator.labAddress().c_str(), simulator.webAddress().c_str(),
+                simulator.onvifAddress().c_str());
     std::fflush(stdout);
 
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(duration);

@@ -8,6 +8,7 @@
 #include "platform/NetGuard.h"
 #include "platform/NetworkEnvironment.h"
 #include "sdk/netsdk/Transport.h"
+#include "tests/camsim/OnvifWire.h"
 #include "tests/netsdk/SdkEvents.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,35 @@ TEST(Daemon, ServesALabToTheSdkAndTakesControlCommands)
 
     IP_NET_DVR_Cleanup();
     unsetenv("VEXMUND_LAB");
+    EXPECT_EQ(control.command("shutdown"), "ok");
+    EXPECT_EQ(daemon.waitExit(10000), 0);
+}
+
+TEST(Daemon, AnnouncesTheOnvifDiscoveryPortOfTheDefaultFleet)
+{
+    vx::platform::SetNetGuardLoopbackOnly(true);
+    DaemonProcess daemon({"--duration", "120"});
+    ASSERT_FALSE(daemon.address().empty()) << daemon.firstLine();
+    EXPECT_FALSE(daemon.announced("web").empty());
+    const std::string onvif = daemon.announced("onvif");
+    ASSERT_EQ(onvif.rfind("127.0.0.1:", 0), 0u) << onvif;
+    const std::vector<std::string> answers = test::Probe(static_cast<uint16_t>(std::stoi(onvif.substr(10))),
+                                                         {test::ProbeMessage("urn:uuid:daemon", "dn:NetworkVideoTransmitter")}, 2);
+    ASSERT_EQ(answers.size(), 2u) << "the default fleet's two ONVIF cameras";
+    uint32_t ip = 0;
+    uint16_t port = 0;
+    ASSERT_TRUE(netsdk::ParseHostPort(daemon.address(), ip, port));
+    ControlClient control;
+    ASSERT_TRUE(control.connect(ip, port));
+    std::set<std::string> xaddrs;
+    for (const std::string& answer : answers)
+        xaddrs.insert(test::ElementText(answer, "XAddrs"));
+    for (const char* serial : {"VX2401000017", "VX2401000018"}) {
+        const std::string state = control.command(std::string("state ") + serial);
+        EXPECT_EQ(test::StateValue(state, "protocols"), "onvif");
+        EXPECT_TRUE(xaddrs.count(test::StateValue(state, "onvif-address"))) << state;
+    }
+    EXPECT_EQ(test::StateValue(control.command("state VX2401000001"), "protocols"), "sdk");
     EXPECT_EQ(control.command("shutdown"), "ok");
     EXPECT_EQ(daemon.waitExit(10000), 0);
 }

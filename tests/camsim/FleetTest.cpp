@@ -14,7 +14,7 @@ namespace {
 TEST(DefaultFleet, HoldsTheDevicesTheDemoNeeds)
 {
     const FleetSpec fleet = DefaultFleet();
-    ASSERT_EQ(fleet.cameras.size(), 16u);
+    ASSERT_EQ(fleet.cameras.size(), 18u);
     ASSERT_EQ(fleet.adapters.size(), 1u);
     EXPECT_EQ(fleet.adapters[0].addresses.front(), (std::pair<std::string, std::string>{"192.168.1.3", "255.255.255.0"}));
     EXPECT_EQ(fleet.localHost, "192.168.1.3");
@@ -22,7 +22,16 @@ TEST(DefaultFleet, HoldsTheDevicesTheDemoNeeds)
     std::map<std::string, std::set<std::string>> serialsByAddress;
     std::set<std::string> serials, platforms;
     int recorders = 0, decoders = 0, withoutCloudId = 0, allNet = 0, noAllNet = 0, chineseTitles = 0;
+    std::set<std::string> onvifOnly, macs;
     for (const CameraSpec& c : fleet.cameras) {
+        macs.insert(c.mac);
+        if (c.speaksOnvif && !c.speaksSdk) {
+            onvifOnly.insert(c.serial);
+            EXPECT_EQ(c.ip.rfind("192.168.1.", 0), 0u) << c.ip << ": on the adapter's subnet";
+            serials.insert(c.serial);
+            continue; // the rest describes what the SDK's search shows
+        }
+        EXPECT_TRUE(c.speaksSdk || c.speaksOnvif);
         serialsByAddress[c.ip].insert(c.serial);
         serials.insert(c.serial);
         platforms.insert(c.firmwareIdentify);
@@ -35,7 +44,9 @@ TEST(DefaultFleet, HoldsTheDevicesTheDemoNeeds)
         (c.allNetSupported ? allNet : noAllNet) += 1;
         chineseTitles += !c.title.empty() && static_cast<unsigned char>(c.title[0]) >= 0x81;
     }
-    EXPECT_EQ(serials.size(), 16u);
+    EXPECT_EQ(serials.size(), 18u);
+    EXPECT_EQ(macs.size(), 18u);
+    EXPECT_EQ(onvifOnly, (std::set<std::string>{"VX2401000017", "VX2401000018"}));
     int sharedAddresses = 0;
     for (const auto& [ip, owners] : serialsByAddress)
         sharedAddresses += owners.size() == 2;
@@ -81,6 +92,14 @@ adapters = lan1, lan2
 reboot-ms = 500
 play-value = 3
 faults = refuse-code:325, delay:100, answer-twice
+protocols = sdk, onvif
+[camera]
+mac = AA:BB:CC:00:00:02
+ip = 10.1.1.51
+protocols = onvif
+[camera]
+mac = AA:BB:CC:00:00:03
+ip = 10.1.1.52
 )";
     FleetSpec fleet;
     std::string error;
@@ -104,6 +123,12 @@ faults = refuse-code:325, delay:100, answer-twice
     EXPECT_EQ(c.faults.refuseCodes, std::set<int>{325});
     EXPECT_EQ(c.faults.delayMs, 100u);
     EXPECT_EQ(c.title, "\xc3\xc5\xbf\xda") << "kept in GBK";
+    ASSERT_EQ(fleet.cameras.size(), 3u);
+    const std::pair<bool, bool> faces[] = {{true, true}, {false, true}, {true, false}}; // sdk, onvif
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(fleet.cameras[i].speaksSdk, faces[i].first) << i;
+        EXPECT_EQ(fleet.cameras[i].speaksOnvif, faces[i].second) << i;
+    }
 }
 
 TEST(FleetFile, ErrorsNameTheLine)
@@ -121,6 +146,8 @@ TEST(FleetFile, ErrorsNameTheLine)
         {"[camera]\nmac = 1\n", "ip are required"},
         {"[camera]\nmac = 1\nip = 1.2.3.4\nadapters = nowhere\n", "unknown adapter"},
         {"localhost = 1.2.3.4\njunk\n", "line 2"},
+        {"[camera]\nprotocols = onvif, rtsp\n", "line 2"},
+        {"[camera]\nprotocols = \n", "line 2"},
     };
     for (const Case& c : cases) {
         FleetSpec fleet;
@@ -170,6 +197,24 @@ TEST(Faults, ReadBackFaultsRoundTrip)
     for (const char* bad : {"wrong-version", "wrong-version:", "ignore-writes:1", "normalise", "normalise:Overlay",
                             "normalise:Overlay.Transparency", "normalise:.Transparency=0", "normalise:Overlay.=0",
                             "normalise:Over lay.Transparency=0", "normalise:Overlay=0.x"})
+        EXPECT_FALSE(ParseFaults(bad, back)) << bad;
+}
+
+TEST(Faults, OnvifFaultsRoundTrip)
+{
+    Faults faults;
+    ASSERT_TRUE(ParseFaults("onvif-unauthorized, onvif-silent, onvif-fault:GetDeviceInformation, onvif-huge-reply,"
+                            "onvif-deep-reply, onvif-foreign-xaddr, onvif-clock:-3600, onvif-fault:SystemReboot, ignore-writes",
+                            faults));
+    EXPECT_TRUE(faults.onvifUnauthorized && faults.onvifSilent && faults.onvifHugeReply && faults.onvifDeepReply &&
+                faults.onvifForeignXAddr && faults.ignoreWrites);
+    EXPECT_EQ(faults.onvifFaultActions, (std::set<std::string>{"GetDeviceInformation", "SystemReboot"}));
+    EXPECT_EQ(faults.onvifClockOffsetS, -3600);
+    Faults back;
+    ASSERT_TRUE(ParseFaults(FormatFaults(faults), back));
+    EXPECT_EQ(back, faults);
+    for (const char* bad : {"onvif-fault", "onvif-fault:", "onvif-fault:Get Users", "onvif-clock", "onvif-clock:soon",
+                            "onvif-clock:999999999", "onvif-silent:1"})
         EXPECT_FALSE(ParseFaults(bad, back)) << bad;
 }
 
