@@ -206,7 +206,7 @@ void BatchEngine::ApplySettingToTicked(DeviceSetting setting, const vx::settings
     }
     SettingDevices chosen = CollectSettingDevices(m_table, m_settingList, m_access.rows());
     auto command = std::make_shared<Command>();
-    command->outcomes = LedgerOf(vx::access::CommandKind::DeviceSetting, {chosen.devices, chosen.conflicted});
+    command->outcomes = LedgerOf(vx::access::CommandKind::DeviceSetting, {chosen.devices, chosen.conflicted, chosen.unsupported});
     if (chosen.devices.empty()) {
         if (!chosen.conflicted.empty())
             prompts.showMessage(vx::res::LoadText(ids::CfgConflictRefused), title);

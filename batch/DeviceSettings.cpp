@@ -1,8 +1,11 @@
 #include "batch/DeviceSettings.h"
 
+#include "access/RowUpdatePoster.h"
 #include "discovery/TickedDevices.h"
 #include "discovery/DeviceTable.h"
 #include "platform/Clock.h"
+#include "resources/StringIds.h"
+#include "resources/StringTables.h"
 
 #include <algorithm>
 
@@ -53,6 +56,11 @@ SettingDevices CollectSettingDevices(vx::discovery::DeviceTable& table, vx::acce
         const DevicePtr device = table.RowDevice(row);
         if (!table.IsTicked(row) || !device)
             continue;
+        if (device->transport == Transport::Onvif) {
+            rows.reportStatus(device, vx::res::LoadText(ids::AllNetworkUnsupported));
+            chosen.unsupported.push_back(device);
+            continue;
+        }
         if (vx::discovery::SkipForAddressConflict(table, device, rows)) {
             chosen.conflicted.push_back(device);
             continue;

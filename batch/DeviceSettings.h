@@ -48,8 +48,9 @@ inline constexpr int AgeingMinutesMax = 1440;
 std::optional<std::string> AcceptedAgeingTime(std::string_view typed);
 
 struct SettingDevices {
-    std::vector<DevicePtr> devices;    // in row order
-    std::vector<DevicePtr> conflicted; // ticked devices that sat out for an address conflict
+    std::vector<DevicePtr> devices;     // in row order
+    std::vector<DevicePtr> conflicted;  // ticked devices that sat out for an address conflict
+    std::vector<DevicePtr> unsupported; // ticked ONVIF devices: the settings go through our SDK
 };
 
 // UI thread. Empties the command's list, then takes every ticked row's device in row order

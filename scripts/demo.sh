@@ -38,6 +38,9 @@ export VEXMUND_LAB=$address
 # Where "打开设备浏览器" finds the cameras' web pages in the lab.
 VEXMUND_LAB_WEB=$(sed -n 's/^web \(.*\)$/\1/p' "$work/camsim.out" | head -n1)
 export VEXMUND_LAB_WEB
+# Where the search probes for the simulator's ONVIF cameras (WS-Discovery, unicast in the lab).
+VEXMUND_ONVIF_LAB=$(sed -n 's/^onvif \(.*\)$/\1/p' "$work/camsim.out" | head -n1)
+export VEXMUND_ONVIF_LAB
 # The tool's texts follow the system language; the demo shows it as it ships, in Chinese,
 # unless VEXMUND_DEMO_LANG names another locale.
 tool_env=(env -u LC_ALL -u LC_MESSAGES "LANG=${VEXMUND_DEMO_LANG:-zh_CN.UTF-8}")

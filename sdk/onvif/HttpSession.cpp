@@ -151,11 +151,12 @@ OnvifResult<HttpReply> performTransfer(CURL* curl, const HttpOptions& options, c
     for (const std::string& entry : options.connectTo)
         connectTo = curl_slist_append(connectTo, entry.c_str());
     curl_easy_setopt(curl, CURLOPT_CONNECT_TO, connectTo);
-    if (!credentials.empty()) {
-        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_DIGEST));
-        curl_easy_setopt(curl, CURLOPT_USERNAME, credentials.user.c_str());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, credentials.password.c_str());
-    }
+    // Digest only once the device has asked for it (see withDigestOnChallenge): with Digest set
+    // up front libcurl first sends the POST with an empty body to fetch a challenge, which a
+    // device that wants no HTTP authentication refuses as a malformed SOAP request.
+    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(credentials.empty() ? CURLAUTH_NONE : CURLAUTH_DIGEST));
+    curl_easy_setopt(curl, CURLOPT_USERNAME, credentials.empty() ? nullptr : credentials.user.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, credentials.empty() ? nullptr : credentials.password.c_str());
 
     HeaderList headers;
     headers.add("Content-Type: " + transfer.contentType);
@@ -200,6 +201,21 @@ OnvifResult<HttpReply> performTransfer(CURL* curl, const HttpOptions& options, c
     return result;
 }
 
+// The transfer without HTTP authentication, and again with Digest when the device answered 401
+// and credentials are there (the body is sent again: a file is rewound first).
+OnvifResult<HttpReply> withDigestOnChallenge(CURL* curl, const HttpOptions& options, const Credentials& credentials,
+                                             const std::string& url, Transfer& transfer)
+{
+    OnvifResult<HttpReply> result = performTransfer(curl, options, Credentials{}, url, transfer);
+    if (!result.ok() || result.value.status != 401 || credentials.empty())
+        return result;
+    transfer.body.clear();
+    transfer.replyTooLarge = false;
+    if (transfer.file && std::fseek(transfer.file, 0, SEEK_SET) != 0)
+        return result;
+    return performTransfer(curl, options, credentials, url, transfer);
+}
+
 } // namespace
 
 HttpSession::HttpSession(HttpOptions options)
@@ -229,7 +245,7 @@ OnvifResult<HttpReply> HttpSession::post(const std::string& url, std::string_vie
     transfer.contentType = contentType;
     transfer.stop = std::move(stop);
     std::lock_guard lock(m_mutex);
-    return performTransfer(static_cast<CURL*>(m_handle), m_options, m_credentials, url, transfer);
+    return withDigestOnChallenge(static_cast<CURL*>(m_handle), m_options, m_credentials, url, transfer);
 }
 
 OnvifResult<HttpReply> HttpSession::postFile(const std::string& url, const std::string& path,
@@ -254,7 +270,7 @@ OnvifResult<HttpReply> HttpSession::postFile(const std::string& url, const std::
     transfer.stop = std::move(stop);
     {
         std::lock_guard lock(m_mutex);
-        result = performTransfer(static_cast<CURL*>(m_handle), m_options, m_credentials, url, transfer);
+        result = withDigestOnChallenge(static_cast<CURL*>(m_handle), m_options, m_credentials, url, transfer);
     }
     std::fclose(file);
     return result;

@@ -45,11 +45,30 @@ TEST(OnvifHttpSession, AnswersADigestChallengeWithValidCredentials)
     EXPECT_EQ(reply.value.status, 200);
     EXPECT_EQ(reply.value.body, "<ok/>");
     const std::vector<HttpRequestSeen> seen = server.requests();
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_TRUE(seen[0].header("authorization").empty()) << "credentials are sent only when asked for";
-    EXPECT_EQ(seen[1].body, "<request/>");
-    EXPECT_EQ(seen[1].header("content-type"), SoapType);
-    EXPECT_EQ(seen[1].method, "POST");
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_TRUE(seen.front().header("authorization").empty()) << "credentials are sent only when asked for";
+    EXPECT_EQ(seen.front().body, "<request/>");
+    EXPECT_FALSE(seen.back().header("authorization").empty());
+    EXPECT_EQ(seen.back().body, "<request/>");
+    EXPECT_EQ(seen.back().header("content-type"), SoapType);
+    EXPECT_EQ(seen.back().method, "POST");
+}
+
+// A device that wants no HTTP authentication gets the whole request at once, credentials or
+// not: an empty POST sent to fetch a challenge is a malformed SOAP request to it.
+TEST(OnvifHttpSession, CredentialsDoNotEmptyTheFirstRequest)
+{
+    LoopbackHttpServer server([](const HttpRequestSeen& request, size_t) {
+        return request.body.empty() ? CannedReply::Status(400, "Bad Request") : CannedReply::Soap(200, "<ok/>");
+    });
+    HttpSession session(shortTimeouts());
+    session.setCredentials({"admin", "pa:ss"});
+    const OnvifResult<HttpReply> reply = session.post(server.url(), "<request/>", SoapType);
+    ASSERT_TRUE(reply.ok()) << reply.error.describe();
+    EXPECT_EQ(reply.value.status, 200);
+    const std::vector<HttpRequestSeen> seen = server.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].body, "<request/>");
 }
 
 TEST(OnvifHttpSession, WrongDigestPasswordEndsWithTheDevices401)
