@@ -183,7 +183,12 @@ void DeviceSearch::startOnvif()
 void DeviceSearch::takeOnvifDevices()
 {
     vx::access::DeviceList& working = m_access.working();
-    for (OnvifFound& found : m_onvif.take()) {
+    // Read a few at a time, they come in any order: the rows follow the devices' addresses.
+    std::vector<OnvifFound> devices = m_onvif.take();
+    std::stable_sort(devices.begin(), devices.end(), [](const OnvifFound& a, const OnvifFound& b) {
+        return vx::platform::FieldText(a.record.ipAddress) < vx::platform::FieldText(b.record.ipAddress);
+    });
+    for (OnvifFound& found : devices) {
         const std::string serial(vx::platform::FieldText(found.record.serialNumber));
         const std::string mac(vx::platform::FieldText(found.record.macAddress));
         // Its address is taken whatever becomes of the row.
