@@ -75,6 +75,11 @@ OnvifError prepareSocket(const UdpSocket& socket, const ProbeOptions& options, b
 {
     if (socket.fd() < 0)
         return MakeError(OnvifStatus::TransportError, "no UDP socket");
+    // Every camera answers the probe at once: a bench of hundreds overflows the default
+    // receive buffer (a few hundred kilobytes), and the kernel drops the rest. Room for about
+    // 2 000 answers (the kernel may cap it lower; a smaller buffer is no error).
+    const int receiveBuffer = 4 * 1024 * 1024;
+    ::setsockopt(socket.fd(), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     // Bound to the adapter (or any address) so the replies come back to this port.
     const sockaddr_in local = socketAddress(multicast ? options.adapterAddress : 0, 0);
     if (::bind(socket.fd(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
