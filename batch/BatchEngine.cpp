@@ -4,6 +4,7 @@
 #include "batch/BatchEvents.h"
 #include "batch/BatchSummary.h"
 #include "batch/FileUpload.h"
+#include "batch/OnvifMaintenance.h"
 #include "batch/BatchWaitLists.h"
 #include "discovery/TickedDevices.h"
 #include "config/ReplyFlags.h"
@@ -22,6 +23,8 @@ namespace vx::batch {
 
 struct BatchEngine::Command {
     std::vector<DevicePtr> devices;
+    // The ticked ONVIF devices of a command that ONVIF carries, run after `devices`.
+    std::vector<DevicePtr> onvifDevices;
     // One outcome for every ticked device, those left out for an address conflict among them.
     std::shared_ptr<vx::access::OutcomeLedger> outcomes;
     int rowCount = 0;
@@ -54,7 +57,8 @@ vx::access::CommandKind KindOf(uint32_t code)
 
 // The ledger of a command over `devices`, with the ticked devices it left out (an address
 // conflict, a protocol without the command) already skipped.
-std::shared_ptr<vx::access::OutcomeLedger> LedgerOf(vx::access::CommandKind kind, const vx::discovery::TickedSelection& chosen)
+std::shared_ptr<vx::access::OutcomeLedger> LedgerOf(vx::access::CommandKind kind, const vx::discovery::TickedSelection& chosen,
+                                                    bool onvifCarried = false)
 {
     std::vector<DevicePtr> all = chosen.devices;
     all.insert(all.end(), chosen.conflicted.begin(), chosen.conflicted.end());
@@ -62,8 +66,9 @@ std::shared_ptr<vx::access::OutcomeLedger> LedgerOf(vx::access::CommandKind kind
     auto ledger = std::make_shared<vx::access::OutcomeLedger>(kind, all);
     for (const DevicePtr& device : chosen.conflicted)
         ledger->skip(device, vx::access::OutcomeReason::Conflict);
-    for (const DevicePtr& device : chosen.unsupported)
-        ledger->skip(device, vx::access::OutcomeReason::NotSupported);
+    if (!onvifCarried)
+        for (const DevicePtr& device : chosen.unsupported)
+            ledger->skip(device, vx::access::OutcomeReason::NotSupported);
     return ledger;
 }
 
@@ -132,9 +137,12 @@ bool BatchEngine::post(uint32_t code, const std::string& uploadPath, bool upload
     auto command = std::make_shared<Command>();
     const vx::discovery::TickedSelection chosen = vx::discovery::CollectTickedSelection(m_table, m_access.working(), m_access.rows());
     command->devices = chosen.devices;
-    command->outcomes = LedgerOf(KindOf(code), chosen);
+    const bool onvifCarried = OnvifCarries(KindOf(code));
+    if (onvifCarried)
+        command->onvifDevices = chosen.unsupported;
+    command->outcomes = LedgerOf(KindOf(code), chosen, onvifCarried);
     command->rowCount = m_table.RowCount();
-    if (command->devices.empty()) {
+    if (command->devices.empty() && command->onvifDevices.empty()) {
         vx::access::PostCommandEnded(port, *command->outcomes);
         m_access.FinishCommand();
         return false;
@@ -292,6 +300,11 @@ void BatchEngine::run(const vx::platform::ThreadMessage& message, std::stop_toke
         return;
     default:
         return;
+    }
+    if (!command->onvifDevices.empty()) {
+        const CommandCounts onvif = RunOnvifMaintenance(context, kind, command->onvifDevices);
+        counts.successes += onvif.successes;
+        counts.failures += onvif.failures;
     }
     if (stop.stop_requested())
         return;

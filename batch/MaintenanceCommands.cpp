@@ -4,6 +4,7 @@
 #include "access/DeviceAccess.h"
 #include "access/RowUpdatePoster.h"
 #include "batch/BatchWaitLists.h"
+#include "batch/CommandReport.h"
 #include "batch/ClockReadBack.h"
 #include "batch/ReadBackVerdict.h"
 #include "batch/RestartVerifier.h"
@@ -57,42 +58,6 @@ bool AllAnswered(vx::access::DeviceList& list, AtomicState<WaitOutcome> DeviceRe
         if ((*device.*field).load() == WaitOutcome::Pending)
             return false;
     return true;
-}
-
-// The device's step, for a front end that shows progress without the row's texts.
-void Step(const MaintenanceContext& context, const DevicePtr& device, std::string_view step,
-          vx::access::StepState state)
-{
-    vx::access::PostCommandStep(context.access.port(), context.outcomes.kind(), device, step, state);
-}
-
-// One row's outcome: its text, one count and the device's outcome (a failure at `step`). A
-// success of a command that restarts cameras with read-back is left pending: the restart
-// verifier proves it once the camera is back.
-void Report(const MaintenanceContext& context, const DevicePtr& device, bool success, uint32_t successText,
-            uint32_t failureText, CommandCounts& counts, std::string_view step, std::optional<int> answer = {})
-{
-    Step(context, device, step, vx::access::StepState::Done);
-    ++(success ? counts.successes : counts.failures);
-    if (success && context.restarts)
-        context.outcomes.pendingVerification(device);
-    else if (success)
-        context.outcomes.succeed(device);
-    else
-        context.outcomes.fail(device, step, answer);
-    context.access.rows().reportStatus(device, LoadText(success ? successText : failureText));
-}
-
-// One row's outcome after its accepted change was read back: verified (the success text), or a
-// failure at "verify" naming what differs.
-void ReportVerdict(const MaintenanceContext& context, const DevicePtr& device, const ReadBackVerdict& verdict,
-                   uint32_t successText, CommandCounts& counts, std::string_view step)
-{
-    Step(context, device, step, vx::access::StepState::Done);
-    Step(context, device, vx::access::steps::Verify, vx::access::StepState::Done);
-    ++(verdict.isVerified() ? counts.successes : counts.failures);
-    RecordVerdict(context.outcomes, device, verdict);
-    context.access.rows().reportStatus(device, VerdictText(verdict, successText));
 }
 
 // Before a restarting request leaves: the verifier watches the camera from now on.

@@ -1,7 +1,7 @@
 // ONVIF cameras beside the SDK's in the runner, against the simulator's default fleet: the
-// search lists both with their identity (the ONVIF ones read over their device service), and a
-// command that reaches cameras through our SDK only leaves an ONVIF camera alone as not
-// supported instead of failing it or touching it.
+// search lists both with their identity (the ONVIF ones read over their device service), the
+// commands ONVIF carries reach them, and a command without an ONVIF mapping leaves an ONVIF
+// camera alone as not supported instead of failing it or touching it.
 
 #include "DaemonControl.h"
 #include "camsim/DaemonProcess.h"
@@ -61,22 +61,47 @@ TEST_F(RunnerOnvifTest, ScanListsTheOnvifCamerasWithTheirIdentityOnce)
     EXPECT_FALSE(Has(control("state VX2401000017"), "\nonvif-calls-authorized=0\n"));
 }
 
-TEST_F(RunnerOnvifTest, ASdkOnlyCommandLeavesAnOnvifCameraAloneAsNotSupported)
+// One record line per camera of the command, by serial number.
+std::string LineOf(const std::string& record, const std::string& serial)
+{
+    std::ifstream in(record);
+    std::string found;
+    for (std::string line; std::getline(in, line);)
+        if (Has(line, "\"serial\":\"" + serial + "\""))
+            found = line;
+    return found;
+}
+
+// The commands ONVIF carries reach the ONVIF cameras beside the SDK's, with the same outcomes;
+// the clock is read back (a camera whose clock does not follow fails at the read-back); a
+// command without an ONVIF mapping leaves the ONVIF camera alone as not supported.
+TEST_F(RunnerOnvifTest, CommandsReachOnvifCamerasOrSayTheyAreNotSupported)
 {
     const std::string record = home.path().toStdString() + "/record.jsonl";
-    const CommandRun reboot = cli("reboot --serial VX2401000017,VX2401000001 --quiet --record " + record);
-    EXPECT_EQ(reboot.status, 1) << reboot.out; // one camera was skipped
-    std::ifstream in(record);
-    std::string first, second;
-    std::getline(in, first);
-    std::getline(in, second);
-    const std::string& onvif = Has(first, "VX2401000017") ? first : second;
-    const std::string& sdk = Has(first, "VX2401000017") ? second : first;
-    EXPECT_TRUE(Has(onvif, "\"outcome\":\"skipped\"")) << onvif;
-    EXPECT_TRUE(Has(onvif, "\"reason\":\"not-supported\"")) << onvif;
-    EXPECT_TRUE(Has(sdk, "\"outcome\":\"success\"")) << sdk;
-    EXPECT_TRUE(Has(control("state VX2401000017"), "\nreboots=0\n"));
-    EXPECT_TRUE(Has(control("state VX2401000001"), "\nreboots=1\n"));
+    ASSERT_EQ(control("faults VX2401000018 onvif-clock:100000"), "ok");
+    const CommandRun sync = cli("sync-time --serial VX2401000017,VX2401000018,VX2401000001 --quiet --record " + record);
+    EXPECT_EQ(sync.status, 1) << sync.out; // the camera whose clock stays off
+    EXPECT_TRUE(Has(LineOf(record, "VX2401000017"), "\"outcome\":\"success\"")) << sync.out;
+    EXPECT_TRUE(Has(LineOf(record, "VX2401000017"), "\"verified\":true"));
+    EXPECT_TRUE(Has(LineOf(record, "VX2401000018"), "\"outcome\":\"failure\""));
+    EXPECT_TRUE(Has(LineOf(record, "VX2401000018"), "\"verified\":false"));
+    EXPECT_TRUE(Has(LineOf(record, "VX2401000001"), "\"verified\":true"));
+    EXPECT_TRUE(Has(control("state VX2401000017"), "\nonvif-calls-authorized="));
+
+    const CommandRun setIp = cli("set-ip --serial VX2401000017 --quiet --record " + record);
+    EXPECT_EQ(setIp.status, 1) << setIp.out;
+    EXPECT_TRUE(Has(LineOf(record, "VX2401000017"), "\"outcome\":\"skipped\"")) << LineOf(record, "VX2401000017");
+    EXPECT_TRUE(Has(LineOf(record, "VX2401000017"), "\"reason\":\"not-supported\""));
+    EXPECT_TRUE(Has(control("state VX2401000017"), "\nip=192.168.1.50\n"));
+
+    const CommandRun reboot = cli("reboot --serial VX2401000017 --quiet --record " + record);
+    EXPECT_EQ(reboot.status, 0) << reboot.out;
+    EXPECT_TRUE(Has(control("state VX2401000017"), "\nreboots=1\n"));
+    EXPECT_TRUE(Has(LineOf(record, "VX2401000017"), "\"command\":\"reboot\",\"outcome\":\"success\""));
+
+    const CommandRun restore = cli("restore simple --serial VX2401000018 --quiet --record " + record);
+    EXPECT_EQ(restore.status, 0) << restore.out;
+    EXPECT_TRUE(Has(control("state VX2401000018"), "\nsimple-restores=1\n"));
 }
 
 } // namespace

@@ -1,0 +1,106 @@
+#include "batch/OnvifMaintenance.h"
+
+#include "batch/CommandReport.h"
+#include "resources/StringIds.h"
+#include "sdk/onvif/DeviceService.h"
+#include "sdk/onvif/HttpSession.h"
+
+#include <chrono>
+
+namespace vx::batch {
+namespace {
+
+using vx::access::CommandKind;
+
+// The clock read back may differ from the one sent by the round trip and this much.
+constexpr std::chrono::seconds ClockTolerance{2};
+
+// The account of the search's identity reads (the SDK's logins use the same).
+vx::onvif::Credentials AccountOf(const DeviceRecord& device)
+{
+    return {RecordText(device, device.userName), RecordText(device, device.password)};
+}
+
+// The clock: set to the PC's UTC time, then read back.
+void SetClock(const MaintenanceContext& context, const DevicePtr& device, vx::onvif::DeviceService& service,
+              bool daylightSavings, CommandCounts& counts)
+{
+    const auto sentAt = std::chrono::system_clock::now();
+    const vx::onvif::OnvifError set = service.setSystemDateAndTime(vx::onvif::ToUtcDateTime(sentAt), daylightSavings);
+    if (!set.ok() || !context.readBack) {
+        Report(context, device, set.ok(), ids::TimeSyncSucceeded, ids::TimeSyncFailed, counts, steps::ClockSet);
+        return;
+    }
+    const auto back = service.getSystemDateAndTime();
+    const auto readAt = std::chrono::system_clock::now();
+    ReadBackVerdict verdict = ReadBackVerdict::unanswered();
+    if (back.ok() && back.value.utc) {
+        const std::optional<vx::onvif::SystemTime> clock = vx::onvif::ToSystemTime(*back.value.utc);
+        const bool within = clock && *clock >= sentAt - ClockTolerance && *clock <= readAt + ClockTolerance;
+        verdict = within ? ReadBackVerdict::verified() : ReadBackVerdict::differs("SystemDateAndTime.UTCDateTime");
+    }
+    ReportVerdict(context, device, verdict, ids::TimeSyncSucceeded, counts, steps::ClockSet);
+}
+
+void RunOne(const MaintenanceContext& context, CommandKind kind, const DevicePtr& device, CommandCounts& counts)
+{
+    vx::onvif::HttpSession http{vx::onvif::HttpOptions{}};
+    vx::onvif::DeviceService service(http, RecordText(*device, device->onvifXAddr), AccountOf(*device), context.stop);
+    const std::string_view step = kind == CommandKind::TimeSync ? steps::ClockSet
+                                  : kind == CommandKind::Reboot ? steps::Reboot
+                                                                : steps::Restore;
+    Step(context, device, step, vx::access::StepState::Started);
+    // Unauthenticated: the device's clock, which the security header of the request follows.
+    const auto clock = service.getSystemDateAndTime();
+    const uint32_t failureText = kind == CommandKind::TimeSync ? ids::TimeSyncFailed
+                                 : kind == CommandKind::Reboot ? ids::RebootFailed
+                                                               : ids::RestoreFailed;
+    if (!clock.ok()) {
+        Report(context, device, false, 0, failureText, counts, vx::access::steps::NoAnswer);
+        return;
+    }
+    switch (kind) {
+    case CommandKind::TimeSync:
+        SetClock(context, device, service, clock.value.daylightSavings, counts);
+        return;
+    case CommandKind::Reboot:
+        Report(context, device, service.systemReboot().ok(), ids::RebootSucceeded, ids::RebootFailed, counts, step);
+        return;
+    case CommandKind::SimpleRestore:
+    case CommandKind::FullRestore: {
+        const auto kindOfDefault =
+            kind == CommandKind::FullRestore ? vx::onvif::FactoryDefault::Hard : vx::onvif::FactoryDefault::Soft;
+        Report(context, device, service.setSystemFactoryDefault(kindOfDefault).ok(), ids::RestoreSucceeded,
+               ids::RestoreFailed, counts, step);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+} // namespace
+
+bool OnvifCarries(CommandKind kind)
+{
+    return kind == CommandKind::TimeSync || kind == CommandKind::Reboot || kind == CommandKind::SimpleRestore ||
+           kind == CommandKind::FullRestore;
+}
+
+CommandCounts RunOnvifMaintenance(const MaintenanceContext& context, CommandKind kind,
+                                  const std::vector<DevicePtr>& devices)
+{
+    // The restart verifier watches SDK sessions: an ONVIF device's accepted restart is not
+    // handed to it (its outcome is the request's).
+    MaintenanceContext onvif = context;
+    onvif.restarts = nullptr;
+    CommandCounts counts;
+    for (const DevicePtr& device : devices) {
+        if (context.stop.stop_requested())
+            break;
+        RunOne(onvif, kind, device, counts);
+    }
+    return counts;
+}
+
+} // namespace vx::batch
