@@ -37,6 +37,8 @@ constexpr const char* kRecordFields[][2] = {
 
 constexpr const char* kEnvironment[][2] = {
     {"VEXMUND_LAB=HOST:PORT", "lab mode: every packet goes to the camera simulator there"},
+    {"VEXMUND_ONVIF_LAB=HOST:PORT,...", "the search probes these for ONVIF cameras (the simulator's \"onvif\" port) "
+                                        "instead of the multicast group"},
     {"VEXMUND_NET_GUARD=loopback", "nothing is sent outside 127.0.0.0/8"},
     {"VEXMUND_TIME_SCALE=FACTOR", "scales every interval and timeout of the engine (the simulator's too)"},
     {"VEXMUND_DISCOVERY_PORT=PORT", "UDP port of the search on a real network (default 37810)"},
