@@ -62,8 +62,7 @@ void ReadBack(const RunContext& run, const DevicePtr& device, const std::vector<
 {
     if (!result.accepted || !run.access.readBackOn() || run.stop.stop_requested())
         return;
-    // The camera's time: the pauses after the read-back keep their length.
-    ReadBackResult read = run.waits.outside([&] { return ReadBackDocuments(run, device, written); });
+    ReadBackResult read = ReadBackDocuments(run, device, written);
     result.verification = read.verification;
     result.differing = std::move(read.differing);
     if (result.readBackFailed())
@@ -96,7 +95,7 @@ SectionResult SendClock(const RunContext& run, const DevicePtr& device, const Co
     for (size_t i = 1; i < documents.size(); ++i)
         Send(device, documents[i], section.bufferSize, ignored);
     WaitConfigReply(run, device, section.flag, label);
-    run.waits.pause(LabelPauseMs, run.stop);
+    vx::platform::Sleep(LabelPauseMs, run.stop);
     SectionResult result;
     result.accepted = Accepted(*device, section.code);
     ReadBack(run, device, written, result);
@@ -117,7 +116,7 @@ SectionResult SendVolume(const RunContext& run, const DevicePtr& device, const C
         if (Send(device, document, section.bufferSize, sent) != 0) {
             const bool playback = document.code != section.code;
             Show(run, device, Outcome(playback ? LoadText(ids::CfgVolumePlay) : label, false));
-            run.waits.pause(LabelPauseMs, run.stop);
+            vx::platform::Sleep(LabelPauseMs, run.stop);
             result.accepted = false;
             continue;
         }
@@ -136,7 +135,7 @@ SectionResult SendSectionDocuments(const RunContext& run, const DevicePtr& devic
 {
     const QString label = LoadText(section.label);
     Show(run, device, label);
-    if (!run.waits.pause(LabelPauseMs, run.stop))
+    if (!vx::platform::Sleep(LabelPauseMs, run.stop))
         return {};
     const SectionDocuments documents = BuildSection(run.block, section);
     if (section.flag == ReplyFlag::Volume)
@@ -149,11 +148,11 @@ SectionResult SendSectionDocuments(const RunContext& run, const DevicePtr& devic
     std::vector<SectionDocument> written(1);
     if (Send(device, documents.front(), section.bufferSize, written.front()) != 0) {
         Show(run, device, Outcome(label, false));
-        run.waits.pause(LabelPauseMs, run.stop);
+        vx::platform::Sleep(LabelPauseMs, run.stop);
         return {};
     }
     WaitConfigReply(run, device, section.flag, label);
-    run.waits.pause(LabelPauseMs, run.stop);
+    vx::platform::Sleep(LabelPauseMs, run.stop);
     SectionResult result;
     result.accepted = Accepted(*device, section.code);
     // Read back before a restart that follows the section takes the camera away.
@@ -178,20 +177,19 @@ int ConfigLogin(const RunContext& run, const DevicePtr& device)
     const vx::access::LoginRequestPtr request =
         logins.login(device, vx::access::LoginKind::Direct, LoginWaitMs);
     // The attempt returns once the camera has answered or was found unreachable (bounded by
-    // the SDK); the stop ends the wait at once. The camera's time: the polls count from its end.
+    // the SDK); the stop ends the wait at once.
     while (request && !logins.wait(request, vx::access::LoginService::Until::Attempted, ReplyPollMs, run.stop))
         if (run.stop.stop_requested()) {
             logins.cancel(request);
             return -2;
         }
-    run.waits.restart();
     if (!request || request->handle.load() <= 0) {
         Show(run, device, LoadText(ids::CfgLoginFailed));
         return -2;
     }
     const uint32_t start = vx::platform::GetTickCount();
     for (;;) {
-        if (!run.waits.pause(ReplyPollMs, run.stop)) {
+        if (!vx::platform::Sleep(ReplyPollMs, run.stop)) {
             logins.cancel(request);
             return -2;
         }
@@ -235,7 +233,7 @@ void WaitConfigReply(const RunContext& run, const DevicePtr& device, ReplyFlag f
             break;
         Step(run, device, SectionOf(flag), vx::access::StepState::Waiting,
              static_cast<int>((ReplyWaitMs - elapsed + 999) / 1000));
-        if (!run.waits.pause(ReplyPollMs, run.stop))
+        if (!vx::platform::Sleep(ReplyPollMs, run.stop))
             break;
     }
     Show(run, device, Outcome(label, state.load() == ReplyFlagState::Accepted));
@@ -251,12 +249,9 @@ std::optional<int> ReplyAnswer(const DeviceRecord& device, const ConfigSection& 
 void RestartCountdown(const RunContext& run, const DevicePtr& device, const QString& label)
 {
     const QString restarting = LoadText(ids::CfgRestarting);
-    // The camera restarts from now on: its 20 s count from here, never from a deadline the
-    // thread was late for (that would send the next section to a camera still restarting).
-    run.waits.restart();
     for (int second = 1; second <= RestartCountdownSeconds; ++second) {
         Show(run, device, label + restarting + QString::number(second) + QStringLiteral("s"));
-        if (!run.waits.pause(1000, run.stop))
+        if (!vx::platform::Sleep(1000, run.stop))
             return;
     }
 }

@@ -5,6 +5,7 @@
 #include "config/ConfigRun.h"
 #include "config/ConfigTransport.h"
 #include "access/ReadBackText.h"
+#include "platform/Clock.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 #include "sdk/netsdk/NetSdk.h"
@@ -42,7 +43,7 @@ DeviceRunResult ConfigureDevice(const RunContext& run, const DevicePtr& device)
             // took it and keeps something else.
             sent = SendConfigSection(run, device, section);
             if (!sent.accepted)
-                run.waits.pause(RetryPauseMs, run.stop);
+                vx::platform::Sleep(RetryPauseMs, run.stop);
         }
         result.anySent = true;
         result.allVerified = result.allVerified && sent.verification == vx::access::Verification::Verified;
