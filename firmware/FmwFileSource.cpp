@@ -1,6 +1,7 @@
 #include "firmware/FmwFileSource.h"
 
 #include "firmware/FmwLog.h"
+#include "firmware/FmwMappedRange.h"
 #include "firmware/FmwRangeCrc.h"
 
 #include <algorithm>
@@ -73,6 +74,45 @@ int FmwFileSource::checkDeclaredSize(uint32_t fmwSize, bool) const
     return FMW_ERR_PACKAGE_SIZE;
 }
 
+uint64_t FmwFileSource::currentSize() const
+{
+    struct stat st {};
+    return ::fstat(m_fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+void FmwFileSource::logReadFailure(uint64_t position) const
+{
+    FmwLog("Sorry, read fmw[%s] at offset[%lu] failed, so quit...\n", m_path, static_cast<unsigned long>(position));
+}
+
+int FmwFileSource::readPayload(FmwRangeCrc& crcs, uint64_t position, uint64_t end, uint64_t firstBlockEnd)
+{
+    if (position >= end)
+        return FMW_OK;
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[ReadSize]);
+    if (!buffer)
+        return FMW_ERR_NO_HANDLE_MEMORY;
+    // Reads end on the payload's block grid: the first where the payload's first (remainder)
+    // block ends plus as many whole blocks as fit, every later one whole blocks. A start past
+    // the first block (the rest of a mapped walk) may be inside a block: that read ends on the
+    // grid again.
+    uint64_t readEnd = position < firstBlockEnd
+                           ? firstBlockEnd + (ReadSize - (firstBlockEnd - position)) / BlockSize * BlockSize
+                           : position + ReadSize - (position - firstBlockEnd) % BlockSize;
+    while (position < end) {
+        readEnd = std::min(readEnd, end);
+        const size_t length = static_cast<size_t>(readEnd - position);
+        if (!read(position, buffer.get(), length)) {
+            logReadFailure(position);
+            return FMW_ERR_FILE_CRC;
+        }
+        crcs.feed(buffer.get(), length);
+        position = readEnd;
+        readEnd = position + ReadSize;
+    }
+    return FMW_OK;
+}
+
 int FmwFileSource::checkPayload(const stHdrFa& fixedArea, FmwCrcFunc)
 {
     // Range 0 is the file CRC's; range 1 + i is image i's (empty for an unused entry).
@@ -85,30 +125,25 @@ int FmwFileSource::checkPayload(const stHdrFa& fixedArea, FmwCrcFunc)
     }
     FmwRangeCrc crcs(ranges);
 
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[ReadSize]);
-    if (!buffer)
-        return FMW_ERR_NO_HANDLE_MEMORY;
-
-    // The first read ends where the payload's first (remainder) block ends plus as many
-    // whole blocks as fit; every later read is whole blocks.
     const uint64_t payloadLength = fixedArea.fmw_size - FileCrcOffset;
     const uint64_t firstBlock = payloadLength % BlockSize ? payloadLength % BlockSize : BlockSize;
     const uint64_t end = crcs.streamEnd();
     uint64_t position = crcs.streamBegin();
-    const uint64_t firstBlockEnd = FileCrcOffset + firstBlock;
-    uint64_t readEnd = firstBlockEnd + (ReadSize - (firstBlockEnd - position)) / BlockSize * BlockSize;
-    while (position < end) {
-        readEnd = std::min(readEnd, end);
-        const size_t length = static_cast<size_t>(readEnd - position);
-        if (!read(position, buffer.get(), length)) {
-            FmwLog("Sorry, read fmw[%s] at offset[%lu] failed, so quit...\n", m_path,
-                   static_cast<unsigned long>(position));
+    if (m_payload == Payload::Mapped) {
+        const auto feed = [](void* context, const uint8_t* data, size_t size) {
+            static_cast<FmwRangeCrc*>(context)->feed(data, size);
+        };
+        const MappedWalk walk = WalkMappedRange(m_fd, position, end, feed, &crcs);
+        // A cut inside the last page raises nothing (the rest of the page reads as zeros):
+        // the file's size after the walk tells.
+        const uint64_t sizeAfter = walk == MappedWalk::Done ? currentSize() : end;
+        if (walk == MappedWalk::Shrunk || sizeAfter < end) {
+            logReadFailure(walk == MappedWalk::Shrunk ? position : sizeAfter);
             return FMW_ERR_FILE_CRC;
         }
-        crcs.feed(buffer.get(), length);
-        position = readEnd;
-        readEnd = position + ReadSize;
     }
+    if (const int code = readPayload(crcs, position, end, FileCrcOffset + firstBlock); code != FMW_OK)
+        return code;
 
     const uint32_t fileCrc = crcs.crcOf(0);
     if (fileCrc != fixedArea.file_crc) {

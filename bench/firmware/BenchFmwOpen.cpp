@@ -1,11 +1,20 @@
-// Checking a package is CRC work. Measured on a 256 MiB package whose image covers most of
-// the file, read from the page cache:
-//  - FmwOpenFile (file CRC and image CRCs) against one zlib crc32 pass over the same bytes in
-//    memory; target: at most 0.5;
-//  - the peak memory FmwOpenFile adds, on the large package and on a 1 MiB one; target: the
-//    same for both (independent of the package size).
+// Checking a package is one CRC pass over a file the kernel already holds. Measured on a
+// 256 MiB package whose image covers most of the file, from the page cache, each figure the
+// median of 5 rounds taken in turn:
+//  - FmwOpenFile (file CRC and image CRCs) against reading the same file into a 1 MiB buffer
+//    with read() in 1 MiB blocks (no CRC); target: at most 1.5;
+//  - FmwOpenFile against one zlib crc32 pass over the same bytes in memory; target: at most
+//    0.5;
+//  - for comparison, the payload check taking the payload in by reads instead of through the
+//    mapping (the other way FmwFileSource can read);
+//  - the peak memory FmwOpenFile adds, on the large package, a 16 MiB one and a 1 MiB one;
+//    target: the large package's no more than the 16 MiB one's and at most one mapping window
+//    (independent of the package size).
 #include "bench/BenchReport.h"
+#include "firmware/FmwFileSource.h"
+#include "firmware/FmwLayout.h"
 #include "firmware/FmwLog.h"
+#include "firmware/FmwMappedRange.h"
 #include "firmware/FmwPackage.h"
 #include "firmware/FmwPackageWriter.h"
 
@@ -20,12 +29,14 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int Rounds = 7;
+constexpr int Rounds = 5;
+constexpr size_t ReadBlock = 1u << 20;
 
 double secondsSince(Clock::time_point start)
 {
@@ -84,6 +95,42 @@ double timeOpen(const std::string& path, int& error)
     return seconds;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The reference: the file read into one 1 MiB buffer, block after block, nothing else done.
+double timeRead(const std::string& path, std::vector<uint8_t>& buffer)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const auto start = Clock::now();
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
+    }
+    const double seconds = secondsSince(start);
+    ::close(fd);
+    return got == 0 ? seconds : -1;
+}
+
+// The payload check alone, taking the payload in by reads rather than through the mapping.
+double timeCheckByReads(const std::string& path, int& error)
+{
+    const vx::firmware::FmwScopedLogSink quiet(vx::firmware::FmwDiscardLog, nullptr);
+    vx::firmware::FmwFileSource source;
+    vx::firmware::stHdrFa fixedArea{};
+    error = -1;
+    if (!source.open(path.c_str()) || !source.read(0, &fixedArea, sizeof fixedArea))
+        return -1;
+    source.setPayloadReading(vx::firmware::FmwFileSource::Payload::Read);
+    const auto start = Clock::now();
+    error = source.checkPayload(fixedArea, nullptr);
+    return secondsSince(start);
+}
+
 // In this process: the peak resident size FmwOpenFile adds.
 long peakOfOpenKiB(const std::string& path)
 {
@@ -122,8 +169,9 @@ int main(int argc, char** argv)
     const auto folder = std::filesystem::path(VEXMUND_BINARY_DIR) / "bench" / "firmware-work";
     std::filesystem::create_directories(folder);
     const std::string large = (folder / "large.bin").string();
+    const std::string medium = (folder / "medium.bin").string();
     const std::string small = (folder / "small.bin").string();
-    if (!writePackage(large, 256u << 20) || !writePackage(small, 1u << 20)) {
+    if (!writePackage(large, 256u << 20) || !writePackage(medium, 16u << 20) || !writePackage(small, 1u << 20)) {
         std::fprintf(stderr, "cannot write the packages in %s\n", folder.c_str());
         return 1;
     }
@@ -134,47 +182,55 @@ int main(int argc, char** argv)
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    std::vector<double> zlibTimes, openTimes, ratios;
+    std::vector<uint8_t> readBuffer(ReadBlock);
+    std::vector<double> readTimes, zlibTimes, openTimes, byReadsTimes;
     for (int round = 0; round < Rounds; ++round) {
+        readTimes.push_back(timeRead(large, readBuffer));
         auto start = Clock::now();
         volatile uLong crc = crc32(0, bytes.data(), static_cast<uInt>(bytes.size()));
         (void)crc;
         zlibTimes.push_back(secondsSince(start));
         int error = -1;
         openTimes.push_back(timeOpen(large, error));
-        if (error != FMW_OK) {
-            std::fprintf(stderr, "FmwOpenFile failed: %d\n", error);
+        int readsError = -1;
+        byReadsTimes.push_back(timeCheckByReads(large, readsError));
+        if (readTimes.back() < 0 || error != FMW_OK || readsError != FMW_OK) {
+            std::fprintf(stderr, "reading or opening the package failed: %d %d\n", error, readsError);
             return 1;
         }
-        ratios.push_back(openTimes.back() / zlibTimes.back());
     }
     bytes.clear();
     bytes.shrink_to_fit();
-    std::sort(ratios.begin(), ratios.end());
-    const double bestZlib = *std::min_element(zlibTimes.begin(), zlibTimes.end());
-    const double bestOpen = *std::min_element(openTimes.begin(), openTimes.end());
-    const double medianRatio = ratios[ratios.size() / 2];
-    std::printf("package 256 MiB, %d rounds\n", Rounds);
-    std::printf("zlib crc32, one pass in memory:  best %.1f ms (%.2f GB/s)\n", bestZlib * 1e3,
-                (256u << 20) / bestZlib / 1e9);
-    std::printf("FmwOpenFile, file and images:    best %.1f ms (%.2f GB/s of file)\n", bestOpen * 1e3,
-                (256u << 20) / bestOpen / 1e9);
-    std::printf("ratio FmwOpenFile / zlib:        best-of %.3f\n", bestOpen / bestZlib);
-    vx::bench::ReportFigure("ratio FmwOpenFile / zlib, median", medianRatio, "", vx::bench::Goal::AtMost, 0.5);
+    const double read = median(readTimes);
+    const double zlib = median(zlibTimes);
+    const double open = median(openTimes);
+    const double byReads = median(byReadsTimes);
+    const auto rate = [](double seconds) { return (256u << 20) / seconds / 1e9; };
+    std::printf("package 256 MiB from the page cache, median of %d rounds\n", Rounds);
+    std::printf("read() in 1 MiB blocks, no CRC:    %.1f ms (%.2f GB/s)\n", read * 1e3, rate(read));
+    std::printf("zlib crc32, one pass in memory:    %.1f ms (%.2f GB/s)\n", zlib * 1e3, rate(zlib));
+    std::printf("FmwOpenFile (mapped), all CRCs:    %.1f ms (%.2f GB/s of file)\n", open * 1e3, rate(open));
+    std::printf("payload check by reads instead:    %.1f ms (%.2f GB/s of file), %.2f of read()\n", byReads * 1e3,
+                rate(byReads), byReads / read);
+    vx::bench::ReportFigure("ratio FmwOpenFile / read() of the file", open / read, "", vx::bench::Goal::AtMost, 1.5);
+    vx::bench::ReportFigure("ratio FmwOpenFile / zlib", open / zlib, "", vx::bench::Goal::AtMost, 0.5);
 
     // Page-granular and a little noisy (tens of KiB): the smallest of three runs each.
-    long peakLarge = -1, peakSmall = -1;
-    for (int run = 0; run < 3; ++run) {
-        const long large_ = peakOfOpenInFreshProcessKiB(large);
-        const long small_ = peakOfOpenInFreshProcessKiB(small);
-        peakLarge = run == 0 ? large_ : std::min(peakLarge, large_);
-        peakSmall = run == 0 ? small_ : std::min(peakSmall, small_);
-    }
-    const bool independent = peakLarge >= 0 && peakSmall >= 0 && peakLarge < peakSmall + 256;
-    std::printf("peak memory added by FmwOpenFile: 256 MiB package %ld KiB, 1 MiB package %ld KiB\n", peakLarge,
-                peakSmall);
+    long peaks[3] = {-1, -1, -1};
+    const std::string* paths[3] = {&large, &medium, &small};
+    for (int run = 0; run < 3; ++run)
+        for (int i = 0; i < 3; ++i) {
+            const long kib = peakOfOpenInFreshProcessKiB(*paths[i]);
+            peaks[i] = run == 0 ? kib : std::min(peaks[i], kib);
+        }
+    const long windowKiB = static_cast<long>(vx::firmware::MappedWindowSize / 1024);
+    const bool independent = peaks[0] >= 0 && peaks[1] >= 0 && peaks[0] < peaks[1] + 256 && peaks[0] <= windowKiB + 512;
+    std::printf("peak memory added by FmwOpenFile: 256 MiB package %ld KiB, 16 MiB package %ld KiB, 1 MiB package %ld "
+                "KiB (mapping window %ld KiB)\n",
+                peaks[0], peaks[1], peaks[2], windowKiB);
     vx::bench::ReportCheck("peak memory of FmwOpenFile independent of the package size", independent,
-                           "within 256 KiB of the 1 MiB package's");
+                           "the 256 MiB package's within 256 KiB of the 16 MiB package's, at most one mapping window "
+                           "+ 512 KiB");
     std::filesystem::remove_all(folder);
     return 0;
 }
