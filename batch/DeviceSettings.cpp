@@ -95,7 +95,7 @@ int SendSettingToDevices(const vx::config::RunContext& run, const std::vector<De
             outcomes.fail(device, section.root, vx::config::ReplyAnswer(*device, section));
         }
         if (section.flag == ReplyFlag::TimeAndTitle)
-            vx::platform::Sleep(OverlayPauseMs, run.stop);
+            run.waits.pause(OverlayPauseMs, run.stop);
     }
     return accepted;
 }

@@ -62,7 +62,8 @@ void ReadBack(const RunContext& run, const DevicePtr& device, const std::vector<
 {
     if (!result.accepted || !run.access.readBackOn() || run.stop.stop_requested())
         return;
-    ReadBackResult read = ReadBackDocuments(run, device, written);
+    // The camera's time: the pauses after the read-back keep their length.
+    ReadBackResult read = run.waits.outside([&] { return ReadBackDocuments(run, device, written); });
     result.verification = read.verification;
     result.differing = std::move(read.differing);
     if (result.readBackFailed())
@@ -95,7 +96,7 @@ SectionResult SendClock(const RunContext& run, const DevicePtr& device, const Co
     for (size_t i = 1; i < documents.size(); ++i)
         Send(device, documents[i], section.bufferSize, ignored);
     WaitConfigReply(run, device, section.flag, label);
-    vx::platform::Sleep(LabelPauseMs, run.stop);
+    run.waits.pause(LabelPauseMs, run.stop);
     SectionResult result;
     result.accepted = Accepted(*device, section.code);
     ReadBack(run, device, written, result);
@@ -116,7 +117,7 @@ SectionResult SendVolume(const RunContext& run, const DevicePtr& device, const C
         if (Send(device, document, section.bufferSize, sent) != 0) {
             const bool playback = document.code != section.code;
             Show(run, device, Outcome(playback ? LoadText(ids::CfgVolumePlay) : label, false));
-            vx::platform::Sleep(LabelPauseMs, run.stop);
+            run.waits.pause(LabelPauseMs, run.stop);
             result.accepted = false;
             continue;
         }
@@ -135,7 +136,7 @@ SectionResult SendSectionDocuments(const RunContext& run, const DevicePtr& devic
 {
     const QString label = LoadText(section.label);
     Show(run, device, label);
-    if (!vx::platform::Sleep(LabelPauseMs, run.stop))
+    if (!run.waits.pause(LabelPauseMs, run.stop))
         return {};
     const SectionDocuments documents = BuildSection(run.block, section);
     if (section.flag == ReplyFlag::Volume)
@@ -148,11 +149,11 @@ SectionResult SendSectionDocuments(const RunContext& run, const DevicePtr& devic
     std::vector<SectionDocument> written(1);
     if (Send(device, documents.front(), section.bufferSize, written.front()) != 0) {
         Show(run, device, Outcome(label, false));
-        vx::platform::Sleep(LabelPauseMs, run.stop);
+        run.waits.pause(LabelPauseMs, run.stop);
         return {};
     }
     WaitConfigReply(run, device, section.flag, label);
-    vx::platform::Sleep(LabelPauseMs, run.stop);
+    run.waits.pause(LabelPauseMs, run.stop);
     SectionResult result;
     result.accepted = Accepted(*device, section.code);
     // Read back before a restart that follows the section takes the camera away.
@@ -177,19 +178,20 @@ int ConfigLogin(const RunContext& run, const DevicePtr& device)
     const vx::access::LoginRequestPtr request =
         logins.login(device, vx::access::LoginKind::Direct, LoginWaitMs);
     // The attempt returns once the camera has answered or was found unreachable (bounded by
-    // the SDK); the stop ends the wait at once.
+    // the SDK); the stop ends the wait at once. The camera's time: the polls count from its end.
     while (request && !logins.wait(request, vx::access::LoginService::Until::Attempted, ReplyPollMs, run.stop))
         if (run.stop.stop_requested()) {
             logins.cancel(request);
             return -2;
         }
+    run.waits.restart();
     if (!request || request->handle.load() <= 0) {
         Show(run, device, LoadText(ids::CfgLoginFailed));
         return -2;
     }
     const uint32_t start = vx::platform::GetTickCount();
     for (;;) {
-        if (!vx::platform::Sleep(ReplyPollMs, run.stop)) {
+        if (!run.waits.pause(ReplyPollMs, run.stop)) {
             logins.cancel(request);
             return -2;
         }
@@ -233,7 +235,7 @@ void WaitConfigReply(const RunContext& run, const DevicePtr& device, ReplyFlag f
             break;
         Step(run, device, SectionOf(flag), vx::access::StepState::Waiting,
              static_cast<int>((ReplyWaitMs - elapsed + 999) / 1000));
-        if (!vx::platform::Sleep(ReplyPollMs, run.stop))
+        if (!run.waits.pause(ReplyPollMs, run.stop))
             break;
     }
     Show(run, device, Outcome(label, state.load() == ReplyFlagState::Accepted));
@@ -249,9 +251,12 @@ std::optional<int> ReplyAnswer(const DeviceRecord& device, const ConfigSection& 
 void RestartCountdown(const RunContext& run, const DevicePtr& device, const QString& label)
 {
     const QString restarting = LoadText(ids::CfgRestarting);
+    // The camera restarts from now on: its 20 s count from here, never from a deadline the
+    // thread was late for (that would send the next section to a camera still restarting).
+    run.waits.restart();
     for (int second = 1; second <= RestartCountdownSeconds; ++second) {
         Show(run, device, label + restarting + QString::number(second) + QStringLiteral("s"));
-        if (!vx::platform::Sleep(1000, run.stop))
+        if (!run.waits.pause(1000, run.stop))
             return;
     }
 }

@@ -4,6 +4,12 @@
 // that follows the sections after which the camera restarts. Every step shows its progress in
 // the device's status column (row updates) and every pause ends early when the run stops.
 //
+// The pauses of a run's thread keep to one schedule (platform/WaitSchedule.h): each ends at a
+// deadline counted from the one before, so that a late wake-up on a loaded machine is taken
+// out of the next pause instead of adding up over the hundred-odd pauses of a run. The
+// camera's own time (the login, the read-back, the restart) moves the schedule, never
+// shortens the pauses after it.
+//
 // Threads: a run's worker thread per device; the reply callback writes the flags the waits
 // poll. The login goes through the access layer's login service (a direct login), whose
 // outcome the worker polls.
@@ -11,6 +17,7 @@
 #include "access/CommandOutcome.h"
 #include "config/ConfigSections.h"
 #include "device/DeviceRecord.h"
+#include "platform/WaitSchedule.h"
 
 #include <QString>
 
@@ -37,6 +44,9 @@ struct RunContext {
     std::stop_token stop;
     // The command whose steps these are (a configuration run, or a device setting).
     vx::access::CommandKind kind = vx::access::CommandKind::ConfigRun;
+    // The schedule of the pauses of the thread this context belongs to; it starts with the
+    // context. Mutable: the context is handed on as const, its pauses still move the schedule.
+    mutable vx::platform::WaitSchedule waits{};
 };
 
 // 0 logged in, -1 no device, -2 login refused, failed or not answered within 45 s.
@@ -75,7 +85,7 @@ void WaitConfigReply(const RunContext& run, const DevicePtr& device, ReplyFlag f
 // code, or nothing when the camera accepted or never answered.
 std::optional<int> ReplyAnswer(const DeviceRecord& device, const ConfigSection& section);
 
-// The 20 s in which the camera restarts, counted in the row.
+// The 20 s in which the camera restarts, counted in the row, from the call on.
 void RestartCountdown(const RunContext& run, const DevicePtr& device, const QString& label);
 
 } // namespace vx::config

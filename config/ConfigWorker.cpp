@@ -5,7 +5,6 @@
 #include "config/ConfigRun.h"
 #include "config/ConfigTransport.h"
 #include "access/ReadBackText.h"
-#include "platform/Clock.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 #include "sdk/netsdk/NetSdk.h"
@@ -43,7 +42,7 @@ DeviceRunResult ConfigureDevice(const RunContext& run, const DevicePtr& device)
             // took it and keeps something else.
             sent = SendConfigSection(run, device, section);
             if (!sent.accepted)
-                vx::platform::Sleep(RetryPauseMs, run.stop);
+                run.waits.pause(RetryPauseMs, run.stop);
         }
         result.anySent = true;
         result.allVerified = result.allVerified && sent.verification == vx::access::Verification::Verified;

@@ -84,10 +84,14 @@ int ScaledIntervalMs(int64_t nominalMs)
 
 bool Sleep(uint32_t nominalMs, std::stop_token stop)
 {
+    return SleepUntil(std::chrono::steady_clock::now() + ToWallDuration(nominalMs), nominalMs, stop);
+}
+
+bool SleepUntil(std::chrono::steady_clock::time_point deadline, uint32_t nominalMs, std::stop_token stop)
+{
     NoteWait(nominalMs);
     if (stop.stop_requested())
         return false;
-    const auto deadline = std::chrono::steady_clock::now() + ToWallDuration(nominalMs);
     if (!stop.stop_possible()) {
         std::this_thread::sleep_until(deadline);
         return true;

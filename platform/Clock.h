@@ -25,5 +25,8 @@ int ScaledIntervalMs(int64_t nominalMs);
 
 // Sleeps the nominal time; returns false when the stop token was triggered first.
 bool Sleep(uint32_t nominalMs, std::stop_token stop = {});
+// Sleeps until the wall-clock deadline (steady clock); false when the stop token was triggered
+// first. `nominalMs` is what the wait stands for, for the wait probe.
+bool SleepUntil(std::chrono::steady_clock::time_point deadline, uint32_t nominalMs, std::stop_token stop = {});
 
 } // namespace vx::platform

@@ -9,7 +9,9 @@
 //     camera that answers at once), the 1 s pause after it and the 20 s restart countdowns;
 //   - the tool's CPU time per camera and section (the whole process);
 //   - the peak thread count and the peak memory (resident set) of the tool during the run;
-//   - the cost of the read-back: the same run without it first, then with it (the default).
+//   - the cost of the read-back: the same run without it first, then with it (the default);
+//   - the same ratio once more while a second process keeps one core busy (CoreLoad.h): the
+//     waits must hold on a loaded machine too.
 //
 // Ethernet is left out: it reboots every camera onto one fixed address, after which the
 // remaining sections find no session; its countdown is the same as the media sections'.
@@ -20,6 +22,7 @@
 #include "access/WindowState.h"
 #include "core/ToolCore.h"
 #include "bench/BenchReport.h"
+#include "bench/CoreLoad.h"
 #include "bench/ScaledLabBench.h"
 #include "config/ConfigSections.h"
 #include "config/ConfigTransport.h"
@@ -121,6 +124,13 @@ RunFigures RunOnce(vx::core::ToolCore& core, vx::access::HeadlessWindowPort& por
 {
     RunFigures figures;
     core.access().setReadBack(readBack);
+    // The notifications of the run before may still be queued (each worker's end is one, and
+    // each can end a command): they are handled before this run's end is awaited.
+    {
+        QEventLoop drain;
+        QTimer::singleShot(200, &drain, &QEventLoop::quit);
+        drain.exec();
+    }
     QEventLoop loop;
     port.commandFinishedHandler = [&] {
         figures.ended = true;
@@ -141,8 +151,14 @@ RunFigures RunOnce(vx::core::ToolCore& core, vx::access::HeadlessWindowPort& por
     figures.cpu = vx::bench::ProcessCpuSeconds() - cpuStart;
     port.commandFinishedHandler = nullptr;
     const QString lastOk = vx::res::LoadText(vx::ids::CfgVideoCapture) + vx::res::LoadText(vx::ids::CfgSucceeded);
-    for (int row = 0; row < core.table().RowCount(); ++row)
-        figures.completed += core.table().GetCellText(row, 3) == lastOk ? 1 : 0;
+    int shown = 0;
+    for (int row = 0; row < core.table().RowCount(); ++row) {
+        const QString text = core.table().GetCellText(row, 3);
+        figures.completed += text == lastOk ? 1 : 0;
+        // The first few rows that did not end on success, with their last text.
+        if (text != lastOk && shown++ < 5)
+            std::printf("  row %d ended with: %s\n", row, text.toUtf8().constData());
+    }
     return figures;
 }
 
@@ -180,7 +196,12 @@ bool Measure(double scale)
                 // The same run twice: without the read-back (the plain timing), then with it.
                 const RunFigures plain = RunOnce(core, port, prescribedMs * scale, false);
                 const RunFigures run = RunOnce(core, port, prescribedMs * scale, true);
-                const bool ended = plain.ended && run.ended;
+                // Once more, with a second process spinning on one core (it ends by itself).
+                vx::bench::CoreLoad load;
+                const bool loaded = load.start(static_cast<int>(prescribedMs * scale * 3 / 1000) + 60);
+                const RunFigures underLoad = RunOnce(core, port, prescribedMs * scale, true);
+                load.stop();
+                const bool ended = plain.ended && run.ended && underLoad.ended;
 
                 std::printf("configuration run of %d sections to %d cameras (scale %.2f): %s, %d rows ended on "
                             "the last section's success\n",
@@ -190,13 +211,18 @@ bool Measure(double scale)
                             prescribedMs, run.wallMs / 1000, run.wallMs / scale, plain.wallMs / 1000);
                 ReportFigure("  wall time over the prescribed waits", run.wallMs / scale / prescribedMs, "", Goal::AtMost,
                              RatioGoal);
+                std::printf("  with one core kept busy by another process%s: measured %.2f s wall = %.0f ms nominal\n",
+                            loaded ? "" : " (NOT STARTED)", underLoad.wallMs / 1000, underLoad.wallMs / scale);
+                ReportFigure("  wall time over the prescribed waits, one core busy", underLoad.wallMs / scale / prescribedMs,
+                             "", Goal::AtMost, RatioGoal);
                 ReportFigure("  read-back cost: time with it over time without", run.wallMs / plain.wallMs, "",
                              Goal::AtMost, ReadBackCostGoal);
                 ReportFigure("  tool CPU per camera and section", run.cpu * 1000 / (Cameras * sections), " ms",
                              Goal::AtMost, CpuPerSectionGoalMs);
                 ReportFigure("  peak thread count", run.peakThreads, "", Goal::AtMost, ThreadGoal);
                 ReportFigure("  peak memory (resident)", PeakRssMb(), " MB", Goal::AtMost, MemoryGoalMb);
-                ReportCheck("  every camera configured", run.completed == Cameras && plain.completed == Cameras,
+                ReportCheck("  every camera configured",
+                            run.completed == Cameras && plain.completed == Cameras && underLoad.completed == Cameras,
                             "all rows end on success");
                 ran = ended;
             }

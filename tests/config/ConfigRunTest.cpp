@@ -2,6 +2,7 @@
 // the run (controls back, rows that took the fixed address marked).
 
 #include "config/ConfigRun.h"
+#include "config/ConfigTransport.h"
 #include "config/ReplyFlags.h"
 #include "discovery/DeviceTable.h"
 #include "resources/StringIds.h"
@@ -115,6 +116,22 @@ TEST_F(ConfigRunTest, EachNotificationMarksTheFixedAddressOnceTwoAddressesChange
         EXPECT_EQ(table.GetCellText(2, vx::access::StatusColumn), working) << "another address";
         EXPECT_FALSE(port.commandControlsEnabled) << c.updates;
         EXPECT_EQ(run->devices().size(), 3u);
+    }
+}
+
+// The pauses of a run keep to the thread's schedule, but a restart countdown counts its 20 s from
+// its own start: a thread that is behind its schedule (late wake-ups, a slow read-back) never
+// cuts the camera's restart short. Each case leaves the thread this far behind first.
+TEST_F(ConfigRunTest, RestartCountdownCountsItsSecondsFromItsStartEvenBehindTheSchedule)
+{
+    const DevicePtr d = device(3);
+    for (const uint32_t behindMs : {0u, 5000u, 30000u}) {
+        SCOPED_TRACE(behindMs);
+        const RunContext context{*access, block, {}};
+        vx::platform::Sleep(behindMs);
+        const uint32_t start = vx::platform::GetTickCount();
+        RestartCountdown(context, d, QStringLiteral("x"));
+        EXPECT_GE(vx::platform::GetTickCount() - start, RestartCountdownSeconds * 1000u);
     }
 }
 
