@@ -55,6 +55,8 @@ struct LoginRequest final {
     struct Private {
         uint32_t start = 0;      // tick the time-out counts from; 0: not yet counting
         uint32_t retryStart = 0; // tick of the latest attempt of a restarting device
+        uint32_t nextAttempt = 0; // tick from which a restarting device is attempted again
+        int32_t shownSecond = -1; // the seconds the row was last told (under progressLock)
         bool inFlight = false;   // an attempt thread has it
         std::function<void(const LoginRequestPtr&)> done;
     } own;

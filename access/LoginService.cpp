@@ -48,7 +48,7 @@ LoginService::LoginService()
 {
     for (size_t i = 0; i < AttemptThreadCount; ++i)
         m_attemptThreads.push_back(std::make_unique<vx::platform::PollingThread>(
-            "login attempt " + std::to_string(i + 1), [this](std::stop_token stop) { return attemptTurn(stop); }));
+            "login attempt " + std::to_string(i + 1), [this](std::stop_token stop) { return attemptTurn(stop, false); }));
 }
 
 LoginService::~LoginService() { stop(); }
@@ -67,14 +67,45 @@ void LoginService::requestStop()
     m_loginThread.requestStop();
     for (const auto& thread : m_attemptThreads)
         thread->requestStop();
+    std::lock_guard guard(m_restartThreadsLock);
+    m_stopping = true;
+    for (const auto& thread : m_restartThreads)
+        thread->requestStop();
 }
 
 void LoginService::stop()
 {
     requestStop();
+    // The login thread first: it is the one that starts restart threads.
     m_loginThread.stop();
     for (const auto& thread : m_attemptThreads)
         thread->stop();
+    std::vector<std::unique_ptr<vx::platform::PollingThread>> restartThreads;
+    {
+        std::lock_guard guard(m_restartThreadsLock);
+        restartThreads.swap(m_restartThreads);
+    }
+    for (const auto& thread : restartThreads)
+        thread->stop();
+}
+
+size_t LoginService::restartThreadCount() const
+{
+    std::lock_guard guard(m_restartThreadsLock);
+    return m_restartThreads.size();
+}
+
+void LoginService::growRestartThreads(size_t wanted)
+{
+    wanted = std::min(wanted, RestartAttemptLimit);
+    std::lock_guard guard(m_restartThreadsLock);
+    while (!m_stopping && m_restartThreads.size() < wanted) {
+        auto thread = std::make_unique<vx::platform::PollingThread>(
+            "restart login " + std::to_string(m_restartThreads.size() + 1),
+            [this](std::stop_token stop) { return attemptTurn(stop, true); });
+        thread->start();
+        m_restartThreads.push_back(std::move(thread));
+    }
 }
 
 LoginRequestPtr LoginService::login(const DevicePtr& device, LoginKind kind, uint32_t timeoutMs, Done done)
@@ -194,6 +225,7 @@ uint32_t LoginService::pass()
     std::vector<LoginRequestPtr> firstRetries;
     bool queued = false;
     bool idle = false;
+    size_t restartDemand = 0;
     {
         Locked guard(m_lock);
         const std::vector<LoginRequestPtr> pending = m_pending;
@@ -218,8 +250,8 @@ uint32_t LoginService::pass()
                     own.retryStart = now;
                     firstRetries.push_back(request);
                     continue;
-                } else if (own.retryStart != 0) {
-                    own.retryStart = now;
+                } else if (own.retryStart != 0 && static_cast<int32_t>(now - own.nextAttempt) >= 0) {
+                    // Its own schedule: RestartRetryMs after its previous attempt began.
                     queueAttemptLocked(request);
                     queued = true;
                 }
@@ -228,15 +260,23 @@ uint32_t LoginService::pass()
                 retrying.emplace_back(request, now - own.retryStart);
         }
         idle = m_pending.empty();
+        restartDemand = m_restartQueue.size() + m_restartBusy + firstRetries.size();
     }
+    growRestartThreads(restartDemand);
     for (const Finished& finished : expired)
         settle(finished);
     // The row's progress is told under the request's progress lock and only while its outcome
     // is open: the outcome's own texts (settle) wait for that lock, so they always come last.
+    // Only a change of the whole seconds shown is told (a hundred restarting rows would
+    // otherwise post ten texts a second each).
     const auto tell = [this](const LoginRequestPtr& request, uint32_t since) {
         std::lock_guard progress(request->progressLock);
-        if (m_retryHook && request->outcome.load() == LoginRequest::Pending)
+        const auto second = static_cast<int32_t>(since / 1000);
+        if (m_retryHook && request->outcome.load() == LoginRequest::Pending &&
+            second != request->own.shownSecond) {
+            request->own.shownSecond = second;
             m_retryHook(request, since);
+        }
     };
     for (const auto& [request, since] : retrying)
         tell(request, since);
@@ -249,8 +289,10 @@ uint32_t LoginService::pass()
                 queueAttemptLocked(request);
         queued = true;
     }
-    if (queued)
+    if (queued) {
         m_attempts.notify_all();
+        m_restartAttempts.notify_all();
+    }
     return idle ? LoginIdlePauseMs : LoginPassPauseMs;
 }
 
@@ -336,7 +378,9 @@ int LoginService::takeKeptOutcomeLocked(int handle)
 void LoginService::queueAttemptLocked(const LoginRequestPtr& request)
 {
     request->own.inFlight = true;
-    m_attemptQueue.push_back(request);
+    const bool restarting =
+        request->kind == LoginKind::Table && request->device->stage.load() == DeviceStage::UpgradeRestarting;
+    (restarting ? m_restartQueue : m_attemptQueue).push_back(request);
 }
 
 void LoginService::settle(const Finished& finished)
@@ -381,18 +425,31 @@ void LoginService::settle(const Finished& finished)
     m_changed.notify_all();
 }
 
-uint32_t LoginService::attemptTurn(std::stop_token stop)
+uint32_t LoginService::attemptTurn(std::stop_token stop, bool restarting)
 {
+    std::deque<LoginRequestPtr>& queue = restarting ? m_restartQueue : m_attemptQueue;
+    std::condition_variable_any& queued = restarting ? m_restartAttempts : m_attempts;
     LoginRequestPtr request;
     {
         std::unique_lock lock(m_lock);
         const auto deadline = std::chrono::steady_clock::now() + vx::platform::ToWallDuration(AttemptIdleWaitMs);
-        if (!m_attempts.wait_until(lock, stop, deadline, [this] { return !m_attemptQueue.empty(); }))
+        if (!queued.wait_until(lock, stop, deadline, [&queue] { return !queue.empty(); }))
             return 0;
-        request = std::move(m_attemptQueue.front());
-        m_attemptQueue.pop_front();
+        request = std::move(queue.front());
+        queue.pop_front();
+        if (restarting) {
+            // The retry interval counts from the attempt's beginning; the row counts from it too.
+            const uint32_t now = NowNonZero();
+            request->own.retryStart = now;
+            request->own.nextAttempt = now + RestartRetryMs;
+            ++m_restartBusy;
+        }
     }
     attempt(request);
+    if (restarting) {
+        Locked guard(m_lock);
+        --m_restartBusy;
+    }
     return 0;
 }
 

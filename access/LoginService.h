@@ -16,6 +16,15 @@
 // their time-out and schedules the retries of the rows' logins. An outcome is settled on the
 // thread that learned it (an SDK callback thread or an attempt thread).
 //
+// Cameras restarting after an upgrade have attempt threads of their own, one per camera up to
+// RestartAttemptLimit (started as they are needed, joined on stop): an attempt on a camera
+// that is not back yet lasts the SDK's whole unreachable wait, so sharing the four ordinary
+// threads made a hundred restarting cameras wait their turn for a minute. Each restarting
+// camera is attempted again RestartRetryMs after its previous attempt began (at once when that
+// attempt took longer), whatever the others do, so a camera is logged in at most one retry
+// interval after it is back. The first logins (the batch's, 300 ms apart) keep the four
+// ordinary threads.
+//
 // The lock: it guards the pending list, the kept outcomes and the attempt queue, and nothing
 // else. No SDK call, sleep, callback or row update happens while it is held, so a thread that
 // waits for it (an SDK callback) never waits for a camera.
@@ -38,6 +47,8 @@ namespace vx::access {
 inline constexpr uint32_t LoginPassPauseMs = 100;
 inline constexpr uint32_t LoginIdlePauseMs = 300;
 inline constexpr uint32_t RebootFirstAttemptMs = 15000;
+// A restarting camera's attempts begin at least this far apart.
+inline constexpr uint32_t RestartRetryMs = 1000;
 
 class LoginService final {
 public:
@@ -46,6 +57,7 @@ public:
     using RetryHook = std::function<void(const LoginRequestPtr&, uint32_t sinceAttemptMs)>;
     enum class Until { Attempted, Settled };
     static constexpr size_t AttemptThreadCount = 4;
+    static constexpr size_t RestartAttemptLimit = 256;
 
     LoginService();
     ~LoginService();
@@ -80,6 +92,8 @@ public:
 
     std::vector<LoginRequestPtr> pending() const;
     size_t pendingCount() const;
+    // The attempt threads started for restarting cameras so far (at most RestartAttemptLimit).
+    size_t restartThreadCount() const;
 
     // The steps of the threads, which tests also drive directly: one pass of the login thread
     // (returns its pause), one attempt, and what follows an attempt's return.
@@ -102,11 +116,15 @@ private:
     // when it was no longer pending.
     bool finishLocked(LoginRequestPtr request, int32_t outcome, int32_t event, Finished& finished);
     int takeKeptOutcomeLocked(int handle);
+    // Queues the request for an attempt: a restarting camera's on the restart queue.
     void queueAttemptLocked(const LoginRequestPtr& request);
+    // Starts restart attempt threads until there are `wanted` (at most RestartAttemptLimit);
+    // outside the lock.
+    void growRestartThreads(size_t wanted);
     // Outside the lock: the record, the asker's callback, the waiters.
     void settle(const Finished& finished);
-    // One turn of an attempt thread: the next queued request, if one comes within a while.
-    uint32_t attemptTurn(std::stop_token stop);
+    // One turn of an attempt thread: the next request of its queue, if one comes within a while.
+    uint32_t attemptTurn(std::stop_token stop, bool restarting);
 
     mutable std::mutex m_lock;
     std::condition_variable_any m_changed;  // an attempt returned or an outcome settled
@@ -114,10 +132,18 @@ private:
     std::vector<LoginRequestPtr> m_pending;
     std::deque<std::pair<int, int>> m_kept; // (handle, status event)
     std::deque<LoginRequestPtr> m_attemptQueue;
+    std::condition_variable_any m_restartAttempts; // the restart queue got a request
+    std::deque<LoginRequestPtr> m_restartQueue;
+    size_t m_restartBusy = 0; // restart threads inside an attempt
     RetryHook m_retryHook;
 
     vx::platform::PollingThread m_loginThread;
     std::vector<std::unique_ptr<vx::platform::PollingThread>> m_attemptThreads;
+    // Grown by the login thread, stopped and joined with the others; its own lock, never held
+    // with m_lock.
+    mutable std::mutex m_restartThreadsLock;
+    std::vector<std::unique_ptr<vx::platform::PollingThread>> m_restartThreads;
+    bool m_stopping = false; // under m_restartThreadsLock: no thread is started any more
 };
 
 } // namespace vx::access

@@ -227,6 +227,8 @@ bool ParseFaults(std::string_view text, Faults& faults)
             result.keepAddress = true;
         else if (name == "ignore-writes" && arg.empty())
             result.ignoreWrites = true;
+        else if (name == "silent-reboot" && arg.empty())
+            result.silentReboot = true;
         else if (name == "wrong-version" && gbkText(arg, 127, result.wrongVersion) && !result.wrongVersion.empty())
             continue;
         else if (name == "normalise" && normalisation(arg, result.normalise.emplace_back()))
@@ -275,6 +277,7 @@ std::string FormatFaults(const Faults& f)
     if (f.refuseAddress) add("refuse-address");
     if (f.keepAddress) add("keep-address");
     if (f.ignoreWrites) add("ignore-writes");
+    if (f.silentReboot) add("silent-reboot");
     auto utf8 = [](const std::string& gbk) {
         std::string text;
         return GbkToUtf8(gbk, text) ? text : gbk;

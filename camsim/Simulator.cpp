@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -57,6 +58,9 @@ struct Simulator::Connection {
     uint64_t packageBytes = 0; // held for the package this connection is sending
     bool streamRequested = false;
     std::unique_ptr<StreamSender> stream;
+    // A Hello to a camera that is rebooting with the silent-reboot fault: answered when the
+    // camera is back (or never, when the SDK gives up first and closes).
+    std::optional<wire::Hello> heldHello;
 };
 
 namespace {
@@ -379,6 +383,17 @@ void Simulator::onFirstFrame(Connection& c, const wire::Frame& frame)
         c.dead = true;
         return;
     }
+    if (silentlyRebooting(hello, c.listenerCamera)) {
+        // Like a camera off the network: no answer; the Hello is answered once the camera is
+        // back, if the SDK still waits then.
+        c.heldHello = hello;
+        return;
+    }
+    answerHello(c, hello);
+}
+
+void Simulator::answerHello(Connection& c, const wire::Hello& hello)
+{
     const int camera = routeHello(hello, c.listenerCamera);
     if (camera < 0) {
         wire::ErrorMessage error{wire::ErrorMessage::NoSuchCamera, "no camera at that address"};
@@ -394,6 +409,28 @@ void Simulator::onFirstFrame(Connection& c, const wire::Frame& frame)
     wire::Challenge challenge;
     challenge.nonce = c.nonce;
     sendFrame(c, wire::FrameType::Challenge, wire::Encode(challenge));
+}
+
+bool Simulator::silentlyRebooting(const wire::Hello& hello, int listenerCamera) const
+{
+    for (size_t i = 0; i < m_cameras.size(); ++i) {
+        const VirtualCamera& camera = m_cameras[i]->camera;
+        if ((listenerCamera < 0 || listenerCamera == static_cast<int>(i)) && camera.rebooting() &&
+            camera.state().faults.silentReboot && camera.matches(hello.targetAddress, hello.targetPort))
+            return true;
+    }
+    return false;
+}
+
+void Simulator::answerHeldHellos()
+{
+    for (auto& [fd, c] : m_connections) {
+        if (c->dead || !c->heldHello || silentlyRebooting(*c->heldHello, c->listenerCamera))
+            continue;
+        const wire::Hello hello = *c->heldHello;
+        c->heldHello.reset();
+        answerHello(*c, hello);
+    }
 }
 
 int Simulator::routeHello(const wire::Hello& hello, int listenerCamera) const
@@ -693,6 +730,7 @@ void Simulator::onTick()
                 bindCameraListener(i);
             if (m_onvif && camera.online())
                 m_onvif->cameraBack(i);
+            answerHeldHellos();
         }
         if (camera.timerPending()) {
             ++k;
@@ -1001,6 +1039,15 @@ int Simulator::sessionCount(size_t index) const
 int Simulator::connectionCount(size_t index) const
 {
     return cameraConnections(index, false);
+}
+
+int Simulator::heldHelloCount() const
+{
+    std::lock_guard guard(m_lock);
+    int count = 0;
+    for (const auto& [fd, c] : m_connections)
+        count += c->heldHello && !c->dead;
+    return count;
 }
 
 int Simulator::cameraConnections(size_t index, bool loggedInOnly) const

@@ -86,6 +86,9 @@ public:
     // Connections to the camera that have greeted it, logged in or still logging in: a client
     // counted here waits for the camera's answer (tests wait for this instead of sleeping).
     int connectionCount(size_t index) const;
+    // Connections whose Hello waits unanswered for a camera rebooting with the silent-reboot
+    // fault: each is a login attempt of the SDK in progress.
+    int heldHelloCount() const;
     uint64_t blocksSent() const;
 
     // Runs one text command of the control channel and returns its answer.
@@ -125,6 +128,12 @@ private:
                       const netsdk::wire::Modify& request);
     void bindCameraListener(size_t index);
     int routeHello(const netsdk::wire::Hello& hello, int listenerCamera) const;
+    // Sends the Challenge of the camera the Hello names, or the Error when none is there.
+    void answerHello(Connection& c, const netsdk::wire::Hello& hello);
+    // Whether the Hello names a camera that is rebooting with the silent-reboot fault.
+    bool silentlyRebooting(const netsdk::wire::Hello& hello, int listenerCamera) const;
+    // A camera is back: the Hellos held for a camera no longer rebooting silently are answered.
+    void answerHeldHellos();
     std::string labInfoText() const;
     std::vector<CameraPageState> pageStates() const;
 

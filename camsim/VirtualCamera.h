@@ -107,6 +107,7 @@ public:
     vx::netsdk::wire::DeviceDescription describe() const;
     bool onAdapter(const std::string& adapterName, const std::string& firstAdapterName) const;
     bool online() const { return !m_rebooting && !m_unplugged; }
+    bool rebooting() const { return m_rebooting; }
     // The control channel's offline/online: the camera leaves the network (no answer to a
     // search, no connection) until it is brought back; a reboot that ends meanwhile keeps it off.
     void setUnplugged(bool unplugged) { m_unplugged = unplugged; }

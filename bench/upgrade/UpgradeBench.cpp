@@ -17,8 +17,10 @@
 
 #include "access/HeadlessWindowPort.h"
 #include "access/WindowState.h"
+#include "access/LoginService.h"
 #include "core/ToolCore.h"
 #include "bench/BenchReport.h"
+#include "bench/upgrade/CameraReturns.h"
 #include "camsim/DaemonProcess.h"
 #include "firmware/FmwPackageWriter.h"
 #include "firmware/upgrade/UpgradeEngine.h"
@@ -81,7 +83,7 @@ std::string WriteFleet(int cameras)
     out << "localhost = 10.30.0.3\n[adapter eth0]\ndescription = Bench adapter\naddress = 10.30.0.3 255.255.0.0\n";
     for (int i = 0; i < cameras; ++i)
         out << "[camera]\nserial = UPG" << i << "\nmac = 02:00:00:03:" << (i >> 8) << ":" << (i & 255)
-            << "\nip = 10.30.1." << (10 + i) << "\ngateway = 10.30.0.1\n";
+            << "\nip = 10.30.1." << (10 + i) << "\ngateway = 10.30.0.1\nfaults = silent-reboot\n";
     return path;
 }
 
@@ -95,6 +97,8 @@ struct Run {
     double lastUploadDoneMs = 0;  // the last camera's "上传完成"
     double lastUpgradingMs = 0;   // the last camera's "正在升级" (package accepted, restarting)
     double firstSucceededMs = 0;  // the first camera's "升级成功"
+    // Each camera's "升级成功" (wall time), by serial number.
+    std::map<std::string, Clock::time_point> succeededAt;
 };
 
 // Upgrades the rows [first, last).
@@ -129,6 +133,8 @@ Run Upgrade(vx::core::ToolCore& core, vx::access::HeadlessWindowPort& port, cons
             run.lastUpgradingMs = now;
         if (run.firstSucceededMs == 0 && u.text() == succeededText)
             run.firstSucceededMs = now;
+        if (u.text() == succeededText && u.device())
+            run.succeededAt.emplace(RecordText(*u.device(), u.device()->serialNumber), Clock::now());
         apply(u);
     };
     port.commandFinishedHandler = [&] {
@@ -206,7 +212,17 @@ bool RunBench(double scale, int cameras, int packageMiB)
                 const double limitMs = 3600000 * scale;
                 const Run single = Upgrade(core, port, file, 0, 1, limitMs);
                 const uint64_t singleReads = core.upgrade().packageReads();
+                vx::bench::CameraReturns returns;
+                const bool watching = returns.start(daemon.address());
                 const Run all = Upgrade(core, port, file, 1, cameras + 1, limitMs);
+                returns.stop();
+                // From a camera's return (the daemon's view, polled every 20 ms of wall time)
+                // to its "升级成功".
+                std::vector<double> backToVerified;
+                for (const auto& [serial, verified] : all.succeededAt)
+                    if (const auto back = returns.returnOf(serial))
+                        backToVerified.push_back(std::chrono::duration<double, std::milli>(verified - *back).count() / scale);
+                std::sort(backToVerified.begin(), backToVerified.end());
                 const double peakAbove = StatusMiB("VmHWM") - idleMiB;
                 const double singleNominal = single.wallMs / scale;
                 // The transfer alone: from its first progress text to "上传完成" (the login, the
@@ -225,6 +241,15 @@ bool RunBench(double scale, int cameras, int packageMiB)
                 std::printf("  all cameras: last upload done at %.0f ms, last restart begun at %.0f ms, first "
                             "success at %.0f ms nominal\n",
                             all.lastUploadDoneMs / scale, all.lastUpgradingMs / scale, all.firstSucceededMs / scale);
+                if (!watching || backToVerified.empty()) {
+                    std::printf("  cameras' returns not seen (control channel %s)\n", watching ? "answered" : "unreachable");
+                } else {
+                    std::printf("  from a camera's return to its verified version, %zu cameras: median %.0f ms, "
+                                "slowest %.0f ms nominal\n",
+                                backToVerified.size(), backToVerified[backToVerified.size() / 2], backToVerified.back());
+                    vx::bench::ReportFigure("slowest camera from its return to its verified version", backToVerified.back(),
+                                            " ms", vx::bench::Goal::AtMost, vx::access::RestartRetryMs);
+                }
                 vx::bench::ReportFigure("time over the prescribed waits", all.wallMs / scale / prescribed, "",
                                         vx::bench::Goal::AtMost, RatioGoal);
                 vx::bench::ReportFigure("peak resident memory above the idle tool", peakAbove, " MiB",

@@ -560,7 +560,7 @@ uint32_t UpgradeEngine::identityPass(std::stop_token stop)
         if (m_identityWait.remove(device))
             checkRestartedCamera(device, stop);
     }
-    return IdlePeriodMs;
+    return IdentityPeriodMs;
 }
 
 // ---- the restart checked -------------------------------------------------------------------

@@ -16,7 +16,7 @@
 // Threads: the UI thread starts an upgrade and ends it; the event thread runs the message
 // handlers; four watchers of this class work off the submit queue (500 ms), the progress
 // queue (1000 ms, 300 ms while empty), the verify-wait list (1000 ms, 300 ms while empty) and
-// the identity list (300 ms; its reads wait for the cameras' answers, never the event thread).
+// the identity list (100 ms; its reads wait for the cameras' answers, never the event thread).
 // Every queue has its own lock and holds its records shared. stop() joins the watchers.
 
 #include "access/CommandOutcome.h"
@@ -60,6 +60,9 @@ public:
     static constexpr uint32_t SubmitPeriodMs = 500;
     static constexpr uint32_t WatchPeriodMs = 1000;
     static constexpr uint32_t IdlePeriodMs = 300;
+    // The identity watcher looks at its list this often: a camera that is back and logged in
+    // waits for its verdict at most this long (its version read follows at once).
+    static constexpr uint32_t IdentityPeriodMs = 100;
     static constexpr uint32_t VerifyLimitMs = 120000;
     static constexpr uint32_t LogoutDelayMs = 500; // after the camera accepted the package
     static constexpr uint32_t CompareDelayMs = 50;

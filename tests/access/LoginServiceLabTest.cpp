@@ -111,5 +111,53 @@ TEST_F(LoginServiceLabTest, ABurstOfFiftyLoginsNeverCallsTheSdkOrWaitsUnderTheLo
     }
 }
 
+// Twelve cameras (three times the ordinary attempt threads) restart after an upgrade and answer
+// nothing while they are off, as real cameras do: an attempt on one lasts the SDK's whole
+// unreachable wait. Each restarting camera has its own attempt in progress while it is off, so
+// none waits behind attempts on the others; when they are back every one is logged in.
+TEST_F(LoginServiceLabTest, RestartingCamerasAreEachAttemptedOnTheirOwnWhileTheyAreOff)
+{
+    constexpr int Cameras = 12;
+    static_assert(Cameras > static_cast<int>(LoginService::AttemptThreadCount));
+    startLab(NumberedLabFleet(Cameras));
+    searchAndWait();
+    ASSERT_EQ(core->table().RowCount(), Cameras);
+    std::vector<DevicePtr> devices;
+    for (int n = 1; n <= Cameras; ++n) {
+        const DevicePtr d = device(NumberedLabCamera(n).serial);
+        ASSERT_TRUE(d);
+        const size_t index = static_cast<size_t>(sim->findCamera(NumberedLabCamera(n).serial));
+        camsim::Faults faults;
+        faults.silentReboot = true;
+        ASSERT_TRUE(sim->setFaults(index, faults));
+        // Off long enough for every camera's first attempt (15 s after its login is asked for).
+        ASSERT_TRUE(sim->setRebootMs(index, 40000));
+        core->access().Logout(d);
+        d->stage.store(DeviceStage::UpgradeRestarting);
+        ASSERT_TRUE(sim->reboot(index));
+        devices.push_back(d);
+    }
+    std::vector<LoginRequestPtr> requests;
+    for (const DevicePtr& d : devices)
+        requests.push_back(core->access().LogInRow(d));
+
+    // While they are all off, every one of them has an attempt waiting for its answer.
+    EXPECT_TRUE(RunUntil([&] { return sim->heldHelloCount() == Cameras; }))
+        << sim->heldHelloCount() << " attempts in progress for " << Cameras << " cameras off";
+    const size_t threads = core->access().logins().restartThreadCount();
+    EXPECT_GE(threads, static_cast<size_t>(Cameras));
+    EXPECT_LE(threads, LoginService::RestartAttemptLimit);
+
+    ASSERT_TRUE(RunUntil([&] {
+        return std::all_of(requests.begin(), requests.end(), [](const LoginRequestPtr& r) { return r->settled.load(); });
+    }, 60000));
+    for (const DevicePtr& d : devices) {
+        SCOPED_TRACE(RecordText(*d, d->serialNumber));
+        EXPECT_EQ(d->loginState.load(), LoginState::LoggedIn);
+        EXPECT_GT(d->sessionHandle.load(), 0);
+        EXPECT_EQ(camera(RecordText(*d, d->serialNumber)).reboots, 1);
+    }
+}
+
 } // namespace
 } // namespace vx::access

@@ -165,9 +165,12 @@ TEST(Faults, FormatAndParseAgree)
     faults.delayMs = 250;
     faults.refuseAddress = true;
     faults.keepAddress = true;
+    faults.silentReboot = true;
     Faults back;
     ASSERT_TRUE(ParseFaults(FormatFaults(faults), back));
     EXPECT_EQ(back, faults);
+    EXPECT_NE(FormatFaults(faults).find("silent-reboot"), std::string::npos);
+    EXPECT_FALSE(ParseFaults("silent-reboot:1", back));
     ASSERT_TRUE(ParseFaults("none", back));
     EXPECT_EQ(back, Faults{});
     EXPECT_FALSE(ParseFaults("silent-code:abc", back));
