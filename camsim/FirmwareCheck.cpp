@@ -2,7 +2,9 @@
 
 #include "firmware/FmwLog.h"
 #include "firmware/FmwPackage.h"
+#include "firmware/FmwStreamCheck.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unistd.h>
 #include <vector>
@@ -47,22 +49,18 @@ std::string VersionFromPlatformText(const std::string& text)
     return {};
 }
 
-FirmwareVerdict CheckFirmware(int fd, const std::string& identify)
+FirmwareVerdict CheckFirmware(firmware::FmwStreamCheck& check, const std::string& identify)
 {
     // The library's check log is the tool's; here it would flood the simulator's output.
     const vx::firmware::FmwScopedLogSink quiet(vx::firmware::FmwDiscardLog, nullptr);
+    // The older header is read from the package's first bytes, zero-filled when it is shorter.
     std::vector<uint8_t> head(FMW_LEGACY_READ_SIZE, 0);
-    size_t got = 0;
-    while (got < head.size()) {
-        const ssize_t n = pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
+    const std::span<const uint8_t> kept = check.head();
+    std::copy_n(kept.begin(), std::min(kept.size(), head.size()), head.begin());
+    const uint64_t got = check.received();
     if (got >= 8 && std::memcmp(head.data(), "ZKWFMW22", 8) == 0) {
         int error = 0;
-        const std::string path = "/proc/self/fd/" + std::to_string(fd);
-        FmwPackage* package = FmwOpenFile(path.c_str(), &error);
+        FmwPackage* package = check.finish(&error);
         if (!package)
             return {false, {}, "damaged package (error " + std::to_string(error) + ")"};
         const char* tag = FmwGetTag(package, 4);
@@ -78,6 +76,20 @@ FirmwareVerdict CheckFirmware(int fd, const std::string& identify)
         return judge(std::string(text, strnlen(text, LegacyPlatformSize)), identify);
     }
     return {false, {}, "not a firmware package"};
+}
+
+FirmwareVerdict CheckFirmware(int fd, const std::string& identify)
+{
+    firmware::FmwStreamCheck check;
+    std::vector<uint8_t> buffer(256 * 1024);
+    for (off_t offset = 0;;) {
+        const ssize_t n = pread(fd, buffer.data(), buffer.size(), offset);
+        if (n <= 0)
+            break;
+        check.feed(buffer.data(), static_cast<size_t>(n));
+        offset += n;
+    }
+    return CheckFirmware(check, identify);
 }
 
 } // namespace vx::camsim

@@ -550,24 +550,17 @@ void Simulator::onUploadComplete(Connection& c)
         camera.storeFile(upload.kind == wire::FileKind::Audio, {upload.name, std::move(upload.bytes)});
         return;
     }
-    auto package = std::make_shared<UniqueFd>(std::move(upload.package));
-    c.packageBytes = 0; // now held by the check, released when it ends
+    // Checked as it arrived: only the verdict is left to take, here on the loop.
+    c.packageBytes = 0; // released by the verdict below
     UpgradeRecord record;
     record.name = upload.name;
     record.size = upload.size;
-    const std::string identify = camera.state().firmwareIdentify;
-    const uint64_t connectionId = c.id;
-    m_worker.post([this, package, record, identify, connectionId, cameraIndex]() mutable {
-        const FirmwareVerdict verdict = CheckFirmware(package->get(), identify);
-        package->reset();
-        record.accepted = verdict.accepted;
-        record.version = verdict.version;
-        record.reason = verdict.reason;
-        m_loop.post([this, connectionId, cameraIndex, record] {
-            std::lock_guard guard(m_lock);
-            onPackageChecked(connectionId, cameraIndex, record);
-        });
-    });
+    const FirmwareVerdict verdict = upload.package ? CheckFirmware(*upload.package, camera.state().firmwareIdentify)
+                                                   : FirmwareVerdict{false, {}, "not a firmware package"};
+    record.accepted = verdict.accepted;
+    record.version = verdict.version;
+    record.reason = verdict.reason;
+    onPackageChecked(c.id, cameraIndex, std::move(record));
 }
 
 void Simulator::releasePackage(Connection& c)

@@ -1,18 +1,12 @@
 #include "camsim/UploadReceiver.h"
 
-#include <cerrno>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <new>
 
 namespace vx::camsim {
 
 namespace wire = vx::netsdk::wire;
 
 namespace {
-
-// A package is held in memory, not on disk: dozens of parallel uploads of large packages
-// would otherwise be throttled by the page cache's write-back.
-int anonymousFile() { return memfd_create("camsim-package", MFD_CLOEXEC); }
 
 template <typename Message>
 std::pair<wire::FrameType, std::vector<uint8_t>> frame(wire::FrameType type, const Message& message)
@@ -38,8 +32,8 @@ UploadReceiver::Output UploadReceiver::begin(const wire::FileBegin& message, con
     m_upload.size = message.size;
     if (message.kind == wire::FileKind::Firmware) {
         if (room)
-            m_upload.package.reset(anonymousFile());
-        if (!m_upload.package.valid()) {
+            m_upload.package.reset(new (std::nothrow) firmware::FmwStreamCheck);
+        if (!m_upload.package) {
             out.frames.push_back(frame(wire::FrameType::FileAnswer, wire::FileAnswer{message.transfer, wire::FileAnswerStatus::TooLarge}));
             return out;
         }
@@ -55,19 +49,10 @@ UploadReceiver::Output UploadReceiver::begin(const wire::FileBegin& message, con
 
 bool UploadReceiver::store(std::span<const uint8_t> data)
 {
-    if (!m_upload.package.valid()) {
+    if (m_upload.package)
+        m_upload.package->feed(data.data(), data.size());
+    else
         m_upload.bytes.insert(m_upload.bytes.end(), data.begin(), data.end());
-        return true;
-    }
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(m_upload.package.get(), data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
     return true;
 }
 

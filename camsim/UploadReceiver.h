@@ -2,15 +2,17 @@
 // The camera's end of one file upload on a session: answers the announcement, takes the chunks
 // in order and confirms them, and reports the file stored, acting out the camera's upload
 // faults (refuse, break off half-way, stall half-way, take silently). Configuration and audio
-// files are kept in memory; a firmware package goes to an anonymous memory file (as a camera
-// takes a package into its RAM), to be checked with the firmware library once it is complete.
+// files are kept in memory; a firmware package is checked as it arrives (the firmware library's
+// streamed check keeps its head and its CRCs, not its bytes), so that hundreds of large
+// packages at once cost the simulator a few KiB each.
 
 #include "camsim/Fleet.h"
-#include "sdk/netsdk/Socket.h"
+#include "firmware/FmwStreamCheck.h"
 #include "sdk/netsdk/wire/FileMessages.h"
 #include "sdk/netsdk/wire/Frame.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +23,8 @@ struct CompletedUpload {
     netsdk::wire::FileKind kind = netsdk::wire::FileKind::Config;
     std::string name;
     std::vector<uint8_t> bytes; // configuration and audio files
-    netsdk::UniqueFd package;   // firmware: the whole package, at offset 0
+    // Firmware: every byte of the package went through it.
+    std::unique_ptr<firmware::FmwStreamCheck> package;
     uint32_t size = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "firmware/FmwLog.h"
 #include "firmware/FmwMappedRange.h"
+#include "firmware/FmwPayloadCrcs.h"
 #include "firmware/FmwRangeCrc.h"
 
 #include <algorithm>
@@ -115,16 +116,7 @@ int FmwFileSource::readPayload(FmwRangeCrc& crcs, uint64_t position, uint64_t en
 
 int FmwFileSource::checkPayload(const stHdrFa& fixedArea, FmwCrcFunc)
 {
-    // Range 0 is the file CRC's; range 1 + i is image i's (empty for an unused entry).
-    ByteRange ranges[1 + MaxImages];
-    ranges[0] = {FileCrcOffset, fixedArea.fmw_size};
-    for (uint32_t i = 0; i < MaxImages; ++i) {
-        const FmwImageEntry& image = fixedArea.img[i];
-        const uint64_t begin = image.size ? image.offset : FileCrcOffset;
-        ranges[1 + i] = {begin, begin + image.size};
-    }
-    FmwRangeCrc crcs(ranges);
-
+    FmwRangeCrc crcs = PayloadCrcs(fixedArea);
     const uint64_t payloadLength = fixedArea.fmw_size - FileCrcOffset;
     const uint64_t firstBlock = payloadLength % BlockSize ? payloadLength % BlockSize : BlockSize;
     const uint64_t end = crcs.streamEnd();
@@ -144,18 +136,7 @@ int FmwFileSource::checkPayload(const stHdrFa& fixedArea, FmwCrcFunc)
     }
     if (const int code = readPayload(crcs, position, end, FileCrcOffset + firstBlock); code != FMW_OK)
         return code;
-
-    const uint32_t fileCrc = crcs.crcOf(0);
-    if (fileCrc != fixedArea.file_crc) {
-        FmwLog("Sorry, crc[%u] is not equal to file_crc[%u], so quit...\n", fileCrc, fixedArea.file_crc);
-        return FMW_ERR_FILE_CRC;
-    }
-    FmwLog("fmw file[%s] crc[%u] checked ok, then check each img file crc...\n", m_path, fileCrc);
-
-    uint32_t imageCrcs[MaxImages] = {};
-    for (uint32_t i = 0; i < MaxImages; ++i)
-        imageCrcs[i] = crcs.crcOf(1 + i);
-    return ReportImageCrcs(fixedArea, imageCrcs);
+    return ReportPayloadCrcs(fixedArea, crcs, m_path);
 }
 
 } // namespace vx::firmware

@@ -1,6 +1,7 @@
 // Packages whose sizes, counts and offsets do not hold together. Each is refused with its
 // code from the file and from a memory block of exactly its size (the sanitizer builds turn
-// any read beyond the block into a failure).
+// any read beyond the block into a failure), and with the file's code when it arrives over a
+// connection (the streamed check, fed byte by byte, in odd pieces and whole).
 #include "firmware/FmwLayout.h"
 #include "firmware/FmwPackage.h"
 #include "tests/firmware/FmwTestPackages.h"
@@ -141,6 +142,11 @@ TEST_P(FmwMalformed, IsRefusedWithItsCode)
     const auto fromMemory = OpenCache(bytes);
     EXPECT_EQ(fromMemory.error, c.fromMemory);
     EXPECT_FALSE(fromMemory.package);
+    for (const size_t piece : {size_t{1}, size_t{97}, bytes.size()}) {
+        const auto streamed = OpenStream(bytes, piece);
+        EXPECT_EQ(streamed.error, c.fromFile) << "streamed in pieces of " << piece;
+        EXPECT_FALSE(streamed.package);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Packages, FmwMalformed, testing::ValuesIn(malformedCases), caseName);

@@ -1,6 +1,7 @@
 #include "tests/firmware/FmwTestPackages.h"
 
 #include "firmware/FmwPackageWriter.h"
+#include "firmware/FmwStreamCheck.h"
 
 #include <zlib.h>
 
@@ -114,6 +115,16 @@ Opened OpenFile(const std::string& path)
 {
     Opened opened;
     opened.package.reset(FmwOpenFile(path.c_str(), &opened.error));
+    return opened;
+}
+
+Opened OpenStream(const Bytes& bytes, size_t piece)
+{
+    FmwStreamCheck check;
+    for (size_t at = 0; at < bytes.size(); at += piece)
+        check.feed(bytes.data() + at, std::min(piece, bytes.size() - at));
+    Opened opened;
+    opened.package.reset(check.finish(&opened.error));
     return opened;
 }
 

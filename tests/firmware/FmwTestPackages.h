@@ -55,6 +55,9 @@ Opened OpenFile(const std::string& path);
 // Opens a copy of the bytes in a block of exactly their size, so that a read beyond the
 // block is a fault the sanitizers see.
 Opened OpenCache(const Bytes& bytes, bool checkPayload = true, FmwCrcFunc crc = nullptr);
+// Checks the bytes as they would arrive over a connection (FmwStreamCheck), fed in pieces of
+// `piece` bytes (the last one shorter).
+Opened OpenStream(const Bytes& bytes, size_t piece);
 
 // A folder removed with its contents at destruction.
 class TempFolder final {

@@ -1,10 +1,13 @@
 // Fuzz target: a package in memory, opened with and without the payload check and with a
 // caller's CRC, then every accessor; and the same bytes as a file (in memory, through
-// memfd), whose streamed check must agree with the in-place one. Inputs of odd size get their CRCs recomputed first, so
+// memfd), whose streamed check must agree with the in-place one; and the same bytes arriving
+// over a connection (FmwStreamCheck, in pieces cut by the input), whose verdict must be the
+// file's unless it needed a byte past its kept head. Inputs of odd size get their CRCs recomputed first, so
 // the checks behind the CRCs are reached as often as the CRC checks themselves.
 #include "firmware/FmwLayout.h"
 #include "firmware/FmwLog.h"
 #include "firmware/FmwPackage.h"
+#include "firmware/FmwStreamCheck.h"
 #include "tests/firmware/FmwTestPackages.h"
 
 #include <zlib.h>
@@ -60,11 +63,32 @@ void exercise(const FmwPackage* package, size_t blockSize, bool payloadChecked)
 
 // The file open on the same bytes: a file must match its size exactly, otherwise it is
 // checked as strictly as a block.
-void checkAsFile(const uint8_t* bytes, size_t size, int blockResult, uint32_t declaredSize)
+// The bytes as they arrive over a connection, against the file's verdict.
+void checkAsStream(const uint8_t* bytes, size_t size, int fileResult)
+{
+    vx::firmware::FmwStreamCheck check;
+    const size_t piece = 1 + bytes[size / 2] % 251;
+    for (size_t at = 0; at < size; at += piece)
+        check.feed(bytes + at, std::min(piece, size - at));
+    if (check.received() != size || check.head().size() > vx::firmware::FmwStreamCheck::HeadLimit)
+        __builtin_trap();
+    int error = -1;
+    FmwPackage* package = check.finish(&error);
+    if ((package != nullptr) != (error == FMW_OK))
+        __builtin_trap();
+    if (package)
+        exercise(package, size, true);
+    FmwClose(package);
+    const bool headLimit = check.readPastHead() && (error == FMW_ERR_VA_MARK || error == FMW_ERR_VA_TEXT);
+    if (error != fileResult && !headLimit)
+        __builtin_trap();
+}
+
+int checkAsFile(const uint8_t* bytes, size_t size, int blockResult, uint32_t declaredSize)
 {
     static const int fd = ::memfd_create("fmw", 0);
     if (fd < 0 || ::ftruncate(fd, 0) != 0 || ::pwrite(fd, bytes, size, 0) != static_cast<ssize_t>(size))
-        return;
+        return -1;
     static const std::string path = "/proc/self/fd/" + std::to_string(fd);
     int error = -1;
     FmwPackage* package = FmwOpenFile(path.c_str(), &error);
@@ -77,6 +101,7 @@ void checkAsFile(const uint8_t* bytes, size_t size, int blockResult, uint32_t de
         __builtin_trap();
     if (blockResult == FMW_OK && declaredSize == size && error != FMW_OK)
         __builtin_trap();
+    return error;
 }
 
 } // namespace
@@ -111,6 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint32_t declaredSize = 0;
     if (size >= FixedAreaSize)
         std::memcpy(&declaredSize, block.get() + offsetof(stHdrFa, fmw_size), sizeof declaredSize);
-    checkAsFile(block.get(), size, blockResult, declaredSize);
+    const int fileResult = checkAsFile(block.get(), size, blockResult, declaredSize);
+    if (fileResult >= 0)
+        checkAsStream(block.get(), size, fileResult);
     return 0;
 }
