@@ -21,13 +21,14 @@ bool InUpgradeStage(const DeviceRecord& device)
 }
 
 // The reads after a row's successful login. The session handle is in the record already, so
-// the replies find their device.
+// the replies find their device. No pause between the requests: this runs on the thread that
+// learned the outcome, usually one of the SDK's four callback threads, and a pause there held
+// every other camera's events back (a hundred logins at once took 2.5 s longer). The SDK keeps
+// a session's requests in order and each reply finds its handler by its code.
 void ReadAfterLogin(DeviceAccess& access, const DevicePtr& device, int handle)
 {
-    const std::stop_token stop = access.stopToken();
     if (access.state().searchLogin.load()) {
         access.rows().reportStatus(device, res::LoadText(ids::LoginSucceeded));
-        vx::platform::Sleep(20, stop);
         if (device->stage == DeviceStage::SearchLogin) {
             SetRecordText(*device, device->currentVersion, {});
             SetRecordText(*device, device->newVersion, {});
@@ -36,10 +37,8 @@ void ReadAfterLogin(DeviceAccess& access, const DevicePtr& device, int handle)
             access.QueueVersionRequest(device, VersionKind::AfterSearch);
         }
     }
-    if (RecordText(*device, device->cloudId).empty()) {
+    if (RecordText(*device, device->cloudId).empty())
         IP_NET_DVR_SystemControl(handle, CommandCloudId, 0, "");
-        vx::platform::Sleep(100, stop);
-    }
     IP_NET_DVR_GetDVRConfig(handle, CommandMediaConfig, 0, nullptr, 0, nullptr);
 }
 

@@ -57,6 +57,8 @@ bool HeadlessWindowPort::event(QEvent* event)
     if (event->type() == CommandStepEvent::type()) {
         const auto* step = static_cast<const CommandStepEvent*>(event);
         steps.push_back({step->kind(), step->device(), step->step(), step->state(), step->remainingSeconds()});
+        if (stepHandler)
+            stepHandler(steps.back());
         return true;
     }
     if (const auto* notification = dynamic_cast<const WindowNotification*>(event)) {

@@ -95,7 +95,9 @@ public:
         int remainingSeconds;
     };
     std::vector<StepSeen> steps; // every step event, in order
-    // Called for each of them (after it was recorded).
+    // Called for each step event (after it was recorded).
+    std::function<void(const StepSeen&)> stepHandler;
+    // Called for each of the other notifications (after it was recorded).
     std::function<void(const WindowNotification&)> notificationHandler;
     RecordingPrompts recordedPrompts;
 

@@ -10,20 +10,34 @@ namespace vx::access {
 
 ReadAnswer ReadBackBox::read(int handle, int code, uint32_t nominalMs, std::stop_token stop)
 {
-    auto waiter = std::make_shared<Waiter>();
-    waiter->handle = handle;
-    waiter->code = code;
+    return await(send(handle, code, nominalMs), stop);
+}
+
+ReadBackBox::Ticket ReadBackBox::send(int handle, int code, uint32_t nominalMs)
+{
+    Ticket ticket;
+    ticket.m_waiter = std::make_shared<Waiter>();
+    ticket.m_waiter->handle = handle;
+    ticket.m_waiter->code = code;
     {
         std::lock_guard guard(m_lock);
-        m_waiters.push_back(waiter);
+        m_waiters.push_back(ticket.m_waiter);
     }
     // Registered before the request leaves, so a quick reply finds its waiter.
-    const bool sent = handle > 0 && IP_NET_DVR_GetDVRConfig(handle, code, 0, nullptr, 0, nullptr) == 0;
+    ticket.m_sent = handle > 0 && IP_NET_DVR_GetDVRConfig(handle, code, 0, nullptr, 0, nullptr) == 0;
+    ticket.m_deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(vx::platform::ScaledIntervalMs(static_cast<int>(nominalMs)));
+    return ticket;
+}
+
+ReadAnswer ReadBackBox::await(const Ticket& ticket, std::stop_token stop)
+{
+    const std::shared_ptr<Waiter>& waiter = ticket.m_waiter;
+    if (!waiter)
+        return {};
     std::unique_lock guard(m_lock);
-    if (sent) {
-        const auto wall = std::chrono::milliseconds(vx::platform::ScaledIntervalMs(static_cast<int>(nominalMs)));
-        m_answered.wait_for(guard, stop, wall, [&] { return waiter->done; });
-    }
+    if (ticket.m_sent)
+        m_answered.wait_until(guard, stop, ticket.m_deadline, [&] { return waiter->done; });
     m_waiters.erase(std::remove(m_waiters.begin(), m_waiters.end(), waiter), m_waiters.end());
     return waiter->answer;
 }

@@ -10,6 +10,7 @@
 //
 // Threads: any thread but the UI thread reads; SDK callback threads deliver.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -47,10 +48,25 @@ struct ReadAnswer {
 };
 
 class ReadBackBox final {
+    struct Waiter;
+
 public:
+    // A read sent and not yet awaited. Several may be out at once, so that one thread reads many
+    // cameras in the time of the slowest answer rather than of all answers together.
+    class Ticket final {
+        friend class ReadBackBox;
+        std::shared_ptr<Waiter> m_waiter;
+        bool m_sent = false;
+        std::chrono::steady_clock::time_point m_deadline;
+    };
+
     // Sends the read on the session and waits for its reply: at most `nominalMs`, less when
     // `stop` is requested. Not answered when the request could not be sent.
     ReadAnswer read(int handle, int code, uint32_t nominalMs = ReadBackWaitMs, std::stop_token stop = {});
+    // The two halves of read(): the request leaves now; its answer is awaited until `nominalMs`
+    // after it left (less when `stop` is requested). Every ticket sent must be awaited.
+    Ticket send(int handle, int code, uint32_t nominalMs = ReadBackWaitMs);
+    ReadAnswer await(const Ticket& ticket, std::stop_token stop = {});
 
     // From the reply callback: true when a waiting read took the reply.
     bool deliver(int handle, int command, bool refused, const char* text);

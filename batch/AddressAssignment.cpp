@@ -855,8 +855,11 @@ void AddressAssignment::RestoreAddressesAfterUpgrade(const std::vector<UpgradedD
     }
     for (const SavedRecord& saved : m_restoring)
         showStatus(m_discovery.table().RowOf(saved.device.get()), LoadText(ids::ChangingAddress));
+    // One change after the other without a pause, as before the upgrade: each waits for its
+    // camera's answer already, and 400 ms per camera kept a hundred upgraded cameras' command
+    // open 40 s longer than one camera's.
     walk(
-        m_restoring.size(), ModifyGapMs,
+        m_restoring.size(), 0,
         [this](size_t i) {
             restoreDevice(m_restoring[i]);
             return true;

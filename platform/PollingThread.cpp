@@ -1,6 +1,7 @@
 #include "platform/PollingThread.h"
 
 #include "platform/Clock.h"
+#include "platform/WaitProbe.h"
 
 #ifdef __linux__
 #include <pthread.h>
@@ -29,10 +30,29 @@ void PollingThread::start()
 #endif
         while (!stop.stop_requested()) {
             const uint32_t pauseMs = m_pass(stop);
-            if (!Sleep(pauseMs, stop))
+            if (!pause(pauseMs, stop))
                 break;
         }
     });
+}
+
+bool PollingThread::pause(uint32_t nominalMs, std::stop_token stop)
+{
+    NoteWait(nominalMs);
+    const auto deadline = std::chrono::steady_clock::now() + ToWallDuration(nominalMs);
+    std::unique_lock lock(m_wakeLock);
+    m_woken.wait_until(lock, stop, deadline, [this] { return m_wake; });
+    m_wake = false;
+    return !stop.stop_requested();
+}
+
+void PollingThread::wake()
+{
+    {
+        std::lock_guard guard(m_wakeLock);
+        m_wake = true;
+    }
+    m_woken.notify_all();
 }
 
 void PollingThread::requestStop()

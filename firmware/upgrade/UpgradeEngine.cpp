@@ -322,7 +322,8 @@ bool UpgradeEngine::onVersionDone(const vx::platform::ThreadMessage& message, st
     }
     SetRecordText(*device, device->newVersion, version);
     rows.postCellText(device, vx::access::NewVersionColumn, vx::access::FromAnsi(version));
-    vx::platform::Sleep(CompareDelayMs, stop);
+    // No pause before the verdict: this is the event thread, and 50 ms per camera there held a
+    // hundred cameras back by five seconds.
     judgeRestart(device, version);
     return true;
 }
@@ -331,6 +332,8 @@ void UpgradeEngine::onSubmitFinished(const SubmitRequestPtr& request)
 {
     const DevicePtr& device = request->device;
     if (request->outcome.load() == SubmitRequest::Submitted) {
+        // The package is on its way: the submission is done, the transfer has begun.
+        step(device, steps::Upload, vx::access::StepState::Started);
         auto progress = std::make_shared<ProgressRequest>();
         progress->device = device;
         progress->handle = device->sessionHandle.load();
@@ -553,12 +556,20 @@ uint32_t UpgradeEngine::verifyPass()
 
 uint32_t UpgradeEngine::identityPass(std::stop_token stop)
 {
+    // Every read of the pass leaves first, then the answers are taken: cameras that came back
+    // together are judged in the time of the slowest answer, not of all answers one after another.
+    std::vector<std::pair<DevicePtr, vx::access::ReadBackBox::Ticket>> reads;
     for (const DevicePtr& device : m_identityWait.snapshot()) {
-        if (stop.stop_requested())
-            break;
         // A device that a table clear or a new run took off the list meanwhile is not checked.
         if (m_identityWait.remove(device))
-            checkRestartedCamera(device, stop);
+            reads.emplace_back(device, m_access.readBacks().send(device->sessionHandle.load(),
+                                                                  vx::access::ReadDeviceInfo, vx::access::ReadBackWaitMs));
+    }
+    for (const auto& [device, ticket] : reads) {
+        const vx::access::ReadAnswer answer = m_access.readBacks().await(ticket, stop);
+        // Closing: the device keeps no verdict rather than one the camera never gave.
+        if (!stop.stop_requested())
+            concludeRestart(device, answer);
     }
     return IdentityPeriodMs;
 }
@@ -571,6 +582,7 @@ void UpgradeEngine::judgeRestart(const DevicePtr& device, const std::string& ver
         // The read waits for the camera's answer: the identity watcher does it.
         step(device, steps::Identity, vx::access::StepState::Started);
         m_identityWait.append(device);
+        m_identityWatcher.wake();
         return;
     }
     if (VersionShowsUpgrade(versionAfter, RecordText(*device, device->currentVersion), {}))
@@ -579,13 +591,8 @@ void UpgradeEngine::judgeRestart(const DevicePtr& device, const std::string& ver
         endDevice(device, ids::VersionsEqual, steps::VersionCompare);
 }
 
-void UpgradeEngine::checkRestartedCamera(const DevicePtr& device, std::stop_token stop)
+void UpgradeEngine::concludeRestart(const DevicePtr& device, const vx::access::ReadAnswer& answer)
 {
-    const vx::access::ReadAnswer answer = m_access.readBacks().read(
-        device->sessionHandle.load(), vx::access::ReadDeviceInfo, vx::access::ReadBackWaitMs, stop);
-    // Closing: the device keeps no verdict rather than one the camera never gave.
-    if (stop.stop_requested())
-        return;
     RestartExpectation expected;
     expected.serial = RecordText(*device, device->serialNumber);
     expected.mac = RecordText(*device, device->macAddress);
@@ -640,6 +647,9 @@ void UpgradeEngine::queueSubmit(const DevicePtr& device)
     auto request = std::make_shared<SubmitRequest>();
     request->device = device;
     m_submitQueue.append(std::move(request));
+    // Submitted now rather than at the next pass: each camera's transfer starts as soon as its
+    // version is known, while the others still log in. A failed send is tried again a pass later.
+    m_submitWatcher.wake();
 }
 
 void UpgradeEngine::endDevice(const DevicePtr& device, uint32_t textId, std::string_view step)

@@ -14,9 +14,11 @@
 // the window is notified (2129), the addresses are restored and the command ends.
 //
 // Threads: the UI thread starts an upgrade and ends it; the event thread runs the message
-// handlers; four watchers of this class work off the submit queue (500 ms), the progress
+// handlers; four watchers of this class work off the submit queue (at once when a device is
+// queued, then every 500 ms while a send is to be tried again), the progress
 // queue (1000 ms, 300 ms while empty), the verify-wait list (1000 ms, 300 ms while empty) and
-// the identity list (100 ms; its reads wait for the cameras' answers, never the event thread).
+// the identity list (at once when a device is added, else 100 ms; its reads wait for the
+// cameras' answers, never the event thread).
 // Every queue has its own lock and holds its records shared. stop() joins the watchers.
 
 #include "access/CommandOutcome.h"
@@ -41,6 +43,7 @@
 
 namespace vx::access {
 class DeviceAccess;
+struct ReadAnswer;
 }
 namespace vx::discovery {
 class DiscoveryCore;
@@ -65,7 +68,6 @@ public:
     static constexpr uint32_t IdentityPeriodMs = 100;
     static constexpr uint32_t VerifyLimitMs = 120000;
     static constexpr uint32_t LogoutDelayMs = 500; // after the camera accepted the package
-    static constexpr uint32_t CompareDelayMs = 50;
 
     UpgradeEngine(vx::access::DeviceAccess& access, vx::discovery::DiscoveryCore& discovery,
                   vx::batch::AddressAssignment& addresses);
@@ -137,8 +139,9 @@ private:
     void restartLogin(const DevicePtr& device);
     // The version after the restart is known: the success or failure of the device's upgrade.
     void judgeRestart(const DevicePtr& device, const std::string& versionAfter);
-    // Read-backs on: the identity read and the version against the package (identity watcher).
-    void checkRestartedCamera(const DevicePtr& device, std::stop_token stop);
+    // Read-backs on: the identity read's answer and the version against the package (identity
+    // watcher).
+    void concludeRestart(const DevicePtr& device, const vx::access::ReadAnswer& answer);
     void succeedDevice(const DevicePtr& device, bool verified);
 
     vx::access::DeviceAccess& m_access;

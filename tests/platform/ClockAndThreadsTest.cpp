@@ -166,3 +166,34 @@ TEST(PollingThread, RunsPassesWithTheReturnedPauseAndJoinsOnStop)
     EXPECT_TRUE(third.wait(5000));
     quick.stop();
 }
+
+// A pass that asks for a long pause runs again at once when woken; a wake during a pass makes
+// the pause after it end at once too, and a stop still ends the thread.
+TEST(PollingThread, AWakeEndsThePauseSoTheNextPassRunsNow)
+{
+    std::atomic<int> passes{0};
+    std::atomic<bool> wakeDuringPass{false};
+    PollingThread* self = nullptr;
+    PollingThread thread("woken", [&](std::stop_token) -> uint32_t {
+        if (wakeDuringPass.exchange(false))
+            self->wake();
+        ++passes;
+        return 600000;
+    });
+    self = &thread;
+    // Bounded: five seconds of wall time, far beyond a wake's effect, far below the pause.
+    const auto reaches = [&passes](int count) {
+        for (int i = 0; i < 5000 && passes.load() < count; ++i)
+            std::this_thread::sleep_for(1ms);
+        return passes.load() == count;
+    };
+    thread.start();
+    ASSERT_TRUE(reaches(1));
+    thread.wake();
+    EXPECT_TRUE(reaches(2)) << "the wake did not end the pause";
+    wakeDuringPass = true;
+    thread.wake();
+    EXPECT_TRUE(reaches(4)) << "a wake during the pass was lost";
+    thread.stop();
+    EXPECT_FALSE(thread.running());
+}
