@@ -27,7 +27,7 @@ using vx::bench::ReportFigure;
 
 constexpr double GapGoalMs = 50;
 
-void MeasureSingleView(vx::app::ToolCore& core, const DevicePtr& device, vx::camsim::Simulator& sim)
+void MeasureSingleView(vx::core::ToolCore& core, const DevicePtr& device, vx::camsim::Simulator& sim)
 {
     core.access().Logout(device);
     vx::camsim::Faults silent;
@@ -49,7 +49,7 @@ void MeasureSingleView(vx::app::ToolCore& core, const DevicePtr& device, vx::cam
                  gaps.longestMs(), " ms", Goal::AtMost, GapGoalMs);
 }
 
-void MeasureReaddressing(vx::app::ToolCore& core, const DevicePtr& device, vx::camsim::Simulator& sim)
+void MeasureReaddressing(vx::core::ToolCore& core, const DevicePtr& device, vx::camsim::Simulator& sim)
 {
     const size_t index = static_cast<size_t>(sim.findCamera(RecordText(*device, device->serialNumber)));
     sim.setRebootMs(index, 600000);
@@ -79,7 +79,7 @@ int main(int argc, char** argv)
 {
     return vx::bench::VideoBenchMain(argc, argv, "VEXMUND_SILENT_SECONDS", [](int) {
         std::printf("a camera that never answers: the window's longest wait\n");
-        return vx::bench::WithLabCore(2, [](vx::app::ToolCore& core, const std::vector<DevicePtr>& devices,
+        return vx::bench::WithLabCore(2, [](vx::core::ToolCore& core, const std::vector<DevicePtr>& devices,
                                             vx::camsim::Simulator& sim) {
             MeasureSingleView(core, devices[0], sim);
             MeasureReaddressing(core, devices[1], sim);
