@@ -7,6 +7,8 @@
 //      time (goal: none; the blocks sent and not yet delivered at the end are shown), the slowest cell's
 //      pictures per second (goal: at least 5), the longest UI gap (goal: at most 50 ms), latency
 //      p99 (goal: at most 500 ms), and the growth of the resident memory over the measurement.
+// Printed beside them: the opening (until every cell painted) with its longest UI gap, the
+// slowest event the UI thread handled in each phase (what held it), and the closing's time.
 // Each grid is measured for VEXMUND_GRID_SECONDS (default 15) after every cell has painted a
 // picture (the simulator encodes each camera's loop when it is first played).
 
@@ -20,6 +22,8 @@
 #include "video/ui/CStaWnd.h"
 
 #include <QApplication>
+
+#include <optional>
 
 namespace {
 
@@ -40,8 +44,12 @@ bool MeasureGrid(int cameras, int seconds, const GridGoals& goals)
     std::printf("grid of %d sub streams, %d s\n", cameras, seconds);
     return vx::bench::WithLabCore(cameras, [&](vx::core::ToolCore&, const std::vector<DevicePtr>& devices,
                                                  vx::camsim::Simulator& sim) {
+        std::optional<vx::bench::UiGapMeter> openingGaps(std::in_place);
+        QElapsedTimer opening;
+        opening.start();
         vx::video::CMULPLay grid(devices, false);
         grid.show();
+        const double constructMs = static_cast<double>(opening.nsecsElapsed()) / 1e6;
         const int count = grid.deviceCount();
         const auto cell = [&](int k) { return grid.cells()[static_cast<size_t>(k)]; };
         const bool allPainted = vx::bench::RunUntil(
@@ -53,6 +61,11 @@ bool MeasureGrid(int cameras, int seconds, const GridGoals& goals)
             },
             300000);
         ReportCheck("every cell shows a picture", allPainted, "all cells");
+        std::printf("opening: %.0f ms until every cell painted (the grid built and shown in %.1f ms), longest UI "
+                    "gap meanwhile %.1f ms; ",
+                    static_cast<double>(opening.elapsed()), constructMs, openingGaps->longestMs());
+        vx::bench::PrintSlowestEvent();
+        openingGaps.reset();
 
         vx::bench::PaintLatencies latencies;
         for (int k = 0; k < count; ++k)
@@ -73,6 +86,8 @@ bool MeasureGrid(int cameras, int seconds, const GridGoals& goals)
         window.start();
         vx::bench::RunUntil([&] { return window.elapsed() >= seconds * 1000; }, seconds * 1000 + 1000);
         const double elapsed = static_cast<double>(window.elapsed()) / 1000.0;
+        std::printf("measured: ");
+        vx::bench::PrintSlowestEvent();
 
         uint64_t painted = 0, received = 0, blocksReceived = 0;
         double slowestFps = 1e9;
@@ -89,7 +104,11 @@ bool MeasureGrid(int cameras, int seconds, const GridGoals& goals)
         const double memoryAfter = vx::bench::ResidentMiB();
         for (int k = 0; k < count; ++k)
             cell(k)->setPaintObserver(nullptr);
+        QElapsedTimer closing;
+        closing.start();
         grid.done(0);
+        std::printf("closing: the streams stopped and the grid gone in %.1f ms\n",
+                    static_cast<double>(closing.nsecsElapsed()) / 1e6);
 
         std::printf("frames received %llu, painted %llu, sent by the simulator %llu\n",
                     static_cast<unsigned long long>(received), static_cast<unsigned long long>(painted),

@@ -14,7 +14,7 @@
 #include "sdk/player/VideoTarget.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -29,15 +29,27 @@
 
 namespace vx::bench {
 
+// Runs the UI event loop until the condition holds (looked at every 10 ms) or the wall time has
+// passed. A real event loop, as the tool's windows run: it sleeps while nothing is due. (A loop
+// of processEvents calls returned at once when nothing was pending and spun the UI thread at a
+// whole core, beside the decoders and the simulator on a machine of two.)
 inline bool RunUntil(const std::function<bool()>& condition, int wallMs)
 {
-    QDeadlineTimer deadline(wallMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    check.start(10);
+    deadline.start(wallMs);
+    loop.exec();
+    return condition();
 }
 
 inline double ResidentMiB()
@@ -143,6 +155,57 @@ inline bool WithLabCore(int cameras,
     return ran;
 }
 
+// The application of a video benchmark: it times every event it dispatches on the UI thread and
+// keeps the slowest, so a long gap of the event loop can be told by what held it.
+class TimedApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_depth++ > 0) {
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const int type = event->type();
+        const char* name = receiver->metaObject()->className();
+        const bool handled = QApplication::notify(receiver, event);
+        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        --m_depth;
+        if (ms > m_slowest.ms)
+            m_slowest = {ms, type, name};
+        return handled;
+    }
+    struct Slowest {
+        double ms = 0;
+        int type = 0;
+        const char* receiver = "";
+    };
+    // The slowest event since the last call, then forgotten.
+    Slowest takeSlowest()
+    {
+        const Slowest s = m_slowest;
+        m_slowest = {};
+        return s;
+    }
+
+private:
+    int m_depth = 0;
+    Slowest m_slowest;
+};
+
+// "slowest UI event: N ms (event type T to CLASS)" for the events since the last call.
+inline void PrintSlowestEvent()
+{
+    auto* app = dynamic_cast<TimedApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    const TimedApplication::Slowest slowest = app->takeSlowest();
+    std::printf("slowest UI event: %.1f ms (event type %d to %s)\n", slowest.ms, slowest.type, slowest.receiver);
+}
+
 // main() of a video benchmark: offscreen widgets, the loopback guard, real time, the player;
 // `run` gets the seconds to measure (the variable `secondsVariable`, default 15) and says
 // whether it could take its figures (exit 0, else 1).
@@ -152,7 +215,7 @@ inline int VideoBenchMain(int argc, char** argv, const char* secondsVariable, co
     setenv("VEXMUND_NET_GUARD", "loopback", 1);
     vx::platform::SetNetGuardLoopbackOnly(true);
     vx::platform::SetTimeScale(1.0);
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     IP_ZKW_Init();
     const char* secondsText = std::getenv(secondsVariable);
     return run(secondsText ? std::max(1, std::atoi(secondsText)) : 15) ? 0 : 1;

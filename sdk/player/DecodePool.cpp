@@ -5,7 +5,27 @@
 #include <algorithm>
 #include <chrono>
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace vx::player {
+namespace {
+
+// Decoding is throughput work beside the window's thread, which must answer at once: as batch
+// work (SCHED_BATCH, Linux) a decoding thread never preempts a thread that wakes and the
+// window's thread preempts it when an event comes, while both keep their share of the cores.
+// Without it the two decoding threads, busy on both cores, held the window's thread off a core
+// for tens of milliseconds at a time. Where the policy cannot be set, nothing changes.
+void MarkAsBatchWork()
+{
+#ifdef __linux__
+    sched_param param{};
+    param.sched_priority = 0;
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &param);
+#endif
+}
+
+} // namespace
 
 DecodePool& DecodePool::instance()
 {
@@ -52,6 +72,7 @@ void DecodePool::schedule(size_t thread, std::shared_ptr<PlayerPort> port)
 
 void DecodePool::work(Worker& worker)
 {
+    MarkAsBatchWork();
     std::unique_lock lock(worker.lock);
     for (;;) {
         // Bounded wait: the stop flag is looked at at least once a second besides the wake.

@@ -1,6 +1,7 @@
 #include "sdk/player/VideoTarget.h"
 
 #include <map>
+#include <utility>
 
 namespace vx::player {
 namespace {
@@ -53,8 +54,11 @@ void VideoTarget::setListener(std::function<void()> listener)
 
 void VideoTarget::publish(std::shared_ptr<const Picture> picture)
 {
+    // The picture it replaces is let go after the lock: the widget's take() waits for this
+    // lock, and a decoding thread runs as batch work, so it may lose its core while holding it.
+    std::shared_ptr<const Picture> replaced;
     std::lock_guard guard(m_lock);
-    m_latest = std::move(picture);
+    replaced = std::exchange(m_latest, std::move(picture));
     ++m_published;
     if (!m_waiting.exchange(true) && m_listener)
         m_listener();
