@@ -129,8 +129,6 @@ int DeviceAccess::QueueVersionRequest(const DevicePtr& device, VersionKind kind)
     request->device = device;
     request->kind = kind;
     m_versionQueue.add(std::move(request));
-    // Asked now rather than at the watcher's next pass.
-    m_versionWatcher.wake();
     return 0;
 }
 
