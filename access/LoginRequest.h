@@ -6,6 +6,7 @@
 #include "device/DeviceRecord.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <cstdint>
 #include <functional>
@@ -50,6 +51,10 @@ struct LoginRequest final {
     // Held while a progress text of the row is posted (no SDK call, no wait under it); the
     // outcome's texts are posted after it was free once, so a progress text never follows them.
     std::mutex progressLock;
+    // Woken when its attempt returns or its outcome has settled (waited on with the service's
+    // lock): a login wakes only those who wait for it, not every waiting asker (a run's 250
+    // workers woke for every one of 250 logins).
+    std::condition_variable_any changed;
 
     // The service's own, under its lock.
     struct Private {

@@ -202,7 +202,7 @@ bool LoginService::wait(const LoginRequestPtr& request, Until until, uint32_t no
     };
     const auto deadline = std::chrono::steady_clock::now() + vx::platform::ToWallDuration(nominalMs);
     std::unique_lock lock(m_lock);
-    return m_changed.wait_until(lock, stop, deadline, reached);
+    return request->changed.wait_until(lock, stop, deadline, reached);
 }
 
 std::vector<LoginRequestPtr> LoginService::pending() const
@@ -334,7 +334,7 @@ void LoginService::attemptReturned(const LoginRequestPtr& request, int handle)
                 ended = finishLocked(request, LoginRequest::Failed, 0, finished);
         }
     }
-    m_changed.notify_all();
+    request->changed.notify_all();
     if (!live) {
         // Cancelled or timed out while the SDK was still connecting: nobody takes this session.
         if (handle > 0)
@@ -422,7 +422,7 @@ void LoginService::settle(const Finished& finished)
         Locked guard(m_lock);
         request->settled.store(true);
     }
-    m_changed.notify_all();
+    request->changed.notify_all();
 }
 
 uint32_t LoginService::attemptTurn(std::stop_token stop, bool restarting)

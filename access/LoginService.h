@@ -127,7 +127,6 @@ private:
     uint32_t attemptTurn(std::stop_token stop, bool restarting);
 
     mutable std::mutex m_lock;
-    std::condition_variable_any m_changed;  // an attempt returned or an outcome settled
     std::condition_variable_any m_attempts; // the attempt queue got a request
     std::vector<LoginRequestPtr> m_pending;
     std::deque<std::pair<int, int>> m_kept; // (handle, status event)

@@ -37,13 +37,14 @@ ReadAnswer ReadBackBox::await(const Ticket& ticket, std::stop_token stop)
         return {};
     std::unique_lock guard(m_lock);
     if (ticket.m_sent)
-        m_answered.wait_until(guard, stop, ticket.m_deadline, [&] { return waiter->done; });
+        waiter->answered.wait_until(guard, stop, ticket.m_deadline, [&] { return waiter->done; });
     m_waiters.erase(std::remove(m_waiters.begin(), m_waiters.end(), waiter), m_waiters.end());
     return waiter->answer;
 }
 
 bool ReadBackBox::deliver(int handle, int command, bool refused, const char* text)
 {
+    std::shared_ptr<Waiter> waiter; // kept alive for the wake below
     {
         std::lock_guard guard(m_lock);
         const auto it = std::find_if(m_waiters.begin(), m_waiters.end(), [&](const std::shared_ptr<Waiter>& w) {
@@ -51,13 +52,13 @@ bool ReadBackBox::deliver(int handle, int command, bool refused, const char* tex
         });
         if (it == m_waiters.end())
             return false;
-        Waiter& waiter = **it;
-        waiter.done = true;
-        waiter.answer.answered = true;
-        waiter.answer.refused = refused;
-        waiter.answer.text = text ? text : "";
+        waiter = *it;
+        waiter->done = true;
+        waiter->answer.answered = true;
+        waiter->answer.refused = refused;
+        waiter->answer.text = text ? text : "";
     }
-    m_answered.notify_all();
+    waiter->answered.notify_all();
     return true;
 }
 

@@ -77,9 +77,11 @@ private:
         int code = 0;
         bool done = false;
         ReadAnswer answer;
+        // Its own: a reply wakes the one read it answers, not every read waiting (250 threads of
+        // a configuration run each woke for every reply of every camera).
+        std::condition_variable_any answered;
     };
     std::mutex m_lock;
-    std::condition_variable_any m_answered;
     std::deque<std::shared_ptr<Waiter>> m_waiters;
 };
 
