@@ -17,6 +17,7 @@
 #include "camsim/ControlClient.h"
 #include "cli/ProductionRecord.h"
 #include "cli/StationSession.h"
+#include "platform/SettingsLocation.h"
 #include "cli/StationWatch.h"
 #include "cli/StopSignals.h"
 #include "config/ConfigTransport.h"
@@ -70,6 +71,12 @@ std::string FreshFolder(const char* name)
     return folder;
 }
 
+// The settings of a session in FOLDER, as the runner's --dir names them.
+vx::platform::SettingsLocation SessionFolder(const std::string& folder)
+{
+    return vx::platform::ProgramSettingsLocation(folder);
+}
+
 std::string ControlCommand(const std::string& line)
 {
     const std::string lab = std::getenv("VEXMUND_LAB") ? std::getenv("VEXMUND_LAB") : "";
@@ -92,7 +99,7 @@ bool TimeReboot(bool asRunner, double& wallMs)
     std::FILE* quiet = std::fopen("/dev/null", "w");
     bool ran = false;
     {
-        vx::cli::StationSession session(options, FreshFolder(asRunner ? "runner" : "engine"), quiet, stderr);
+        vx::cli::StationSession session(options, SessionFolder(FreshFolder(asRunner ? "runner" : "engine")), quiet, stderr);
         if (session.open() != vx::cli::ExitSuccess || session.table().RowCount() != RebootCameras) {
             std::printf("the search found %d of %d cameras\n", session.table().RowCount(), RebootCameras);
         } else if (asRunner) {
@@ -164,7 +171,7 @@ bool StationFigures(double scale)
         std::vector<double> perCamera;
         std::vector<double> toAddressChange; // the chain's first request reached the camera
         {
-            vx::cli::StationSession session(options, folder, quiet, quiet);
+            vx::cli::StationSession session(options, SessionFolder(folder), quiet, quiet);
             ran = ran && session.open() == vx::cli::ExitSuccess;
             // Brings the cameras on one at a time, each once the previous one has its line.
             int next = 0;
