@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 
 #include <optional>
+#include <thread>
 
 namespace vx::batch {
 
@@ -264,6 +265,11 @@ void BatchEngine::run(const vx::platform::ThreadMessage& message, std::stop_toke
         restarts.emplace(m_verifier, kind);
     const MaintenanceContext context{m_access, m_lists, stop, *command->outcomes, readBack,
                                      restarts ? &*restarts : nullptr};
+    // The ONVIF devices are asked beside the SDK devices' part and its pauses.
+    CommandCounts onvif;
+    std::jthread onvifPart;
+    if (!command->onvifDevices.empty())
+        onvifPart = std::jthread([&] { onvif = RunOnvifMaintenance(context, kind, command->onvifDevices); });
     CommandCounts counts;
     int notification = 0;
     switch (message.code) {
@@ -301,11 +307,10 @@ void BatchEngine::run(const vx::platform::ThreadMessage& message, std::stop_toke
     default:
         return;
     }
-    if (!command->onvifDevices.empty()) {
-        const CommandCounts onvif = RunOnvifMaintenance(context, kind, command->onvifDevices);
-        counts.successes += onvif.successes;
-        counts.failures += onvif.failures;
-    }
+    if (onvifPart.joinable())
+        onvifPart.join();
+    counts.successes += onvif.successes;
+    counts.failures += onvif.failures;
     if (stop.stop_requested())
         return;
     // The outcomes first: the counts' notification gives the controls back.

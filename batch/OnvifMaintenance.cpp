@@ -1,6 +1,7 @@
 #include "batch/OnvifMaintenance.h"
 
 #include "batch/CommandReport.h"
+#include "platform/ConcurrentEach.h"
 #include "resources/StringIds.h"
 #include "sdk/onvif/DeviceService.h"
 #include "sdk/onvif/HttpSession.h"
@@ -94,11 +95,15 @@ CommandCounts RunOnvifMaintenance(const MaintenanceContext& context, CommandKind
     // handed to it (its outcome is the request's).
     MaintenanceContext onvif = context;
     onvif.restarts = nullptr;
+    // Each device is asked on its own: a silent one holds one thread until its request's time
+    // runs out, and the others go on.
+    std::vector<CommandCounts> perDevice(devices.size());
+    vx::platform::ForEachConcurrently(devices.size(), OnvifDevicesAtOnce, context.stop,
+                                      [&](size_t at) { RunOne(onvif, kind, devices[at], perDevice[at]); });
     CommandCounts counts;
-    for (const DevicePtr& device : devices) {
-        if (context.stop.stop_requested())
-            break;
-        RunOne(onvif, kind, device, counts);
+    for (const CommandCounts& one : perDevice) {
+        counts.successes += one.successes;
+        counts.failures += one.failures;
     }
     return counts;
 }

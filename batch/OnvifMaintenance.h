@@ -6,16 +6,20 @@
 // restore (SetSystemFactoryDefault Soft and Hard). The other commands have no ONVIF mapping yet
 // and leave ONVIF devices out as not supported.
 //
-// Runs on the command worker after the SDK devices' part of the same command, with the same
-// texts, steps and outcomes. A reboot or restore is accepted when the device accepted the
-// request; the device's return is not waited for (its outcome is not read back).
+// Runs beside the SDK devices' part of the same command (which waits its pauses meanwhile),
+// with the same texts, steps and outcomes; OnvifDevicesAtOnce devices are asked at once. A
+// reboot or restore is accepted when the device accepted the request; the device's return is
+// not waited for (its outcome is not read back).
 
 #include "access/CommandOutcome.h"
 #include "batch/MaintenanceCommands.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace vx::batch {
+
+inline constexpr size_t OnvifDevicesAtOnce = 16;
 
 // Whether ONVIF carries the command.
 bool OnvifCarries(vx::access::CommandKind kind);

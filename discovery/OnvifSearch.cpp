@@ -1,7 +1,8 @@
 #include "discovery/OnvifSearch.h"
 
-#include "platform/NetGuard.h"
 #include "platform/CodePage.h"
+#include "platform/ConcurrentEach.h"
+#include "platform/NetGuard.h"
 #include "sdk/onvif/DeviceService.h"
 #include "sdk/onvif/DiscoveryProber.h"
 #include "sdk/onvif/HttpSession.h"
@@ -142,18 +143,11 @@ void OnvifSearch::run(uint32_t adapterAddress, uint32_t listenMs, const vx::onvi
         if (match.isNetworkVideoTransmitter() && !match.xaddrs.empty())
             devices.push_back(&match);
     // A few devices at a time, each read whole by one thread.
-    std::atomic<size_t> next{0};
-    {
-        std::vector<std::jthread> readers;
-        for (size_t i = 0; i < std::min(Concurrency, devices.size()); ++i)
-            readers.emplace_back([&] {
-                for (size_t at; !stop.stop_requested() && (at = next.fetch_add(1)) < devices.size();) {
-                    OnvifFound found = ReadOnvifIdentity(*devices[at], credentials, stop);
-                    std::lock_guard guard(m_lock);
-                    m_found.push_back(std::move(found));
-                }
-            });
-    } // joined here
+    vx::platform::ForEachConcurrently(devices.size(), Concurrency, stop, [&](size_t at) {
+        OnvifFound found = ReadOnvifIdentity(*devices[at], credentials, stop);
+        std::lock_guard guard(m_lock);
+        m_found.push_back(std::move(found));
+    });
 }
 
 } // namespace vx::discovery

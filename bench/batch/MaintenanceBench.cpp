@@ -2,7 +2,8 @@
 // the CPU time measured is the tool's own), on the headless core, one after another:
 // time synchronisation (with the logins it starts with), the time synchronisation again over
 // the sessions the logins left, without and with the read-back of the clocks, simple restore,
-// reboot, full restore.
+// reboot, full restore. Then the time synchronisation and the reboot over 250 ONVIF cameras of
+// a second daemon, against the waits the same commands prescribe over SDK cameras.
 //
 // Figures, each with its goal, per command:
 //   - the time from the click to the command's notification, as a ratio to the waits the
@@ -21,6 +22,9 @@
 #include "batch/BatchEngine.h"
 #include "batch/BatchEvents.h"
 #include "batch/DeviceSettings.h"
+#include "camsim/DaemonProcess.h"
+#include "discovery/DeviceSearch.h"
+#include "discovery/DeviceTable.h"
 #include "config/ConfigTransport.h"
 #include "platform/CodePage.h"
 #include "bench/batch/BatchBenchLab.h"
@@ -53,7 +57,8 @@ constexpr double CpuPerCameraGoalMs = 5.0;
 constexpr double ReadBackRatioGoal = 1.05;
 constexpr uint32_t CameraRebootMs = 2000;
 
-std::string WriteFleet()
+// The cameras' fleet; `onvif` makes them ONVIF-only cameras.
+std::string WriteFleet(bool onvif = false)
 {
     const std::string path = "/tmp/vexmund-maintenance-bench-" + std::to_string(getpid()) + ".fleet";
     std::ofstream out(path);
@@ -61,7 +66,7 @@ std::string WriteFleet()
     for (int i = 0; i < Cameras; ++i)
         out << "[camera]\nserial = MNT" << i << "\nmac = 02:00:00:02:" << (i >> 8) << ":" << (i & 255)
             << "\nip = 10.30." << (1 + i / 200) << "." << (10 + i % 200) << "\ngateway = 10.30.0.1\nreboot-ms = "
-            << CameraRebootMs << "\n";
+            << CameraRebootMs << "\n" << (onvif ? "protocols = onvif\n" : "");
     return path;
 }
 
@@ -82,6 +87,12 @@ struct Command {
     bool readBack = true;
 };
 
+// What a command's notification said: its successes.
+struct Ran {
+    double nominalMs = -1; // negative when it did not finish
+    int successes = 0;
+};
+
 // Waits (event loop running) until every row's session answers a request again: the cameras
 // a command restarted are back and the SDK has taken their sessions up. Rows without a session
 // (before the first logins) are not waited for.
@@ -99,15 +110,18 @@ bool SessionsBack(vx::discovery::DeviceTable& table, double scale)
     return true;
 }
 
-// The nominal time the command took, or a negative value when it did not finish.
-double RunCommand(vx::bench::BatchBenchCore& lab, const Command& command, double scale)
+// The nominal time the command took (negative when it did not finish) and its successes.
+Ran RunCommand(vx::bench::BatchBenchCore& lab, const Command& command, double scale)
 {
     QEventLoop loop;
     bool notified = false;
+    Ran ran;
     lab.port.notificationHandler = [&](const vx::access::WindowNotification& n) {
         lab.core->handleNotification(n);
         if (n.code() == command.notification) {
             notified = true;
+            if (const auto* counts = dynamic_cast<const vx::access::CountsNotification*>(&n))
+                ran.successes = counts->successes();
             loop.quit();
         }
     };
@@ -128,7 +142,7 @@ double RunCommand(vx::bench::BatchBenchCore& lab, const Command& command, double
                 command.name, Cameras, notified ? "finished" : "DID NOT FINISH", wallMs / 1000, nominalMs,
                 command.prescribedMs, command.parts, lab.port.recordedPrompts.messages.size());
     if (!notified)
-        return -1;
+        return ran;
     // Every command holds the controls until its notification has been handled on this thread
     // (FinishCommand is posted): a click before that would be ignored.
     const auto controlsLimit = Clock::now() + std::chrono::seconds(30);
@@ -139,7 +153,8 @@ double RunCommand(vx::bench::BatchBenchCore& lab, const Command& command, double
     what = std::string("  ") + command.name + " tool CPU per camera";
     vx::bench::ReportFigure(what.c_str(), cpu * 1000 / Cameras, " ms", vx::bench::Goal::AtMost, CpuPerCameraGoalMs);
     lab.port.recordedPrompts.messages.clear();
-    return nominalMs;
+    ran.nominalMs = nominalMs;
+    return ran;
 }
 
 bool RunOnLab(double scale)
@@ -184,7 +199,7 @@ bool RunOnLab(double scale)
                     ran = false;
                     break;
                 }
-                tookMs[i] = RunCommand(lab, commands[i], scale);
+                tookMs[i] = RunCommand(lab, commands[i], scale).nominalMs;
                 if (tookMs[i] < 0) {
                     ran = false;
                     break;
@@ -203,11 +218,75 @@ bool RunOnLab(double scale)
     return ran;
 }
 
+// The time synchronisation (with read-back) and the reboot over ONVIF cameras: the rows come
+// from the tool's own first search (WS-Discovery and the identity reads), the goal is the waits
+// the same command prescribes over SDK cameras whose sessions are open.
+bool RunOnOnvifLab(double scale)
+{
+    const std::string fleet = WriteFleet(true);
+    vx::camsim::DaemonProcess daemon({"--fleet", fleet, "--duration", "600"});
+    std::remove(fleet.c_str());
+    if (daemon.address().empty() || daemon.announced("onvif").empty()) {
+        std::printf("camsim did not start its ONVIF face\n");
+        return false;
+    }
+    setenv("VEXMUND_LAB", daemon.address().c_str(), 1);
+    setenv("VEXMUND_ONVIF_LAB", daemon.announced("onvif").c_str(), 1);
+    bool ran = false;
+    {
+        vx::bench::BatchBenchCore lab("vexmund-onvif-maintenance-bench");
+        // Scaled, a search ends before the identities of 250 devices are read (HTTP is not
+        // scaled): the devices still being read appear at the next search.
+        int searches = 0;
+        QObject::connect(&lab.core->discovery().search(), &vx::discovery::DeviceSearch::searchFinished,
+                         [&searches] { ++searches; });
+        if (!lab.start() || !lab.core->startFirstSearch()) {
+            std::printf("the tool did not start its search\n");
+        } else {
+            const auto limit = Clock::now() + std::chrono::seconds(120);
+            for (int searched = 0; searched < 4 && lab.core->table().RowCount() < Cameras; ++searched) {
+                if (searched > 0)
+                    lab.core->discovery().StartDeviceSearch();
+                while (searches <= searched && Clock::now() < limit)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+            }
+            vx::discovery::DeviceTable& table = lab.core->table();
+            for (int row = 0; row < table.RowCount(); ++row)
+                table.SetTicked(row, true);
+            if (table.RowCount() != Cameras) {
+                std::printf("the search found %d of %d ONVIF cameras\n", table.RowCount(), Cameras);
+            } else {
+                const Command commands[] = {
+                    {"ONVIF time synchronisation", MsgTimeSyncFinished, [](BatchEngine& b) { b.SyncTime(); },
+                     TimeSyncFirstPauseMs + TimeSyncLastPauseMs, "as over SDK sessions: 2000 + 2000"},
+                    {"ONVIF reboot", MsgRebootFinished, [](BatchEngine& b) { b.RebootDevices(); }, RebootLastPauseMs,
+                     "as over SDK sessions: 2000"},
+                };
+                ran = true;
+                for (const Command& command : commands) {
+                    const Ran one = RunCommand(lab, command, scale);
+                    if (one.nominalMs < 0) {
+                        ran = false;
+                        break;
+                    }
+                    const std::string what = std::string("  ") + command.name + " cameras succeeded";
+                    vx::bench::ReportFigure(what.c_str(), one.successes, "", vx::bench::Goal::AtLeast, Cameras);
+                }
+            }
+        }
+    }
+    unsetenv("VEXMUND_ONVIF_LAB");
+    unsetenv("VEXMUND_LAB");
+    daemon.stop();
+    return ran;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     return vx::bench::ScaledBenchMain(argc, argv, 0.25, [](double scale) {
-        return vx::bench::WithLabDaemon(WriteFleet(), 900, [scale] { return RunOnLab(scale); });
+        const bool sdk = vx::bench::WithLabDaemon(WriteFleet(), 900, [scale] { return RunOnLab(scale); });
+        return RunOnOnvifLab(scale) && sdk;
     });
 }
