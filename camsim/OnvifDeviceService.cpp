@@ -60,8 +60,9 @@ OnvifReply getSystemDateAndTime(const VirtualCamera& camera, uint32_t now)
     const int64_t local = camera.clockSeconds(now) + camera.state().faults.onvifClockOffsetS;
     return response("GetSystemDateAndTime",
                     "<tds:SystemDateAndTime><tt:DateTimeType>Manual</tt:DateTimeType>"
-                    "<tt:DaylightSavings>false</tt:DaylightSavings><tt:TimeZone><tt:TZ>" +
-                        ShownTimeZone(camera.state().onvif.timeZone, static_cast<int>((local - utc) / 60)) + "</tt:TZ></tt:TimeZone>" + dateTimeElement("tt:UTCDateTime", utc) +
+                    "<tt:DaylightSavings>false</tt:DaylightSavings><tt:TimeZone>" +
+                        element("tt:TZ", ShownTimeZone(camera.state().onvif.timeZone, static_cast<int>((local - utc) / 60))) +
+                        "</tt:TimeZone>" + dateTimeElement("tt:UTCDateTime", utc) +
                         dateTimeElement("tt:LocalDateTime", local) + "</tds:SystemDateAndTime>");
 }
 
