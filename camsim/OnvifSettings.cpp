@@ -58,7 +58,7 @@ OnvifSettings DefaultOnvifSettings()
     return settings;
 }
 
-bool ParseStreamSpec(std::string_view text, size_t stream, OnvifSettings& settings)
+bool ParseStreamSetting(std::string_view text, size_t stream, OnvifSettings& settings)
 {
     // "CODEC WxH FPS", single spaces.
     const size_t first = text.find(' ');

@@ -1,6 +1,6 @@
 #pragma once
 // What a camera's ONVIF face keeps beside the SDK's settings: the two video encoders (main and
-// sub stream), the text overlays, the NTP servers and the time zone as last set. Part of the
+// sub stream), the text overlays, the NTP servers and the time zone as last set. Kept in the
 // camera's state (CameraSpec), so a factory restore resets it like everything else. The rules
 // of what an encoder may be set to live here too, next to the options the camera announces.
 
@@ -78,11 +78,12 @@ struct OnvifSettings {
     bool operator==(const OnvifSettings&) const = default;
 };
 
-// The factory settings of a camera whose streams are given as "CODEC WxH FPS" (fleet keys
-// main-stream and sub-stream): the main stream's size and rate are the sensor's.
+// The settings of a camera whose fleet entry names no streams: H.264 main 1280x720 25 fps
+// 2048 kbps, sub 640x360 512 kbps.
 OnvifSettings DefaultOnvifSettings();
-// Parses "H265 1920x1080 25" into the stream's settings (and, for the main stream, the sensor).
-bool ParseStreamSpec(std::string_view text, size_t stream, OnvifSettings& settings);
+// Parses a fleet key main-stream or sub-stream, "CODEC WxH FPS" ("H265 1920x1080 25"), into the
+// stream's settings; the main stream's size and rate are the sensor's.
+bool ParseStreamSetting(std::string_view text, size_t stream, OnvifSettings& settings);
 
 struct IntRange {
     int min = 0;

@@ -8,7 +8,7 @@ namespace vx::camsim {
 
 // A POSIX TZ text ("CST-8", "<+0330>-3:30", "EST5EDT,M3.2.0,M11.1.0"): the standard offset in
 // minutes east of UTC. False for anything else (IANA names too), and for offsets past -12/+14 h.
-// The daylight-saving part is kept as text, not simulated.
+// The daylight-saving rules are kept as text, not simulated.
 bool ParsePosixZone(std::string_view tz, int& eastMinutes);
 // "UTC-8" for eight hours east, "UTC+3:30" for three and a half west.
 std::string PosixZoneForOffset(int eastMinutes);

@@ -162,7 +162,7 @@ OsdConfig osdOf(pugi::xml_node element)
     osd.position = TrimmedText(Descend(element, {{ns::Schema, "Position"}, {ns::Schema, "Type"}}));
     const pugi::xml_node text = Child(element, ns::Schema, "TextString");
     osd.textType = schemaText(text, "Type");
-    // The overlay's text as written: blanks inside a title are part of it.
+    // The overlay's text as written: blanks inside a title belong to it.
     osd.plainText = Child(text, ns::Schema, "PlainText").child_value();
     return osd;
 }
