@@ -76,6 +76,25 @@ int prefixLength(const std::string& mask)
     return vx::platform::ParseIpv4(mask, value) ? std::popcount(value) : 0;
 }
 
+// The media services' settings, NTP and the time zone as set over ONVIF.
+void describeOnvifSettings(std::ostringstream& out, const CameraSnapshot& s)
+{
+    const OnvifSettings& onvif = s.state.onvif;
+    for (size_t stream = 0; stream < StreamCount; ++stream)
+        out << "onvif-encoder-" << StreamName(stream) << "=" << DescribeEncoder(onvif.encoders[stream]) << "\n";
+    for (size_t stream = 0; stream < StreamCount; ++stream)
+        out << "onvif-stream-" << StreamName(stream) << "=" << s.onvifStreamBase << "/" << StreamName(stream) << "\n";
+    out << "onvif-osd-" << TitleOsdToken << "=" << onvif.titlePosition << " Plain " << utf8(s.state.title) << "\n"
+        << "onvif-osd-" << ClockOsdToken << "=" << onvif.clockPosition << " DateAndTime\n";
+    for (const OsdText& osd : onvif.createdOsds)
+        out << "onvif-osd-" << osd.token << "=" << osd.position << " " << osd.textType << " " << osd.text << "\n";
+    out << "onvif-ntp=" << (onvif.ntp.fromDhcp ? "dhcp" : "manual");
+    for (const std::string& server : onvif.ntp.servers)
+        out << " " << server;
+    out << "\n"
+        << "onvif-time-zone=" << onvif.timeZone << "\n";
+}
+
 std::string describeState(const CameraSnapshot& s)
 {
     std::ostringstream out;
@@ -128,6 +147,7 @@ std::string describeState(const CameraSnapshot& s)
                 upload = std::to_string(u->size) + " " + u->checksum + " " + (u->accepted ? "accepted " + u->version
                                                                                          : "refused " + u->reason);
         out << "onvif-upload=" << upload << "\n";
+        describeOnvifSettings(out, s);
     }
     return out.str();
 }

@@ -128,6 +128,8 @@ bool cameraKey(CameraSpec& c, std::string_view key, std::string_view value)
     }
     if (key == "faults")
         return ParseFaults(value, c.faults);
+    if (key == "main-stream" || key == "sub-stream")
+        return ParseStreamSetting(trim(value), key == "main-stream" ? MainStream : SubStream, c.onvif);
     if (key == "protocols") {
         c.speaksSdk = c.speaksOnvif = false;
         for (std::string_view item : splitList(value)) {

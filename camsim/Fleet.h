@@ -3,6 +3,8 @@
 // hosts, with each camera's identity, network settings, firmware, credentials, behaviours and
 // faults. Read from a fleet file (docs/camsim.md) or built by tests. Texts are kept in GBK.
 
+#include "camsim/OnvifSettings.h"
+
 #include <cstdint>
 #include <set>
 #include <string>
@@ -89,6 +91,8 @@ struct CameraSpec {
     bool speaksSdk = true;
     bool speaksOnvif = false;
     bool dhcp = false; // state only: set through ONVIF, reset by a full restore
+    // The ONVIF face's streams, overlays, NTP and time zone (fleet keys main-stream, sub-stream).
+    OnvifSettings onvif = DefaultOnvifSettings();
     Faults faults;
 };
 

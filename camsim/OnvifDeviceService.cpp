@@ -1,5 +1,9 @@
 #include "camsim/OnvifDeviceService.h"
 
+#include "camsim/OnvifDeviceSettings.h"
+#include "camsim/OnvifMediaService.h"
+#include "camsim/OnvifReplyParts.h"
+#include "camsim/PosixTimeZone.h"
 #include "camsim/TextCodec.h"
 #include "platform/NetGuard.h"
 
@@ -18,30 +22,13 @@ std::string utf8(const std::string& gbk)
     return GbkToUtf8(gbk, out) ? out : gbk;
 }
 
-OnvifReply fault(const SoapFault& f)
-{
-    OnvifReply reply;
-    reply.httpStatus = f.httpStatus;
-    reply.content = FaultContent(f);
-    return reply;
-}
+OnvifReply fault(const SoapFault& f) { return FaultReply(f); }
 
-OnvifReply invalidArgument(const char* subsubcode, const char* reason)
-{
-    return fault({400, "env:Sender", "ter:InvalidArgVal", subsubcode, reason});
-}
+OnvifReply invalidArgument(const char* subsubcode, const char* reason) { return InvalidArgumentReply(subsubcode, reason); }
 
-OnvifReply response(const std::string& action, const std::string& inner = {})
-{
-    OnvifReply reply;
-    reply.content = "<tds:" + action + "Response>" + inner + "</tds:" + action + "Response>";
-    return reply;
-}
+OnvifReply response(const std::string& action, const std::string& inner = {}) { return ResponseReply("tds", action, inner); }
 
-std::string element(const char* name, const std::string& text)
-{
-    return std::string("<") + name + ">" + XmlEscape(text) + "</" + name + ">";
-}
+std::string element(const char* name, const std::string& text) { return TextElement(name, text); }
 
 int prefixLength(const std::string& mask)
 {
@@ -61,17 +48,6 @@ std::string dateTimeElement(const char* name, int64_t seconds)
            "</tt:Day></tt:Date></" + name + ">";
 }
 
-// A POSIX TZ string for an offset east of UTC ("UTC-8" is eight hours east).
-std::string posixZone(int64_t eastSeconds)
-{
-    const int64_t west = -eastSeconds;
-    const int64_t magnitude = west < 0 ? -west : west;
-    std::string text = std::string("UTC") + (west < 0 ? "-" : "+") + std::to_string(magnitude / 3600);
-    if (magnitude % 3600)
-        text += ":" + std::string(magnitude % 3600 / 60 < 10 ? "0" : "") + std::to_string(magnitude % 3600 / 60);
-    return text;
-}
-
 bool integer(const std::string& text, int low, int high, int& out)
 {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -84,8 +60,9 @@ OnvifReply getSystemDateAndTime(const VirtualCamera& camera, uint32_t now)
     const int64_t local = camera.clockSeconds(now) + camera.state().faults.onvifClockOffsetS;
     return response("GetSystemDateAndTime",
                     "<tds:SystemDateAndTime><tt:DateTimeType>Manual</tt:DateTimeType>"
-                    "<tt:DaylightSavings>false</tt:DaylightSavings><tt:TimeZone><tt:TZ>" +
-                        posixZone(local - utc) + "</tt:TZ></tt:TimeZone>" + dateTimeElement("tt:UTCDateTime", utc) +
+                    "<tt:DaylightSavings>false</tt:DaylightSavings><tt:TimeZone>" +
+                        element("tt:TZ", ShownTimeZone(camera.state().onvif.timeZone, static_cast<int>((local - utc) / 60))) +
+                        "</tt:TimeZone>" + dateTimeElement("tt:UTCDateTime", utc) +
                         dateTimeElement("tt:LocalDateTime", local) + "</tds:SystemDateAndTime>");
 }
 
@@ -103,7 +80,7 @@ OnvifReply getCapabilities(const OnvifEndpoints& endpoints)
                         "<tt:OnboardKeyGeneration>false</tt:OnboardKeyGeneration><tt:AccessPolicyConfig>false</tt:AccessPolicyConfig>"
                         "<tt:X.509Token>false</tt:X.509Token><tt:SAMLToken>false</tt:SAMLToken>"
                         "<tt:KerberosToken>false</tt:KerberosToken><tt:RELToken>false</tt:RELToken></tt:Security>"
-                        "</tt:Device></tds:Capabilities>");
+                        "</tt:Device>" + MediaCapabilities(endpoints) + "</tds:Capabilities>");
 }
 
 OnvifReply getServices(const OnvifEndpoints& endpoints)
@@ -111,7 +88,7 @@ OnvifReply getServices(const OnvifEndpoints& endpoints)
     return response("GetServices", "<tds:Service><tds:Namespace>http://www.onvif.org/ver10/device/wsdl</tds:Namespace>" +
                                        element("tds:XAddr", endpoints.deviceUrl) +
                                        "<tds:Version><tt:Major>2</tt:Major><tt:Minor>60</tt:Minor></tds:Version>"
-                                       "</tds:Service>");
+                                       "</tds:Service>" + MediaServiceEntries(endpoints));
 }
 
 OnvifReply getDeviceInformation(const VirtualCamera& camera)
@@ -159,7 +136,16 @@ OnvifReply setSystemDateAndTime(VirtualCamera& camera, const TiXmlElement* call,
 {
     if (TextAt(call, {"DateTimeType"}) != "Manual")
         return invalidArgument("ter:NtpServerUndefined", "only a manual clock is taken (no NTP server in the lab)");
+    // A TimeZone alone moves the zone; UTCDateTime alone sets the clock; both do both.
+    const std::string zone = TextAt(call, {"TimeZone", "TZ"});
+    int east = 0;
+    if (ChildNamed(call, "TimeZone") && !ParsePosixZone(zone, east))
+        return invalidArgument("ter:InvalidTimeZone", "not a POSIX TZ text within -12..+14 hours");
     const TiXmlElement* utc = ChildNamed(call, "UTCDateTime");
+    if (!utc && !zone.empty()) {
+        camera.setOnvifTimeZone(zone, east, now);
+        return response("SetSystemDateAndTime");
+    }
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     if (!utc || !integer(TextAt(utc, {"Date", "Year"}), 1970, 2099, y) || !integer(TextAt(utc, {"Date", "Month"}), 1, 12, mo) ||
         !integer(TextAt(utc, {"Date", "Day"}), 1, 31, d) || !integer(TextAt(utc, {"Time", "Hour"}), 0, 23, h) ||
@@ -177,6 +163,8 @@ OnvifReply setSystemDateAndTime(VirtualCamera& camera, const TiXmlElement* call,
     gmtime_r(&seconds, &check);
     if (check.tm_mday != d) // 31 February
         return invalidArgument("ter:InvalidDateTime", "not a valid UTC date and time");
+    if (!zone.empty())
+        camera.setOnvifTimeZone(zone, east, now);
     camera.setOnvifUtc(static_cast<int64_t>(seconds), now);
     return response("SetSystemDateAndTime");
 }
@@ -203,17 +191,8 @@ OnvifReply AnswerDeviceCall(VirtualCamera& camera, NonceLedger& nonces, const So
                             const OnvifEndpoints& endpoints, uint32_t now)
 {
     const std::string& action = request.action();
-    const Faults& faults = camera.state().faults;
-    if (!IsOpenAction(action)) {
-        const TokenVerdict verdict = CheckUsernameToken(request.token(), utf8(camera.state().user),
-                                                        utf8(camera.state().password), camera.onvifUtcSeconds(now), nonces);
-        const bool authorized = verdict == TokenVerdict::Accepted && !faults.onvifUnauthorized;
-        camera.noteOnvifCall(authorized);
-        if (!authorized)
-            return fault(NotAuthorizedFault());
-    }
-    if (faults.onvifFaultActions.count(action))
-        return fault({500, "env:Receiver", "ter:Action", {}, "the camera failed " + action});
+    if (std::optional<OnvifReply> refused = AdmitCall(camera, nonces, request, IsOpenAction(action), now))
+        return *refused;
     const TiXmlElement* call = request.actionElement();
     if (action == "GetSystemDateAndTime")
         return getSystemDateAndTime(camera, now);
@@ -252,6 +231,8 @@ OnvifReply AnswerDeviceCall(VirtualCamera& camera, NonceLedger& nonces, const So
     }
     if (action == "StartFirmwareUpgrade")
         return startFirmwareUpgrade(camera, endpoints);
+    if (std::optional<OnvifReply> reply = AnswerDeviceSettingsCall(camera, action, call))
+        return *reply;
     return fault({500, "env:Receiver", "ter:ActionNotSupported", {}, "the device service has no " + action});
 }
 

@@ -16,6 +16,9 @@ namespace vx::camsim {
 struct OnvifEndpoints {
     std::string deviceUrl; // XAddr of the device service
     std::string uploadUrl; // where an image goes after StartFirmwareUpgrade
+    std::string mediaUrl;   // XAddr of the media service (ver10)
+    std::string media2Url;  // XAddr of the media2 service (ver20)
+    std::string streamBase; // "rtsp://HOST:PORT/SERIAL": a profile's stream adds "/main" or "/sub"
 };
 
 struct OnvifReply {

@@ -2,6 +2,8 @@
 
 #include "camsim/HttpRequestHead.h"
 #include "camsim/OnvifDeviceService.h"
+#include "camsim/OnvifMediaService.h"
+#include "camsim/TextCodec.h"
 #include "platform/Clock.h"
 #include "platform/NetGuard.h"
 
@@ -10,7 +12,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <cstdio>
+#include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,9 +31,13 @@ struct OnvifHttpServer::Endpoint {
     NonceLedger nonces;
 };
 
+// Which service a request's path names.
+enum class OnvifService { Device, Media, Media2 };
+
 struct OnvifHttpServer::Connection {
     UniqueFd fd;
     size_t camera = 0;
+    OnvifService service = OnvifService::Device;
     std::string in;
     bool haveHead = false;
     HttpRequestHead head;
@@ -77,6 +85,52 @@ std::string randomToken()
         text += hex;
     }
     return text;
+}
+
+std::optional<OnvifService> serviceAt(const std::string& path)
+{
+    if (path == DeviceServicePath)
+        return OnvifService::Device;
+    if (path == MediaServicePath)
+        return OnvifService::Media;
+    if (path == Media2ServicePath)
+        return OnvifService::Media2;
+    return std::nullopt;
+}
+
+// A TCP socket bound to a free port without listening: the port stays ours, a connection to it
+// is refused.
+int bindFreeTcpPort(uint32_t ip)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(ip);
+    address.sin_port = 0;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Unreserved characters stay, every other byte of the UTF-8 text becomes %XX.
+std::string percentEncoded(const std::string& text)
+{
+    std::string out;
+    char hex[4];
+    for (unsigned char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
 }
 
 // The onvif-deep-reply body: the answer inside OnvifDeepReplyDepth nested elements.
@@ -133,6 +187,12 @@ bool OnvifHttpServer::addCamera(size_t index)
 {
     if (m_endpoints.size() <= index)
         m_endpoints.resize(index + 1);
+    if (!m_streamPortHolder.valid()) {
+        uint32_t ip = 0;
+        m_streamPortHolder.reset(bindFreeTcpPort(m_listenIp));
+        if (!m_streamPortHolder.valid() || !netsdk::LocalAddressOf(m_streamPortHolder.get(), ip, m_streamPort))
+            return false;
+    }
     auto endpoint = std::make_unique<Endpoint>();
     endpoint->uploadPath = "/onvif/firmware/" + randomToken();
     if (!listen(*endpoint, index, 0))
@@ -189,6 +249,28 @@ std::string OnvifHttpServer::serviceUrl(size_t index) const
     if (index >= m_endpoints.size() || !m_endpoints[index])
         return {};
     return baseUrl(m_endpoints[index]->port) + DeviceServicePath;
+}
+
+std::string OnvifHttpServer::streamBase(size_t index) const
+{
+    if (index >= m_endpoints.size() || !m_endpoints[index])
+        return {};
+    std::string serial;
+    if (!GbkToUtf8(m_hooks.camera(index).state().serial, serial))
+        serial = m_hooks.camera(index).state().serial;
+    char buffer[16];
+    return "rtsp://" + std::string(vx::platform::FormatIpv4(m_listenIp, buffer)) + ":" + std::to_string(m_streamPort) +
+           "/" + percentEncoded(serial);
+}
+
+OnvifEndpoints OnvifHttpServer::endpointsOf(size_t index) const
+{
+    const Endpoint& endpoint = *m_endpoints[index];
+    const bool foreign = m_hooks.camera(index).state().faults.onvifForeignXAddr;
+    const std::string base = foreign ? std::string(ForeignDeviceUrl).substr(0, std::string(ForeignDeviceUrl).find('/', 7))
+                                     : baseUrl(endpoint.port);
+    return OnvifEndpoints{deviceUrl(index), baseUrl(endpoint.port) + endpoint.uploadPath, base + MediaServicePath,
+                          base + Media2ServicePath, streamBase(index)};
 }
 
 uint16_t OnvifHttpServer::port(size_t index) const
@@ -316,7 +398,8 @@ bool OnvifHttpServer::takeHead(Connection& c)
     }
     Endpoint& endpoint = *m_endpoints[c.camera];
     const bool upload = head.target == endpoint.uploadPath;
-    if (head.target != DeviceServicePath && !upload) {
+    const std::optional<OnvifService> service = serviceAt(head.target);
+    if (!service && !upload) {
         sendPlain(c, 404, false); // a body that may follow is not read: the connection ends
         return false;
     }
@@ -338,6 +421,7 @@ bool OnvifHttpServer::takeHead(Connection& c)
     }
     c.head = head;
     c.haveHead = true;
+    c.service = service.value_or(OnvifService::Device);
     if (head.expectContinue)
         c.out += "HTTP/1.1 100 Continue\r\n\r\n";
     if (upload) {
@@ -402,8 +486,13 @@ void OnvifHttpServer::answerSoap(Connection& c, std::string_view body)
         return;
     }
     Endpoint& endpoint = *m_endpoints[c.camera];
-    const OnvifEndpoints urls{deviceUrl(c.camera), baseUrl(endpoint.port) + endpoint.uploadPath};
-    const OnvifReply reply = AnswerDeviceCall(camera, endpoint.nonces, request, urls, vx::platform::GetTickCount());
+    const OnvifEndpoints urls = endpointsOf(c.camera);
+    const uint32_t now = vx::platform::GetTickCount();
+    const OnvifReply reply =
+        c.service == OnvifService::Device
+            ? AnswerDeviceCall(camera, endpoint.nonces, request, urls, now)
+            : AnswerMediaCall(camera, endpoint.nonces, request,
+                              c.service == OnvifService::Media ? MediaVersion::Media1 : MediaVersion::Media2, urls, now);
     if (reply.armUpload)
         endpoint.uploadArmed = true;
     if (reply.timersStarted)

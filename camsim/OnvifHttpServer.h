@@ -9,6 +9,7 @@
 // the handlers this class registers, so its state and the cameras are read under it).
 
 #include "camsim/OnvifCredentials.h"
+#include "camsim/OnvifDeviceService.h"
 #include "camsim/VirtualCamera.h"
 #include "sdk/netsdk/IoLoop.h"
 #include "sdk/netsdk/Socket.h"
@@ -60,6 +61,10 @@ public:
     std::string deviceUrl(size_t index) const;
     // Where the device service really listens, whatever the camera claims.
     std::string serviceUrl(size_t index) const;
+    // "rtsp://HOST:PORT/SERIAL" (serial percent-encoded): the profiles' streams add "/main" and
+    // "/sub". The port is the simulator's RTSP port, reserved (bound, not yet listening: a
+    // connection is refused) until the RTSP server takes it.
+    std::string streamBase(size_t index) const;
     uint16_t port(size_t index) const;
     // Closes connections idle for OnvifIdleTimeoutMs (looked at twice a second).
     void tick(uint32_t now);
@@ -79,6 +84,8 @@ private:
     void takeUpload(Connection& c);
     void finishUpload(Connection& c);
     void answerSoap(Connection& c, std::string_view body);
+    // The service addresses the camera gives (outside loopback with onvif-foreign-xaddr).
+    OnvifEndpoints endpointsOf(size_t index) const;
     void sendReply(Connection& c, int status, const std::string& content);
     void sendPlain(Connection& c, int status, bool keepAlive);
     void writeOut(Connection& c);
@@ -93,6 +100,8 @@ private:
     Hooks m_hooks;
     std::vector<std::unique_ptr<Endpoint>> m_endpoints; // by camera index; null: no ONVIF face
     std::unordered_map<int, std::unique_ptr<Connection>> m_connections;
+    netsdk::UniqueFd m_streamPortHolder; // keeps the RTSP port number ours
+    uint16_t m_streamPort = 0;
     int m_current = -1; // the connection whose handler runs (closed by the handler, not under it)
     uint32_t m_lastSweep = 0;
 };

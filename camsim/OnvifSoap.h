@@ -62,7 +62,8 @@ private:
 };
 
 // The reply envelope around a body's content: EnvelopeHead() + content + EnvelopeTail().
-// Declares env (SOAP 1.2), tds (device service), tt (schema) and ter (errors).
+// Declares env (SOAP 1.2), tds (device service), trt and tr2 (media services), tt (schema)
+// and ter (errors).
 std::string EnvelopeHead();
 std::string EnvelopeTail();
 std::string Envelope(std::string_view bodyContent);

@@ -938,8 +938,10 @@ bool Simulator::snapshot(size_t index, CameraSnapshot& out) const
     if (index >= m_cameras.size())
         return false;
     out = m_cameras[index]->camera.snapshot(vx::platform::GetTickCount());
-    if (m_onvif)
+    if (m_onvif) {
         out.onvifAddress = m_onvif->serviceUrl(index);
+        out.onvifStreamBase = m_onvif->streamBase(index);
+    }
     return true;
 }
 

@@ -83,6 +83,7 @@ struct CameraSnapshot {
     int onvifCallsAuthorized = 0; // calls with a valid UsernameToken
     int onvifCallsRefused = 0;    // calls faulted NotAuthorized
     std::string onvifAddress;     // where the device service listens (set by the simulator)
+    std::string onvifStreamBase;  // "rtsp://HOST:PORT/SERIAL": + "/main" or "/sub" (set by the simulator)
 };
 
 struct CameraAction {
@@ -157,6 +158,16 @@ public:
     // RestoreSelfRebootMs later, as after the SDK's full restore.
     void factoryDefault(bool hard, uint32_t now);
     void noteOnvifCall(bool authorized) { ++(authorized ? m_onvifCallsAuthorized : m_onvifCallsRefused); }
+    // The media service's settings, the overlay title, the account's password and the time
+    // zone (CameraOnvifSettings.cpp): each is answered as taken but changes nothing with
+    // ignore-writes.
+    void setOnvifSettings(const OnvifSettings& settings);
+    void setTitle(const std::string& gbk);
+    void setPassword(const std::string& gbk);
+    // Moves the zone to `eastMinutes` east of UTC: the UTC clock stays, the local one moves; the
+    // TZ text is kept as it was given.
+    void setOnvifTimeZone(const std::string& tz, int eastMinutes, uint32_t now);
+    int zoneEastMinutes() const { return m_timeZone - 720; }
 
     void setFaults(const Faults& faults) { m_state.faults = faults; }
     void setRebootMs(uint32_t ms) { m_state.rebootMs = ms; }

@@ -86,15 +86,29 @@ OnvifResult<DeviceRequest> SetNetworkDefaultGatewayRequest(const std::string& ip
 
 OnvifResult<DeviceRequest> SetSystemDateAndTimeRequest(const UtcDateTime& utc, bool daylightSavings)
 {
-    if (!ToSystemTime(utc))
+    return SetSystemDateAndTimeRequest(std::optional<UtcDateTime>(utc), daylightSavings, {});
+}
+
+OnvifResult<DeviceRequest> SetSystemDateAndTimeRequest(const std::optional<UtcDateTime>& utc, bool daylightSavings,
+                                                       const std::string& timeZone)
+{
+    if (utc && !ToSystemTime(*utc))
         return invalid<DeviceRequest>("not a valid UTC date and time");
+    if (!utc && timeZone.empty())
+        return invalid<DeviceRequest>("neither a time nor a time zone to set");
+    if (timeZone.size() > 64)
+        return invalid<DeviceRequest>("time zone text longer than 64 characters");
     std::string body = "<tds:SetSystemDateAndTime><tds:DateTimeType>Manual</tds:DateTimeType>";
     body += element("tds:DaylightSavings", daylightSavings ? "true" : "false");
-    body += "<tds:UTCDateTime><tt:Time>" + element("tt:Hour", std::to_string(utc.hour)) +
-            element("tt:Minute", std::to_string(utc.minute)) + element("tt:Second", std::to_string(utc.second)) +
-            "</tt:Time><tt:Date>" + element("tt:Year", std::to_string(utc.year)) +
-            element("tt:Month", std::to_string(utc.month)) + element("tt:Day", std::to_string(utc.day)) +
-            "</tt:Date></tds:UTCDateTime></tds:SetSystemDateAndTime>";
+    if (!timeZone.empty())
+        body += "<tds:TimeZone>" + element("tt:TZ", XmlEscape(timeZone)) + "</tds:TimeZone>";
+    if (utc)
+        body += "<tds:UTCDateTime><tt:Time>" + element("tt:Hour", std::to_string(utc->hour)) +
+                element("tt:Minute", std::to_string(utc->minute)) + element("tt:Second", std::to_string(utc->second)) +
+                "</tt:Time><tt:Date>" + element("tt:Year", std::to_string(utc->year)) +
+                element("tt:Month", std::to_string(utc->month)) + element("tt:Day", std::to_string(utc->day)) +
+                "</tt:Date></tds:UTCDateTime>";
+    body += "</tds:SetSystemDateAndTime>";
     return {{}, request("SetSystemDateAndTime", std::move(body))};
 }
 

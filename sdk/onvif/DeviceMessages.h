@@ -6,6 +6,7 @@
 #include "sdk/onvif/OnvifError.h"
 #include "sdk/onvif/OnvifTypes.h"
 
+#include <optional>
 #include <string>
 
 namespace vx::onvif {
@@ -26,6 +27,10 @@ OnvifResult<DeviceRequest> SetNetworkInterfacesRequest(const std::string& interf
 OnvifResult<DeviceRequest> SetNetworkDefaultGatewayRequest(const std::string& ipv4Gateway);
 // Manual time, given in UTC; the time zone is left out so the device keeps its own.
 OnvifResult<DeviceRequest> SetSystemDateAndTimeRequest(const UtcDateTime& utc, bool daylightSavings);
+// Manual time with the device's time zone too (a POSIX TZ text such as "CST-8"); without a UTC
+// time only the zone is set. InvalidArgument for an empty or over-long zone or a bad date.
+OnvifResult<DeviceRequest> SetSystemDateAndTimeRequest(const std::optional<UtcDateTime>& utc, bool daylightSavings,
+                                                       const std::string& timeZone);
 DeviceRequest SystemRebootRequest();
 DeviceRequest SetSystemFactoryDefaultRequest(FactoryDefault kind);
 DeviceRequest StartFirmwareUpgradeRequest();

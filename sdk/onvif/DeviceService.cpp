@@ -1,6 +1,7 @@
 #include "sdk/onvif/DeviceService.h"
 
 #include "sdk/onvif/DeviceReplies.h"
+#include "sdk/onvif/ServiceCall.h"
 
 namespace vx::onvif {
 
@@ -16,13 +17,7 @@ template <class T>
 OnvifResult<T> DeviceService::invoke(const DeviceRequest& request, Authentication authentication,
                                      const std::function<OnvifResult<T>(pugi::xml_node)>& read)
 {
-    OnvifResult<ParsedEnvelope> reply = m_soap.call(m_url, request.action, request.body, authentication, m_stop);
-    if (!reply.ok()) {
-        OnvifResult<T> failed;
-        failed.error = std::move(reply.error);
-        return failed;
-    }
-    return read(reply.value.content);
+    return CallService<T>(m_soap, m_url, request, authentication, m_stop, read);
 }
 
 OnvifError DeviceService::invokeEmpty(const OnvifResult<DeviceRequest>& request, const char* operation)
@@ -92,6 +87,32 @@ OnvifError DeviceService::setNetworkDefaultGateway(const std::string& ipv4Gatewa
 OnvifError DeviceService::setSystemDateAndTime(const UtcDateTime& utc, bool daylightSavings)
 {
     return invokeEmpty(SetSystemDateAndTimeRequest(utc, daylightSavings), "SetSystemDateAndTime");
+}
+
+OnvifError DeviceService::setSystemDateAndTime(const std::optional<UtcDateTime>& utc, bool daylightSavings,
+                                               const std::string& timeZone)
+{
+    return invokeEmpty(SetSystemDateAndTimeRequest(utc, daylightSavings, timeZone), "SetSystemDateAndTime");
+}
+
+OnvifResult<NtpConfig> DeviceService::getNtp()
+{
+    return invoke<NtpConfig>(GetNtpRequest(), Authentication::UsernameToken, ReadNtp);
+}
+
+OnvifError DeviceService::setNtp(bool fromDhcp, const std::vector<NtpServer>& manual)
+{
+    return invokeEmpty(SetNtpRequest(fromDhcp, manual), "SetNTP");
+}
+
+OnvifResult<std::vector<UserAccount>> DeviceService::getUsers()
+{
+    return invoke<std::vector<UserAccount>>(GetUsersRequest(), Authentication::UsernameToken, ReadUsers);
+}
+
+OnvifError DeviceService::setUsers(const std::vector<UserAccount>& users)
+{
+    return invokeEmpty(SetUsersRequest(users), "SetUsers");
 }
 
 OnvifResult<std::string> DeviceService::systemReboot()

@@ -8,6 +8,7 @@
 // makes the UsernameToken of every later call acceptable to a device whose clock is off.
 
 #include "sdk/onvif/DeviceMessages.h"
+#include "sdk/onvif/DeviceSettings.h"
 #include "sdk/onvif/OnvifTypes.h"
 #include "sdk/onvif/SoapClient.h"
 
@@ -37,6 +38,16 @@ public:
     OnvifResult<bool> setNetworkInterfaces(const std::string& interfaceToken, const Ipv4Address& address);
     OnvifError setNetworkDefaultGateway(const std::string& ipv4Gateway);
     OnvifError setSystemDateAndTime(const UtcDateTime& utc, bool daylightSavings);
+    // The time and the device's zone (POSIX TZ text); without a time, the zone alone.
+    OnvifError setSystemDateAndTime(const std::optional<UtcDateTime>& utc, bool daylightSavings,
+                                    const std::string& timeZone);
+    OnvifResult<NtpConfig> getNtp();
+    OnvifError setNtp(bool fromDhcp, const std::vector<NtpServer>& manual);
+    // Names and levels (never passwords).
+    OnvifResult<std::vector<UserAccount>> getUsers();
+    // After a password change of the account this service uses, make a new DeviceService (or
+    // session) with the new credentials: this one keeps sending the old password.
+    OnvifError setUsers(const std::vector<UserAccount>& users);
     OnvifResult<std::string> systemReboot();
     OnvifError setSystemFactoryDefault(FactoryDefault kind);
     OnvifResult<FirmwareUpgradeTicket> startFirmwareUpgrade();

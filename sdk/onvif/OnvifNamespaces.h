@@ -22,5 +22,7 @@ inline constexpr const char* Base64EncodingType =
 inline constexpr const char* Addressing = "http://schemas.xmlsoap.org/ws/2004/08/addressing";
 inline constexpr const char* Discovery = "http://schemas.xmlsoap.org/ws/2005/04/discovery";
 inline constexpr const char* Xml = "http://www.w3.org/XML/1998/namespace";
+// The element in which our cameras announce their longest overlay text (tt:TextOption/tt:Extension).
+inline constexpr const char* OsdTextLength = "urn:vexmund:camsim:osd";
 
 } // namespace vx::onvif::ns

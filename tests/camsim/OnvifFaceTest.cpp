@@ -172,7 +172,7 @@ TEST_F(OnvifFace, OpenCallsNeedNoCredentialsAndTheOthersDo)
     EXPECT_EQ(ElementText(info.body, "SerialNumber"), "O2");
     EXPECT_EQ(ElementText(info.body, "FirmwareVersion"), "V1.0.0");
     EXPECT_EQ(ElementText(info.body, "HardwareId"), "SSC335");
-    const HttpReply unknown = call("O2", "GetUsers", {}, token("secret"));
+    const HttpReply unknown = call("O2", "GetDNS", {}, token("secret"));
     EXPECT_EQ(unknown.status, 500);
     EXPECT_EQ(FaultSubcodes(unknown.body), std::vector<std::string>{"ter:ActionNotSupported"});
     EXPECT_EQ(value("O2", "onvif-calls-authorized"), "2");
