@@ -1,6 +1,7 @@
 #include "batch/OnvifMaintenance.h"
 
 #include "batch/CommandReport.h"
+#include "batch/OnvifAccount.h"
 #include "resources/StringIds.h"
 #include "sdk/onvif/DeviceService.h"
 #include "sdk/onvif/HttpSession.h"
@@ -14,12 +15,6 @@ using vx::access::CommandKind;
 
 // The clock read back may differ from the one sent by the round trip and this much.
 constexpr std::chrono::seconds ClockTolerance{2};
-
-// The account of the search's identity reads (the SDK's logins use the same).
-vx::onvif::Credentials AccountOf(const DeviceRecord& device)
-{
-    return {RecordText(device, device.userName), RecordText(device, device.password)};
-}
 
 // The clock: set to the PC's UTC time, then read back.
 void SetClock(const MaintenanceContext& context, const DevicePtr& device, vx::onvif::DeviceService& service,
@@ -45,7 +40,7 @@ void SetClock(const MaintenanceContext& context, const DevicePtr& device, vx::on
 void RunOne(const MaintenanceContext& context, CommandKind kind, const DevicePtr& device, CommandCounts& counts)
 {
     vx::onvif::HttpSession http{vx::onvif::HttpOptions{}};
-    vx::onvif::DeviceService service(http, RecordText(*device, device->onvifXAddr), AccountOf(*device), context.stop);
+    vx::onvif::DeviceService service(http, RecordText(*device, device->onvifXAddr), OnvifAccountOf(*device), context.stop);
     const std::string_view step = kind == CommandKind::TimeSync ? steps::ClockSet
                                   : kind == CommandKind::Reboot ? steps::Reboot
                                                                 : steps::Restore;

@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -61,6 +63,29 @@ TEST_F(RunnerOnvifTest, ScanListsTheOnvifCamerasWithTheirIdentityOnce)
     EXPECT_FALSE(Has(control("state VX2401000017"), "\nonvif-calls-authorized=0\n"));
 }
 
+// A value of the simulator's `state` answer.
+std::string StateValue(const std::string& state, const std::string& key)
+{
+    const size_t at = state.find("\n" + key + "=");
+    if (at == std::string::npos)
+        return {};
+    const size_t from = at + key.size() + 2;
+    return state.substr(from, state.find('\n', from) - from);
+}
+
+// The dry run's plan of set-ip: serial -> "NEW mask M gateway G".
+std::map<std::string, std::string> PlannedAddresses(const std::string& out)
+{
+    std::map<std::string, std::string> plans;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t tab = line.find('\t'), arrow = line.find(" -> ");
+        if (tab != std::string::npos && arrow != std::string::npos)
+            plans[line.substr(0, tab)] = line.substr(arrow + 4);
+    }
+    return plans;
+}
+
 // One record line per camera of the command, by serial number.
 std::string LineOf(const std::string& record, const std::string& serial)
 {
@@ -88,8 +113,8 @@ TEST_F(RunnerOnvifTest, CommandsReachOnvifCamerasOrSayTheyAreNotSupported)
     EXPECT_TRUE(Has(LineOf(record, "VX2401000001"), "\"verified\":true"));
     EXPECT_TRUE(Has(control("state VX2401000017"), "\nonvif-calls-authorized="));
 
-    const CommandRun setIp = cli("set-ip --serial VX2401000017 --quiet --record " + record);
-    EXPECT_EQ(setIp.status, 1) << setIp.out;
+    const CommandRun allNetwork = cli("all-network on --serial VX2401000017 --quiet --record " + record);
+    EXPECT_EQ(allNetwork.status, 1) << allNetwork.out;
     EXPECT_TRUE(Has(LineOf(record, "VX2401000017"), "\"outcome\":\"skipped\"")) << LineOf(record, "VX2401000017");
     EXPECT_TRUE(Has(LineOf(record, "VX2401000017"), "\"reason\":\"not-supported\""));
     EXPECT_TRUE(Has(control("state VX2401000017"), "\nip=192.168.1.50\n"));
@@ -102,6 +127,64 @@ TEST_F(RunnerOnvifTest, CommandsReachOnvifCamerasOrSayTheyAreNotSupported)
     const CommandRun restore = cli("restore simple --serial VX2401000018 --quiet --record " + record);
     EXPECT_EQ(restore.status, 0) << restore.out;
     EXPECT_TRUE(Has(control("state VX2401000018"), "\nsimple-restores=1\n"));
+}
+
+// "执行修改" of "设定IP" over ONVIF beside the SDK's cameras: the same plan as the dry run (the
+// ONVIF cameras take part in the walk and its taken addresses), each change applied to the
+// simulated camera (address, mask and gateway in its state; the ONVIF cameras rebooted for it)
+// and read back: the ONVIF camera found again after its reboot with the new settings. A camera
+// that claims the change and keeps its settings fails the read-back.
+TEST_F(RunnerOnvifTest, AddressChangeReachesOnvifCamerasAndIsReadBack)
+{
+    const std::string record = home.path().toStdString() + "/record.jsonl";
+    const std::string chosen = "--serial VX2401000017,VX2401000001,VX2401000018";
+    for (const char* camera : {"VX2401000017", "VX2401000018"})
+        ASSERT_EQ(control(std::string("reboot-ms ") + camera + " 3000"), "ok");
+    const CommandRun plan = cli("set-ip " + chosen + " --dry-run --quiet");
+    ASSERT_EQ(plan.status, 0) << plan.out;
+    const std::map<std::string, std::string> planned = PlannedAddresses(plan.out);
+    ASSERT_EQ(planned.size(), 3u) << plan.out;
+
+    const CommandRun change = cli("set-ip " + chosen + " --quiet --record " + record);
+    EXPECT_EQ(change.status, 0) << change.out;
+    std::map<std::string, std::string> newAddress;
+    for (const char* serial : {"VX2401000017", "VX2401000001", "VX2401000018"}) {
+        const std::string line = LineOf(record, serial);
+        EXPECT_TRUE(Has(line, "\"outcome\":\"success\"")) << line;
+        EXPECT_TRUE(Has(line, "\"verified\":true")) << line;
+        const std::string state = control(std::string("state ") + serial);
+        // What the plan said is what the camera has now.
+        EXPECT_EQ(StateValue(state, "ip") + " mask " + StateValue(state, "mask") + " gateway " +
+                      StateValue(state, "gateway"),
+                  planned.at(serial))
+            << state;
+        EXPECT_TRUE(Has(line, "\"address_after\":\"" + StateValue(state, "ip") + "\"")) << line;
+        newAddress[serial] = StateValue(state, "ip");
+    }
+    EXPECT_NE(newAddress["VX2401000017"], "192.168.1.50");
+    EXPECT_NE(newAddress["VX2401000017"], newAddress["VX2401000018"]);
+    EXPECT_NE(newAddress["VX2401000017"], newAddress["VX2401000001"]);
+    EXPECT_EQ(StateValue(control("state VX2401000017"), "reboots"), "1") << "the new address needs the reboot";
+    EXPECT_EQ(StateValue(control("state VX2401000017"), "pending-network"), "none");
+    EXPECT_EQ(StateValue(control("state VX2401000001"), "reboots"), "0") << "the SDK's change needs none";
+
+    // Found again where it went: the next search lists it at its new address.
+    const CommandRun scan = cli("scan --quiet");
+    EXPECT_TRUE(Has(scan.out, newAddress["VX2401000017"] + "\t—\t不支持\t登录成功\t")) << scan.out;
+
+    // A camera that answers the change as taken and keeps its settings: the read-back says so.
+    ASSERT_EQ(control("faults VX2401000018 ignore-writes"), "ok");
+    const std::string before = StateValue(control("state VX2401000018"), "ip");
+    const CommandRun kept = cli("set-ip --serial VX2401000018 --quiet --record " + record);
+    EXPECT_EQ(kept.status, 1) << kept.out;
+    const std::string line = LineOf(record, "VX2401000018");
+    EXPECT_TRUE(Has(line, "\"outcome\":\"failure\"")) << line;
+    EXPECT_TRUE(Has(line, "\"verified\":false")) << line;
+    EXPECT_TRUE(Has(line, "\"failed_step\":\"verify\"")) << line;
+    EXPECT_TRUE(Has(line, "回读不一致: IPAddress")) << line;
+    EXPECT_TRUE(Has(line, "\"address_after\":\"" + before + "\"")) << "where the camera really is: " << line;
+    EXPECT_EQ(StateValue(control("state VX2401000018"), "ip"), before);
+    EXPECT_EQ(StateValue(control("state VX2401000018"), "reboots"), "2") << "rebooted for a change it claimed";
 }
 
 } // namespace
