@@ -2,6 +2,7 @@
 
 #include "batch/CommandReport.h"
 #include "batch/OnvifAccount.h"
+#include "batch/RestartVerifier.h"
 #include "resources/StringIds.h"
 #include "sdk/onvif/DeviceService.h"
 #include "sdk/onvif/HttpSession.h"
@@ -59,10 +60,15 @@ void RunOne(const MaintenanceContext& context, CommandKind kind, const DevicePtr
         SetClock(context, device, service, clock.value.daylightSavings, counts);
         return;
     case CommandKind::Reboot:
+        // Watched from before the request leaves: a quick restart is seen going away.
+        if (context.restarts)
+            context.restarts->arm(device);
         Report(context, device, service.systemReboot().ok(), ids::RebootSucceeded, ids::RebootFailed, counts, step);
         return;
     case CommandKind::SimpleRestore:
     case CommandKind::FullRestore: {
+        if (context.restarts)
+            context.restarts->arm(device);
         const auto kindOfDefault =
             kind == CommandKind::FullRestore ? vx::onvif::FactoryDefault::Hard : vx::onvif::FactoryDefault::Soft;
         Report(context, device, service.setSystemFactoryDefault(kindOfDefault).ok(), ids::RestoreSucceeded,
@@ -85,15 +91,13 @@ bool OnvifCarries(CommandKind kind)
 CommandCounts RunOnvifMaintenance(const MaintenanceContext& context, CommandKind kind,
                                   const std::vector<DevicePtr>& devices)
 {
-    // The restart verifier watches SDK sessions: an ONVIF device's accepted restart is not
-    // handed to it (its outcome is the request's).
-    MaintenanceContext onvif = context;
-    onvif.restarts = nullptr;
+    // With read-back, an accepted reboot or restore is left pending for the restart verifier,
+    // which proves it through the device service (OnvifRestartLook.h).
     CommandCounts counts;
     for (const DevicePtr& device : devices) {
         if (context.stop.stop_requested())
             break;
-        RunOne(onvif, kind, device, counts);
+        RunOne(context, kind, device, counts);
     }
     return counts;
 }

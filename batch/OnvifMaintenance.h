@@ -8,7 +8,8 @@
 //
 // Runs on the command worker after the SDK devices' part of the same command, with the same
 // texts, steps and outcomes. A reboot or restore is accepted when the device accepted the
-// request; the device's return is not waited for (its outcome is not read back).
+// request; with read-back its outcome is then pending, and the restart verifier proves it once
+// the device went away and came back (RestartVerifier.h).
 
 #include "access/CommandOutcome.h"
 #include "batch/MaintenanceCommands.h"

@@ -123,6 +123,7 @@ TEST_F(RunnerOnvifTest, CommandsReachOnvifCamerasOrSayTheyAreNotSupported)
     EXPECT_EQ(reboot.status, 0) << reboot.out;
     EXPECT_TRUE(Has(control("state VX2401000017"), "\nreboots=1\n"));
     EXPECT_TRUE(Has(LineOf(record, "VX2401000017"), "\"command\":\"reboot\",\"outcome\":\"success\""));
+    EXPECT_TRUE(Has(LineOf(record, "VX2401000017"), "\"verified\":true")) << "it went away and came back";
 
     const CommandRun restore = cli("restore simple --serial VX2401000018 --quiet --record " + record);
     EXPECT_EQ(restore.status, 0) << restore.out;
@@ -185,6 +186,48 @@ TEST_F(RunnerOnvifTest, AddressChangeReachesOnvifCamerasAndIsReadBack)
     EXPECT_TRUE(Has(line, "\"address_after\":\"" + before + "\"")) << "where the camera really is: " << line;
     EXPECT_EQ(StateValue(control("state VX2401000018"), "ip"), before);
     EXPECT_EQ(StateValue(control("state VX2401000018"), "reboots"), "2") << "rebooted for a change it claimed";
+}
+
+// The proof of a reboot or restore over ONVIF: the device went away and came back. A device
+// that takes the reboot and never restarts is not proven (it fails unanswered once the
+// restart verifier's limit has passed); a simple restore keeps the network and the account; a
+// full restore is found again at its factory address.
+TEST_F(RunnerOnvifTest, RestartsOverOnvifAreProvenByTheDeviceComingBack)
+{
+    const std::string record = home.path().toStdString() + "/record.jsonl";
+    for (const char* camera : {"VX2401000017", "VX2401000018"})
+        ASSERT_EQ(control(std::string("reboot-ms ") + camera + " 3000"), "ok");
+    ASSERT_EQ(control("faults VX2401000018 ignore-reboot"), "ok");
+    const CommandRun reboot = cli("reboot --serial VX2401000017,VX2401000018 --quiet --record " + record);
+    EXPECT_EQ(reboot.status, 1) << reboot.out;
+    EXPECT_TRUE(Has(LineOf(record, "VX2401000017"), "\"verified\":true")) << LineOf(record, "VX2401000017");
+    EXPECT_EQ(StateValue(control("state VX2401000017"), "reboots"), "1");
+    const std::string stayed = LineOf(record, "VX2401000018");
+    EXPECT_TRUE(Has(stayed, "\"outcome\":\"failure\"")) << stayed;
+    EXPECT_TRUE(Has(stayed, "\"verified\":false")) << stayed;
+    EXPECT_TRUE(Has(stayed, "回读无应答")) << stayed;
+    EXPECT_EQ(StateValue(control("state VX2401000018"), "reboots"), "0") << "it never restarted";
+    EXPECT_EQ(StateValue(control("state VX2401000018"), "online"), "1");
+
+    const CommandRun simple = cli("restore simple --serial VX2401000017 --quiet --record " + record);
+    EXPECT_EQ(simple.status, 0) << simple.out;
+    std::string line = LineOf(record, "VX2401000017");
+    EXPECT_TRUE(Has(line, "\"outcome\":\"success\"")) << line;
+    EXPECT_TRUE(Has(line, "\"verified\":true")) << line;
+    std::string state = control("state VX2401000017");
+    EXPECT_EQ(StateValue(state, "simple-restores"), "1");
+    EXPECT_EQ(StateValue(state, "reboots"), "2") << "the restore's own restart";
+    EXPECT_EQ(StateValue(state, "ip"), "192.168.1.50") << "the network stays";
+
+    const CommandRun full = cli("restore full --serial VX2401000017 --quiet --record " + record);
+    EXPECT_EQ(full.status, 0) << full.out;
+    line = LineOf(record, "VX2401000017");
+    EXPECT_TRUE(Has(line, "\"verified\":true")) << line;
+    state = control("state VX2401000017");
+    EXPECT_EQ(StateValue(state, "full-restores"), "1");
+    EXPECT_EQ(StateValue(state, "reboots"), "3");
+    EXPECT_EQ(StateValue(state, "ip"), "192.168.1.123") << "its factory address";
+    EXPECT_TRUE(Has(line, "\"address_after\":\"192.168.1.123\"")) << "found again there: " << line;
 }
 
 } // namespace
