@@ -177,7 +177,11 @@ void DeviceSearch::startOnvif()
     // The probe listens for part of the search time: the devices' identities are read in what
     // remains, before the search ends.
     const uint32_t searchMs = static_cast<uint32_t>(m_state.searchTimeSeconds) * 1000u;
-    m_onvif.start(adapter, std::min<uint32_t>(2000, searchMs / 2), DefaultOnvifAccount());
+    m_onvif.start(adapter, std::min<uint32_t>(2000, searchMs / 2),
+                  [accounts = m_onvifAccounts](const vx::onvif::ProbeMatch& match) {
+                      const vx::onvif::Credentials* named = accounts ? accounts->forProbe(match) : nullptr;
+                      return named ? *named : DefaultOnvifAccount();
+                  });
 }
 
 void DeviceSearch::takeOnvifDevices()

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -228,6 +229,105 @@ TEST_F(RunnerOnvifTest, RestartsOverOnvifAreProvenByTheDeviceComingBack)
     EXPECT_EQ(StateValue(state, "reboots"), "3");
     EXPECT_EQ(StateValue(state, "ip"), "192.168.1.123") << "its factory address";
     EXPECT_TRUE(Has(line, "\"address_after\":\"192.168.1.123\"")) << "found again there: " << line;
+}
+
+// Two ONVIF cameras whose passwords are not the factory's: one named by its MAC (its endpoint
+// reference holds it), one by its serial number (its name scope: it has no title).
+constexpr const char* OwnPasswordsFleet = R"(localhost = 192.168.1.3
+[adapter eth0]
+address = 192.168.1.3 255.255.255.0
+gateway = 192.168.1.1
+[camera]
+serial = VXS0001
+mac = 00:1A:2B:00:01:01
+ip = 192.168.1.10
+[camera]
+serial = VXO0002
+mac = 00:1A:2B:00:01:02
+ip = 192.168.1.60
+protocols = onvif
+title = West gate
+password = gate-2
+reboot-ms = 3000
+[camera]
+serial = VXO0003
+mac = 00:1A:2B:00:01:03
+ip = 192.168.1.61
+protocols = onvif
+user = operator
+password = yard-3
+)";
+
+// --onvif-credentials: a camera the file names is read and commanded with its own account (its
+// MAC or serial number as key); without the file it fails the login. A file that cannot be read
+// or holds a malformed line ends the run before any camera is touched (exit 2, the line named,
+// never the password).
+TEST_F(RunnerOnvifTest, PerDeviceCredentialsReachCamerasWithTheirOwnPasswords)
+{
+    const std::string fleet = home.path().toStdString() + "/own.fleet";
+    std::ofstream(fleet) << OwnPasswordsFleet;
+    daemon.reset();
+    daemon = std::make_unique<vx::camsim::DaemonProcess>(std::vector<std::string>{"--duration", "300", "--fleet", fleet});
+    ASSERT_FALSE(daemon->announced("onvif").empty()) << daemon->firstLine();
+
+    const CommandRun without = cli("scan --quiet");
+    EXPECT_EQ(without.status, 0) << without.out;
+    EXPECT_TRUE(Has(without.out, "VXS0001")) << without.out;
+    EXPECT_FALSE(Has(without.out, "VXO0002")) << "refused, its identity unread: " << without.out;
+    EXPECT_FALSE(Has(without.out, "VXO0003")) << without.out;
+    EXPECT_TRUE(Has(without.out, "\t登录失败\t")) << without.out;
+    EXPECT_NE(StateValue(control("state VXO0002"), "onvif-calls-refused"), "0");
+
+    const std::string credentials = home.path().toStdString() + "/onvif.txt";
+    struct Refused {
+        const char* file;    // nullptr: a file that is not there
+        const char* said;    // in the error
+        const char* secret;  // never in the output
+    } refused[] = {
+        {"# accounts\n\n00-1a-2b-00-01-02 admin gate-2\n  VXO0003, operator, yard-3, more\n",
+         "line 4: expected SERIAL-OR-MAC USER PASSWORD", "yard-3"},
+        {"VXO0003 admin other\nVXO0009 admin x\nVXO0003 admin again\n", "line 3: VXO0003 was named on line 1 already",
+         "again"},
+        {"VXO0003 operator\n", "line 1: expected SERIAL-OR-MAC USER PASSWORD", "operator"},
+        {nullptr, "cannot read", "gate-2"},
+    };
+    for (const Refused& r : refused) {
+        const std::string path = r.file ? credentials : home.path().toStdString() + "/none.txt";
+        if (r.file)
+            std::ofstream(credentials) << r.file;
+        const CommandRun run = cli("reboot --serial VXO0002 --quiet --onvif-credentials " + path);
+        EXPECT_EQ(run.status, 2) << run.out;
+        EXPECT_TRUE(Has(run.out, r.said)) << run.out;
+        EXPECT_FALSE(Has(run.out, r.secret)) << run.out;
+    }
+    EXPECT_EQ(StateValue(control("state VXO0002"), "reboots"), "0") << "no camera was touched";
+
+    std::ofstream(credentials) << "# per-camera ONVIF accounts\n\n"
+                                  "00-1a-2b-00-01-02  admin  gate-2\n"
+                                  "  VXO0003, operator, yard-3\n";
+    const CommandRun with = cli("scan --quiet --onvif-credentials " + credentials);
+    EXPECT_EQ(with.status, 0) << with.out;
+    EXPECT_TRUE(Has(with.out, "192.168.1.60\t—\t不支持\t登录成功\t")) << with.out;
+    EXPECT_TRUE(Has(with.out, "\tVXO0002\t")) << with.out;
+    EXPECT_TRUE(Has(with.out, "192.168.1.61\t—\t不支持\t登录成功\t")) << with.out;
+    EXPECT_TRUE(Has(with.out, "\tVXO0003\t")) << with.out;
+    EXPECT_FALSE(Has(with.out, "gate-2") || Has(with.out, "yard-3")) << with.out;
+
+    // Every command goes with the camera's account: a reboot reaches it and is proven, and no
+    // call is refused on the way.
+    const std::string record = home.path().toStdString() + "/record.jsonl";
+    const std::string refusedBefore = StateValue(control("state VXO0002"), "onvif-calls-refused");
+    const CommandRun reboot =
+        cli("reboot --serial VXO0002 --json --record " + record + " --onvif-credentials " + credentials);
+    EXPECT_EQ(reboot.status, 0) << reboot.out;
+    EXPECT_EQ(StateValue(control("state VXO0002"), "reboots"), "1");
+    EXPECT_EQ(StateValue(control("state VXO0002"), "onvif-calls-refused"), refusedBefore);
+    const std::string line = LineOf(record, "VXO0002");
+    EXPECT_TRUE(Has(line, "\"verified\":true")) << line;
+    std::ifstream in(record);
+    const std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(Has(recorded, "gate-2")) << recorded;
+    EXPECT_FALSE(Has(reboot.out, "gate-2")) << reboot.out;
 }
 
 } // namespace
