@@ -6,6 +6,8 @@
 #include "batch/AdapterSubnet.h"
 #include "batch/BatchEvents.h"
 #include "batch/BatchSummary.h"
+#include "batch/OnvifAccount.h"
+#include "batch/RestartVerifier.h"
 #include "settings/NextFreeAddress.h"
 #include "discovery/DiscoveryCore.h"
 #include "discovery/SeenAddresses.h"
@@ -31,6 +33,8 @@ using vx::res::LoadText;
 // Mask and gateway of the settings are written to a camera with at most this many characters.
 constexpr size_t MaxNetworkTextChars = 127;
 constexpr uint8_t AllNetSupported = 0xFF;
+// How long the verification's ONVIF probe listens each round (nominal ms).
+constexpr uint32_t OnvifReadBackListenMs = 1000;
 
 std::string Limited(std::string_view text, size_t chars) { return std::string(text.substr(0, chars)); }
 
@@ -105,16 +109,38 @@ void AddressAssignment::sendThen(const DevicePtr& device, bool logOut, std::func
         std::lock_guard guard(device->textLock);
         std::memcpy(copy.get(), static_cast<const SearchRecord*>(device.get()), sizeof *copy);
     }
+    dispatch(
+        [this, device, copy, logOut](std::stop_token) {
+            if (logOut)
+                m_access.Logout(device);
+            return IP_NET_DVR_ModifyIPCEx(device->originalRow.load(), copy.get(), static_cast<int>(sizeof *copy), 0);
+        },
+        std::move(then));
+}
+
+void AddressAssignment::sendOnvifThen(const DevicePtr& device, const OnvifNetworkTarget& target,
+                                      std::function<void(const OnvifAddressChange&)> then)
+{
+    // Written on the address thread before its result is queued to the UI thread, read there.
+    auto change = std::make_shared<OnvifAddressChange>();
+    dispatch(
+        [change, xaddr = RecordText(*device, device->onvifXAddr), account = OnvifAccountOf(*device),
+         target](std::stop_token stop) {
+            *change = ChangeOnvifAddress(xaddr, account, target, stop);
+            return change->result == OnvifAddressChange::Result::Applied ? 0 : 1;
+        },
+        [change, then = std::move(then)](int) { then(*change); });
+}
+
+void AddressAssignment::dispatch(std::function<int(std::stop_token)> work, std::function<void(int)> then)
+{
     // The previous change has handed its result back already: this join ends at once.
     if (m_addressThread.joinable())
         m_addressThread.join();
     m_sending = true;
     const uint64_t walkId = m_walkId;
-    m_addressThread = std::jthread([this, device, copy, logOut, walkId, then = std::move(then)] {
-        if (logOut)
-            m_access.Logout(device);
-        const int result =
-            IP_NET_DVR_ModifyIPCEx(device->originalRow.load(), copy.get(), static_cast<int>(sizeof *copy), 0);
+    m_addressThread = std::jthread([this, walkId, work = std::move(work), then = std::move(then)](std::stop_token stop) {
+        const int result = work(stop);
         QMetaObject::invokeMethod(
             this, [this, walkId, result, then] { sendReturned(walkId, result, then); }, Qt::QueuedConnection);
     });
@@ -146,6 +172,7 @@ void AddressAssignment::startSearch()
 
 void AddressAssignment::stopSearch()
 {
+    m_onvifReadBack.stop();
     if (!m_searching)
         return;
     IP_NET_DVR_StopSearchIPC();
@@ -188,9 +215,12 @@ void AddressAssignment::stop()
     m_stopped = true;
     ++m_walkId;
     m_sending = false;
-    // Joined here, before the SDK ends: a change under way ends within its bounded wait.
-    if (m_addressThread.joinable())
+    // Joined here, before the SDK ends: a change under way ends within its bounded wait (an
+    // ONVIF change at its next call or wait).
+    if (m_addressThread.joinable()) {
+        m_addressThread.request_stop();
         m_addressThread.join();
+    }
     m_stepTimer.stop();
     m_passTimer.stop();
     m_next = nullptr;
@@ -255,9 +285,17 @@ void AddressAssignment::addMapEntry(const DevicePtr& device, const std::string& 
 
 void AddressAssignment::removeMapEntry(const DeviceRecord& device)
 {
-    const std::string serial = RecordText(device, device.serialNumber);
-    m_discovery.modifyIpMap().remove(serial);
-    m_sent.erase(serial);
+    if (device.transport.load() != Transport::Onvif)
+        m_discovery.modifyIpMap().remove(RecordText(device, device.serialNumber));
+    m_sent.erase(ChangeKey(device));
+}
+
+std::string AddressAssignment::ChangeKey(const DeviceRecord& device)
+{
+    if (device.transport.load() != Transport::Onvif)
+        return RecordText(device, device.serialNumber);
+    const std::string endpoint = RecordText(device, device.onvifEndpoint);
+    return "onvif " + (endpoint.empty() ? RecordText(device, device.onvifXAddr) : endpoint);
 }
 
 void AddressAssignment::clearMapEntries()
@@ -290,12 +328,14 @@ void AddressAssignment::ChangeAddresses()
     }
     m_active = true;
     m_readBack = m_access.readBackOn();
+    m_onvifRebooted = false;
     beginOutcomes(vx::access::CommandKind::AddressChange, steps::VerifyAddress);
     clearMapEntries();
     markKnownAddressesTaken();
     ModifyAddresses([this] {
         after(SearchDelayMs, [this] {
             startSearch();
+            startOnvifReadBack();
             m_searchStart = vx::platform::GetTickCount();
             startPasses(PassMs, &AddressAssignment::VerifyAddressChanges);
         });
@@ -323,14 +363,6 @@ bool AddressAssignment::modifyDevice(int row)
     const DevicePtr device = m_discovery.table().RowDevice(row);
     if (!device)
         return true;
-    // The change goes out through our SDK's search protocol, which an ONVIF device does not
-    // speak: it is left out, as not supported.
-    if (device->transport == Transport::Onvif) {
-        if (m_outcomes)
-            m_outcomes->skip(device, vx::access::OutcomeReason::NotSupported);
-        showStatus(row, LoadText(ids::AllNetworkUnsupported));
-        return true;
-    }
     vx::settings::AddressAssignSettings& assign = m_settingsFile.settings().assign;
     std::string address;
     if (vx::settings::NextFreeAddress(assign, address, m_localHost,
@@ -346,7 +378,8 @@ bool AddressAssignment::modifyDevice(int row)
     m_settingsChanged = m_settingsChanged || assign.mode != 2;
     // Taken at once: the next camera of the walk must not get it, whatever this one answers.
     m_discovery.seenAddresses().add(address);
-    const bool logOut = device->sessionHandle.load() > 0;
+    const bool onvif = device->transport.load() == Transport::Onvif;
+    const bool logOut = !onvif && device->sessionHandle.load() > 0;
 
     const std::string oldAddress = RecordText(*device, device->ipAddress);
     const std::string oldMask = RecordText(*device, device->subnetMask);
@@ -355,14 +388,19 @@ bool AddressAssignment::modifyDevice(int row)
     SetRecordText(*device, device->ipAddress, address);
     SetRecordText(*device, device->subnetMask, planned.mask);
     SetRecordText(*device, device->gateway, planned.gateway);
-    addMapEntry(device, oldAddress, address, row);
+    if (onvif)
+        m_sent[ChangeKey(*device)] = SentChange{device, SentNetworkOf(*device), false, true, false};
+    else
+        addMapEntry(device, oldAddress, address, row);
 
     step(device, steps::Modify, vx::access::StepState::Started);
-    sendThen(device, logOut, [this, device, row, address, oldAddress, oldMask, oldGateway](int result) {
+    // `failedStep` empty: the change went through.
+    const auto returned = [this, device, row, address, oldAddress, oldMask, oldGateway](
+                              std::string_view failedStep, std::optional<int> answer) {
         step(device, steps::Modify, vx::access::StepState::Done);
-        if (result != 0) {
+        if (!failedStep.empty()) {
             if (m_outcomes)
-                m_outcomes->fail(device, steps::Modify, result);
+                m_outcomes->fail(device, failedStep, answer);
             // The camera is where it was: the record and row say so (its address stays taken).
             removeMapEntry(*device);
             SetRecordText(*device, device->ipAddress, oldAddress);
@@ -372,7 +410,21 @@ bool AddressAssignment::modifyDevice(int row)
         } else {
             showStatus(row, QStringLiteral("%1:%2").arg(LoadText(ids::NewAddress), QString::fromStdString(address)));
         }
-    });
+    };
+    if (onvif) {
+        sendOnvifThen(device, {address, planned.mask, planned.gateway}, [this, returned](const OnvifAddressChange& change) {
+            using Result = OnvifAddressChange::Result;
+            m_onvifRebooted = m_onvifRebooted || change.rebooted;
+            returned(change.result == Result::Applied    ? std::string_view()
+                     : change.result == Result::NoAnswer ? vx::access::steps::NoAnswer
+                                                         : steps::Modify,
+                     std::nullopt);
+        });
+    } else {
+        sendThen(device, logOut, [returned](int result) {
+            returned(result != 0 ? steps::Modify : std::string_view(), result != 0 ? std::optional(result) : std::nullopt);
+        });
+    }
     return true;
 }
 
@@ -432,7 +484,7 @@ AddressAssignment::PassOutcome AddressAssignment::checkSearchResults(int count)
         if (m_walkSerials.count(serial) && walked.insert(serial).second)
             ++outcome.walkedAnswers;
         const auto change = m_sent.find(serial);
-        if (change == m_sent.end() || !AnswerIsFrom(found, serial, change->second.sent.mac) ||
+        if (change == m_sent.end() || change->second.onvif || !AnswerIsFrom(found, serial, change->second.sent.mac) ||
             !counted.insert(serial).second)
             continue;
         ++outcome.hits;
@@ -499,9 +551,68 @@ void AddressAssignment::markUnanswered()
     }
 }
 
+void AddressAssignment::startOnvifReadBack()
+{
+    // Each changed device is read with its own account, known by its endpoint reference.
+    std::unordered_map<std::string, vx::onvif::Credentials> accounts;
+    for (const auto& [key, change] : m_sent)
+        if (change.onvif && !change.answered)
+            accounts.emplace(RecordText(*change.device, change.device->onvifEndpoint), OnvifAccountOf(*change.device));
+    if (accounts.empty())
+        return;
+    m_onvifReadBack.start(0, OnvifReadBackListenMs, [accounts = std::move(accounts)](const vx::onvif::ProbeMatch& match) {
+        const auto found = accounts.find(match.endpointAddress);
+        return found != accounts.end() ? found->second : vx::discovery::DefaultOnvifAccount();
+    });
+}
+
+void AddressAssignment::checkOnvifResults(PassOutcome& outcome, bool searchAgain)
+{
+    const vx::discovery::DeviceTable& table = m_discovery.table();
+    for (const vx::discovery::OnvifFound& found : m_onvifReadBack.take()) {
+        m_discovery.seenAddresses().addAnswer(found.record);
+        if (!found.identified)
+            continue; // found, but what it runs with is unknown: it may answer a later round
+        for (auto& [key, change] : m_sent) {
+            const DeviceRecord& record = *change.device;
+            if (!change.onvif || change.answered || table.RowOf(change.device.get()) < 0 ||
+                (found.endpoint != RecordText(record, record.onvifEndpoint) &&
+                 !SameMac(vx::platform::FieldText(found.record.macAddress), change.sent.mac)))
+                continue;
+            // Where the device service is now (its address changed with the device's).
+            SetRecordText(*change.device, change.device->onvifXAddr, found.xaddr);
+            change.agreed = judgeAnswer(change, found.record);
+            break;
+        }
+    }
+    bool missing = false;
+    for (const auto& [key, change] : m_sent) {
+        if (!change.onvif || table.RowOf(change.device.get()) < 0)
+            continue;
+        missing = missing || !change.answered;
+        if (change.answered)
+            ++(change.agreed ? outcome.successes : outcome.failures);
+    }
+    if (searchAgain && missing && !m_onvifReadBack.running())
+        startOnvifReadBack();
+}
+
+bool AddressAssignment::onvifChangesAnswered() const
+{
+    const vx::discovery::DeviceTable& table = m_discovery.table();
+    return std::all_of(m_sent.begin(), m_sent.end(), [&](const auto& entry) {
+        return !entry.second.onvif || entry.second.answered || table.RowOf(entry.second.device.get()) < 0;
+    });
+}
+
+uint32_t AddressAssignment::timeoutMs() const
+{
+    return m_onvifRebooted ? RestartVerifyLimitMs : static_cast<uint32_t>(TimeoutMs);
+}
+
 bool AddressAssignment::handleTimeout(void (AddressAssignment::*pass)(), void (AddressAssignment::*giveUp)())
 {
-    if (vx::platform::GetTickCount() - m_searchStart <= static_cast<uint32_t>(TimeoutMs))
+    if (vx::platform::GetTickCount() - m_searchStart <= timeoutMs())
         return false;
     m_passTimer.stop();
     const bool keepWaiting =
@@ -524,8 +635,10 @@ void AddressAssignment::VerifyAddressChanges()
     // The cameras of the walk decide the end, not the number of rows: a camera that left the
     // network after an earlier command (a station's finished unit unplugged) must not hold the
     // verification back until its time-out question fails the cameras that were changed.
-    const PassOutcome outcome = checkSearchResults(IP_NET_DVR_GetSearchIPCCount());
-    if (outcome.walkedAnswers < m_walkSerials.size() || outcome.hits < m_discovery.modifyIpMap().size())
+    PassOutcome outcome = checkSearchResults(IP_NET_DVR_GetSearchIPCCount());
+    checkOnvifResults(outcome);
+    if (outcome.walkedAnswers < m_walkSerials.size() || outcome.hits < m_discovery.modifyIpMap().size() ||
+        !onvifChangesAnswered())
         return;
     m_passTimer.stop();
     stopSearch();
@@ -543,8 +656,10 @@ void AddressAssignment::VerifyAddressChanges()
 void AddressAssignment::giveUpChange()
 {
     // The cameras the search holds are judged once more, before the rest count as unanswered.
-    if (m_readBack)
-        checkSearchResults(IP_NET_DVR_GetSearchIPCCount());
+    if (m_readBack) {
+        PassOutcome outcome = checkSearchResults(IP_NET_DVR_GetSearchIPCCount());
+        checkOnvifResults(outcome, false);
+    }
     stopSearch();
     markUnanswered();
     finishCommand();

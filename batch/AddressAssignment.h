@@ -2,8 +2,17 @@
 // Address assignment: the address change of the ticked devices ("执行修改" next to "设定IP")
 // with its verification by a fresh search, the two all-network switches, and the temporary
 // re-addressing that the one-key firmware upgrade performs before the upgrade and undoes after
-// it. Every change goes to the camera through IP_NET_DVR_ModifyIPCEx on the search record (no
-// login).
+// it. Every change goes to an SDK camera through IP_NET_DVR_ModifyIPCEx on the search record
+// (no login).
+//
+// ONVIF devices take part in the address change's walk like the SDK's cameras (the same plan,
+// the same taken addresses, texts and outcomes): their change goes through their device
+// service (OnvifAddressChange.h), and their verification is the ONVIF search that runs beside
+// the SDK's during the verification passes: the device found again by its endpoint reference
+// or MAC, with the address, prefix and gateway its device service reads now. A walk that
+// rebooted an ONVIF device gives the verification the restart verifier's limit before the
+// time-out question, since the device is away for its restart. The all-network switches and
+// the upgrade's re-addressing leave ONVIF devices alone.
 //
 // Taken addresses: an address is handed out only when no search answer since the last device
 // search held it (recorders and decoders included), it is none of the PC's adapter addresses,
@@ -26,7 +35,9 @@
 
 #include "access/CommandOutcome.h"
 #include "batch/NetworkReadBack.h"
+#include "batch/OnvifAddressChange.h"
 #include "device/DeviceRecord.h"
+#include "discovery/OnvifSearch.h"
 
 #include <QObject>
 #include <QTimer>
@@ -155,6 +166,8 @@ private:
         DevicePtr device;
         SentNetwork sent;
         bool answered = false; // a verification pass found the camera
+        bool onvif = false;    // an ONVIF device: the ONVIF search finds it, not the SDK's
+        bool agreed = false;   // ONVIF: its answer equalled what was sent (judged once)
     };
     // A switched camera whose all-network byte the read-back search still looks for.
     struct AllNetworkCheck {
@@ -195,11 +208,27 @@ private:
     // session out when `logOut`); `then` gets the result (0: the camera took them) on the UI
     // thread, and the walk goes on after it. Only from a walk's step.
     void sendThen(const DevicePtr& device, bool logOut, std::function<void(int)> then);
+    // The same for an ONVIF device's change through its device service.
+    void sendOnvifThen(const DevicePtr& device, const OnvifNetworkTarget& target,
+                       std::function<void(const OnvifAddressChange&)> then);
+    // Runs `work` on the address thread; `then` gets its result on the UI thread.
+    void dispatch(std::function<int(std::stop_token)> work, std::function<void(int)> then);
     void sendReturned(uint64_t walkId, int result, const std::function<void(int)>& then);
     // The change the record now holds is on its way: the verification looks for it.
     void addMapEntry(const DevicePtr& device, const std::string& oldAddress, const std::string& newAddress,
                      int row);
     void removeMapEntry(const DeviceRecord& device);
+    // The key of a device's change in m_sent: the serial number, or for an ONVIF device its
+    // endpoint reference (a device whose identity could not be read has no serial number).
+    static std::string ChangeKey(const DeviceRecord& device);
+    // The ONVIF search of the verification, when ONVIF devices were changed.
+    void startOnvifReadBack();
+    // Judges the ONVIF devices the read-back search found since the last pass and adds every
+    // ONVIF verdict so far to `outcome`; starts the search again while devices are missing.
+    void checkOnvifResults(PassOutcome& outcome, bool searchAgain = true);
+    bool onvifChangesAnswered() const;
+    // Before the time-out question (nominal ms).
+    uint32_t timeoutMs() const;
     void clearMapEntries();
     // The elapsed time since the search start is past the time-out: the question. Returns
     // true when the pass must end here.
@@ -248,6 +277,9 @@ private:
     // The address thread: one per change, so a stop can let the change under way finish (the
     // record already holds what was sent) without starting another.
     std::jthread m_addressThread;
+    // The ONVIF side of the verification search.
+    vx::discovery::OnvifSearch m_onvifReadBack;
+    bool m_onvifRebooted = false; // the walk rebooted an ONVIF device
     QTimer m_passTimer;
     void (AddressAssignment::*m_pass)() = nullptr;
 

@@ -36,6 +36,12 @@ SentNetwork SentNetworkOf(const DeviceRecord& record)
                        RecordText(record, record.gateway)};
 }
 
+bool SameMac(std::string_view a, std::string_view b)
+{
+    const std::string digits = MacDigits(a);
+    return !digits.empty() && digits == MacDigits(b);
+}
+
 bool AnswerIsFrom(const SearchRecord& answer, std::string_view serial, std::string_view mac)
 {
     if (vx::platform::FieldText(answer.serialNumber) != serial)

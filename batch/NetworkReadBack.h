@@ -37,6 +37,9 @@ SentNetwork SentNetworkOf(const DeviceRecord& record);
 // without regard to case or to "-" against ":"; a record without a MAC matches by serial).
 bool AnswerIsFrom(const SearchRecord& answer, std::string_view serial, std::string_view mac);
 
+// The same MAC, written either way; false when either is empty.
+bool SameMac(std::string_view a, std::string_view b);
+
 // The first of IPAddress, Netmask, Gateway whose answered value is not the one sent (two
 // addresses are equal when they name the same IPv4 address); empty when all three are.
 std::string_view FirstNetworkDifference(const SentNetwork& sent, const SearchRecord& answer);

@@ -1,6 +1,8 @@
 #include "batch/OnvifMaintenance.h"
 
 #include "batch/CommandReport.h"
+#include "batch/OnvifAccount.h"
+#include "batch/RestartVerifier.h"
 #include "platform/ConcurrentEach.h"
 #include "resources/StringIds.h"
 #include "sdk/onvif/DeviceService.h"
@@ -15,12 +17,6 @@ using vx::access::CommandKind;
 
 // The clock read back may differ from the one sent by the round trip and this much.
 constexpr std::chrono::seconds ClockTolerance{2};
-
-// The account of the search's identity reads (the SDK's logins use the same).
-vx::onvif::Credentials AccountOf(const DeviceRecord& device)
-{
-    return {RecordText(device, device.userName), RecordText(device, device.password)};
-}
 
 // The clock: set to the PC's UTC time, then read back.
 void SetClock(const MaintenanceContext& context, const DevicePtr& device, vx::onvif::DeviceService& service,
@@ -46,7 +42,7 @@ void SetClock(const MaintenanceContext& context, const DevicePtr& device, vx::on
 void RunOne(const MaintenanceContext& context, CommandKind kind, const DevicePtr& device, CommandCounts& counts)
 {
     vx::onvif::HttpSession http{vx::onvif::HttpOptions{}};
-    vx::onvif::DeviceService service(http, RecordText(*device, device->onvifXAddr), AccountOf(*device), context.stop);
+    vx::onvif::DeviceService service(http, RecordText(*device, device->onvifXAddr), OnvifAccountOf(*device), context.stop);
     const std::string_view step = kind == CommandKind::TimeSync ? steps::ClockSet
                                   : kind == CommandKind::Reboot ? steps::Reboot
                                                                 : steps::Restore;
@@ -65,10 +61,15 @@ void RunOne(const MaintenanceContext& context, CommandKind kind, const DevicePtr
         SetClock(context, device, service, clock.value.daylightSavings, counts);
         return;
     case CommandKind::Reboot:
+        // Watched from before the request leaves: a quick restart is seen going away.
+        if (context.restarts)
+            context.restarts->arm(device);
         Report(context, device, service.systemReboot().ok(), ids::RebootSucceeded, ids::RebootFailed, counts, step);
         return;
     case CommandKind::SimpleRestore:
     case CommandKind::FullRestore: {
+        if (context.restarts)
+            context.restarts->arm(device);
         const auto kindOfDefault =
             kind == CommandKind::FullRestore ? vx::onvif::FactoryDefault::Hard : vx::onvif::FactoryDefault::Soft;
         Report(context, device, service.setSystemFactoryDefault(kindOfDefault).ok(), ids::RestoreSucceeded,
@@ -91,15 +92,13 @@ bool OnvifCarries(CommandKind kind)
 CommandCounts RunOnvifMaintenance(const MaintenanceContext& context, CommandKind kind,
                                   const std::vector<DevicePtr>& devices)
 {
-    // The restart verifier watches SDK sessions: an ONVIF device's accepted restart is not
-    // handed to it (its outcome is the request's).
-    MaintenanceContext onvif = context;
-    onvif.restarts = nullptr;
-    // Each device is asked on its own: a silent one holds one thread until its request's time
-    // runs out, and the others go on.
+    // With read-back, an accepted reboot or restore is left pending for the restart verifier,
+    // which proves it through the device service (OnvifRestartLook.h). Each device is asked on
+    // its own: a silent one holds one thread until its request's time runs out, and the others
+    // go on.
     std::vector<CommandCounts> perDevice(devices.size());
     vx::platform::ForEachConcurrently(devices.size(), OnvifDevicesAtOnce, context.stop,
-                                      [&](size_t at) { RunOne(onvif, kind, devices[at], perDevice[at]); });
+                                      [&](size_t at) { RunOne(context, kind, devices[at], perDevice[at]); });
     CommandCounts counts;
     for (const CommandCounts& one : perDevice) {
         counts.successes += one.successes;

@@ -8,8 +8,9 @@
 //
 // Runs beside the SDK devices' part of the same command (which waits its pauses meanwhile),
 // with the same texts, steps and outcomes; OnvifDevicesAtOnce devices are asked at once. A
-// reboot or restore is accepted when the device accepted the request; the device's return is
-// not waited for (its outcome is not read back).
+// reboot or restore is accepted when the device accepted the request; with read-back its
+// outcome is then pending, and the restart verifier proves it once the device went away and
+// came back (RestartVerifier.h).
 
 #include "access/CommandOutcome.h"
 #include "batch/MaintenanceCommands.h"

@@ -3,8 +3,11 @@
 #include "access/AccessHandlers.h"
 #include "access/DeviceAccess.h"
 #include "access/LoginRequest.h"
+#include "batch/OnvifRestartLook.h"
 #include "batch/RestoredState.h"
+#include "discovery/OnvifSearch.h"
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 #include "sdk/netsdk/NetSdk.h"
@@ -20,16 +23,19 @@ struct RestartWatch {
     vx::access::CommandKind kind = vx::access::CommandKind::Reboot;
     DevicePtr device;
     int session = 0; // the row's session when the request left
+    bool onvif = false; // reached through its device service: looked at, not logged in to
     // Set by the session events (SDK callback threads).
     std::atomic<bool> sessionLost{false};
     std::atomic<bool> sessionBack{false}; // taken up again after it was lost
-    // Under the verifier's lock: the verification has begun.
-    bool begun = false;
+    // Set under the verifier's lock once `deadline` holds: the verification has begun.
+    std::atomic<bool> begun{false};
     // The verifier thread's own once begun.
     uint32_t deadline = 0;
     uint32_t nextProbe = 0;
     bool wentAway = false;
     vx::access::LoginRequestPtr probe;
+    std::unique_ptr<OnvifRestartLook> look;
+    std::optional<ReadBackVerdict> heldVerdict; // ONVIF: reached before the command's end
     bool finished = false;
 };
 
@@ -95,6 +101,7 @@ void RestartVerifier::stop()
     for (const std::shared_ptr<RestartWatch>& watch : watches)
         closeProbe(*watch);
     m_probesInFlight = 0;
+    m_onvifLooksInFlight = 0;
 }
 
 size_t RestartVerifier::pendingCount() const
@@ -109,6 +116,9 @@ std::shared_ptr<RestartWatch> RestartVerifier::arm(CommandKind kind, const Devic
     watch->kind = kind;
     watch->device = device;
     watch->session = device->sessionHandle.load();
+    watch->onvif = device->transport.load() == Transport::Onvif;
+    // An ONVIF device is looked at from now on: its restart may be over by the command's end.
+    watch->nextProbe = vx::platform::GetTickCount();
     std::lock_guard guard(m_lock);
     m_watches.push_back(watch);
     return watch;
@@ -119,11 +129,13 @@ void RestartVerifier::begin(const std::vector<std::shared_ptr<RestartWatch>>& wa
     const uint32_t now = vx::platform::GetTickCount();
     std::lock_guard guard(m_lock);
     for (const std::shared_ptr<RestartWatch>& watch : watches) {
-        watch->begun = true;
         watch->deadline = now + RestartVerifyLimitMs;
         // A restored camera is asked at once; a rebooted one usually tells by its session's
-        // events, and is probed only when they do not come.
-        watch->nextProbe = now + (watch->kind == CommandKind::Reboot ? RestartProbeIntervalMs : 0);
+        // events, and is probed only when they do not come. (An ONVIF device keeps the look
+        // times it had since it was armed; they are the verifier thread's.)
+        if (!watch->onvif)
+            watch->nextProbe = now + (watch->kind == CommandKind::Reboot ? RestartProbeIntervalMs : 0);
+        watch->begun.store(true);
     }
 }
 
@@ -154,8 +166,11 @@ uint32_t RestartVerifier::pass(std::stop_token stop)
     {
         std::lock_guard guard(m_lock);
         std::copy_if(m_watches.begin(), m_watches.end(), std::back_inserter(begun),
-                     [](const std::shared_ptr<RestartWatch>& w) { return w->begun; });
+                     [](const std::shared_ptr<RestartWatch>& w) { return w->begun.load() || w->onvif; });
     }
+    // Counted afresh: a watch its command dropped (its request failed) takes its look along.
+    m_onvifLooksInFlight = static_cast<size_t>(std::count_if(
+        begun.begin(), begun.end(), [](const std::shared_ptr<RestartWatch>& w) { return w->look != nullptr; }));
     for (const std::shared_ptr<RestartWatch>& watch : begun) {
         if (stop.stop_requested())
             break;
@@ -168,6 +183,10 @@ uint32_t RestartVerifier::pass(std::stop_token stop)
 
 void RestartVerifier::step(RestartWatch& watch, std::stop_token stop)
 {
+    if (watch.onvif) {
+        stepOnvif(watch, stop);
+        return;
+    }
     if (watch.probe && watch.probe->settled.load()) {
         const std::optional<ReadBackVerdict> verdict = afterProbe(watch, stop);
         watch.probe.reset();
@@ -194,6 +213,50 @@ void RestartVerifier::step(RestartWatch& watch, std::stop_token stop)
     }
     if (!watch.probe && Reached(now, watch.nextProbe) && m_probesInFlight < RestartProbesInFlight)
         startProbe(watch);
+}
+
+void RestartVerifier::stepOnvif(RestartWatch& watch, std::stop_token stop)
+{
+    if (watch.look && watch.look->settled()) {
+        OnvifRestartSeen seen = watch.look->seen();
+        watch.look.reset();
+        --m_onvifLooksInFlight;
+        watch.nextProbe = vx::platform::GetTickCount() + OnvifRestartLookIntervalMs;
+        if (stop.stop_requested())
+            return; // a look cut short by the closing proves nothing
+        watch.wentAway = watch.wentAway || seen.away;
+        if (seen.found) {
+            // Restored in full: the device is where its factory put it, with the factory account.
+            DeviceRecord& device = *watch.device;
+            const vx::discovery::OnvifFound& found = *seen.found;
+            SetRecordText(device, device.ipAddress, vx::platform::FieldText(found.record.ipAddress));
+            SetRecordText(device, device.subnetMask, vx::platform::FieldText(found.record.subnetMask));
+            SetRecordText(device, device.gateway, vx::platform::FieldText(found.record.gateway));
+            SetRecordText(device, device.onvifXAddr, found.xaddr);
+            SetRecordText(device, device.userName, found.account.user);
+            SetRecordText(device, device.password, found.account.password);
+            m_access.rows().postRowUpdate(watch.device, vx::access::AddressColumn);
+        }
+        if (seen.verdict)
+            watch.heldVerdict = std::move(seen.verdict);
+    }
+    const uint32_t now = vx::platform::GetTickCount();
+    // Until the command has ended its verdicts wait for it, and its time does not run.
+    if (watch.begun.load()) {
+        if (watch.heldVerdict) {
+            finish(watch, *watch.heldVerdict, stop);
+            return;
+        }
+        if (Reached(now, watch.deadline)) {
+            finish(watch, ReadBackVerdict::unanswered(), stop);
+            return;
+        }
+    }
+    if (!watch.heldVerdict && !watch.look && Reached(now, watch.nextProbe) &&
+        m_onvifLooksInFlight < OnvifRestartLooksInFlight) {
+        watch.look = std::make_unique<OnvifRestartLook>(watch.kind, *watch.device, watch.wentAway);
+        ++m_onvifLooksInFlight;
+    }
 }
 
 void RestartVerifier::startProbe(RestartWatch& watch)
@@ -236,6 +299,11 @@ std::optional<ReadBackVerdict> RestartVerifier::afterProbe(RestartWatch& watch, 
 
 void RestartVerifier::closeProbe(RestartWatch& watch, std::stop_token stop)
 {
+    if (watch.look) {
+        watch.look.reset(); // cancelled and joined
+        if (m_onvifLooksInFlight > 0)
+            --m_onvifLooksInFlight;
+    }
     const vx::access::LoginRequestPtr probe = std::move(watch.probe);
     if (!probe)
         return;
@@ -269,20 +337,28 @@ RestartHandOver::RestartHandOver(RestartVerifier& verifier, vx::access::CommandK
 
 RestartHandOver::~RestartHandOver() { m_verifier.drop(m_armed); }
 
-void RestartHandOver::arm(const DevicePtr& device) { m_armed.push_back(m_verifier.arm(m_kind, device)); }
+void RestartHandOver::arm(const DevicePtr& device)
+{
+    std::shared_ptr<RestartWatch> watch = m_verifier.arm(m_kind, device);
+    std::lock_guard guard(m_lock);
+    m_armed.push_back(std::move(watch));
+}
 
 void RestartHandOver::begin(const vx::access::OutcomeLedger& outcomes)
 {
-    std::vector<std::shared_ptr<RestartWatch>> pending, ended;
+    std::vector<std::shared_ptr<RestartWatch>> pending, ended, armed;
+    {
+        std::lock_guard guard(m_lock);
+        armed = std::exchange(m_armed, {});
+    }
     const std::vector<vx::access::CommandOutcome> all = outcomes.outcomes();
-    for (const std::shared_ptr<RestartWatch>& watch : m_armed) {
+    for (const std::shared_ptr<RestartWatch>& watch : armed) {
         const auto it = std::find_if(all.begin(), all.end(),
                                      [&](const vx::access::CommandOutcome& o) { return o.device == watch->device; });
         (it != all.end() && it->pending() ? pending : ended).push_back(watch);
     }
     m_verifier.drop(ended);
     m_verifier.begin(pending);
-    m_armed.clear();
 }
 
 } // namespace vx::batch

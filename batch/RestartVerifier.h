@@ -14,11 +14,20 @@
 //                   defaults name them (RestoredState.h); a refused password fails "Password"
 //   full restore    the same, at the factory address at which the restore search found it
 //
+// An ONVIF device is proven through its device service instead (OnvifRestartLook.h): it went
+// away (its service stopped answering) and came back (answers GetDeviceInformation with its
+// account); a simple restore keeps its network and users, a full restore is found again by
+// WS-Discovery at a factory address with the default account. It is looked at from the moment
+// it is armed, every OnvifRestartLookIntervalMs, so a quick restart is seen going away while
+// the command still runs; a verdict reached before the command's end waits for it.
+//
 // Bounds: from the command's end a camera has RestartReturnLimitMs and two search periods to
 // be proven, then it fails unanswered. A probe login goes through the login service; each
 // camera probes at most every RestartProbeIntervalMs and the verifier has at most
 // RestartProbesInFlight probes at once, so the rows' logins of a command started meanwhile
-// always find attempt threads free. No command waits for the verifier.
+// always find attempt threads free. ONVIF looks are bounded apart from them
+// (OnvifRestartLooksInFlight), as they take no login attempt thread. No command waits for the
+// verifier.
 //
 // Threads: the verifier's thread (a PollingThread, joined by stop()) steps the cameras and
 // reads; the command worker arms and hands over (RestartHandOver); the session events arrive
@@ -79,6 +88,7 @@ private:
 
     uint32_t pass(std::stop_token stop);
     void step(RestartWatch& watch, std::stop_token stop);
+    void stepOnvif(RestartWatch& watch, std::stop_token stop);
     void startProbe(RestartWatch& watch);
     // The settled probe's verdict, when it decides one.
     std::optional<ReadBackVerdict> afterProbe(RestartWatch& watch, std::stop_token stop);
@@ -90,13 +100,15 @@ private:
     mutable std::mutex m_lock;
     std::vector<std::shared_ptr<RestartWatch>> m_watches;
     size_t m_probesInFlight = 0; // the verifier thread's own
+    size_t m_onvifLooksInFlight = 0; // the verifier thread's own
     vx::platform::PollingThread m_thread;
 };
 
 // The restarts of one command: each device is armed before its request leaves (so that its
 // session's loss is seen however soon the camera goes), and the verifications begin only after
 // the command announced its end, so that every CommandVerifiedEvent follows its command's
-// CommandEndedEvent. A command ended by the stop begins none.
+// CommandEndedEvent. A command ended by the stop begins none. The SDK part and the ONVIF part
+// of a command arm from their own threads.
 class RestartHandOver final {
 public:
     RestartHandOver(RestartVerifier& verifier, vx::access::CommandKind kind);
@@ -111,6 +123,7 @@ public:
 private:
     RestartVerifier& m_verifier;
     vx::access::CommandKind m_kind;
+    std::mutex m_lock; // guards m_armed
     std::vector<std::shared_ptr<RestartWatch>> m_armed;
 };
 

@@ -231,6 +231,8 @@ bool ParseFaults(std::string_view text, Faults& faults)
             result.ignoreWrites = true;
         else if (name == "silent-reboot" && arg.empty())
             result.silentReboot = true;
+        else if (name == "ignore-reboot" && arg.empty())
+            result.ignoreReboot = true;
         else if (name == "wrong-version" && gbkText(arg, 127, result.wrongVersion) && !result.wrongVersion.empty())
             continue;
         else if (name == "normalise" && normalisation(arg, result.normalise.emplace_back()))
@@ -280,6 +282,7 @@ std::string FormatFaults(const Faults& f)
     if (f.keepAddress) add("keep-address");
     if (f.ignoreWrites) add("ignore-writes");
     if (f.silentReboot) add("silent-reboot");
+    if (f.ignoreReboot) add("ignore-reboot");
     auto utf8 = [](const std::string& gbk) {
         std::string text;
         return GbkToUtf8(gbk, text) ? text : gbk;

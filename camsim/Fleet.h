@@ -41,6 +41,7 @@ struct Faults {
     bool keepAddress = false;   // an address change is answered as taken, but nothing changes
     bool ignoreWrites = false;  // every change is answered as taken, but the camera keeps its state
     bool silentReboot = false;  // while rebooting, a new connection waits unanswered until it is back
+    bool ignoreReboot = false;  // a reboot request (SDK or ONVIF) is answered as taken, and nothing restarts
     std::string wrongVersion;   // after an accepted upgrade the camera reports this version (empty: none)
     std::vector<Normalisation> normalise; // attributes the camera stores as it likes, in order
     // The ONVIF face (docs/camsim.md, "ONVIF"):

@@ -129,7 +129,8 @@ OnvifReply setNetworkInterfaces(VirtualCamera& camera, const TiXmlElement* call)
         return invalidArgument("ter:InvalidIPv4Address", "not a usable IPv4 address and prefix");
     if (dhcp)
         camera.setPendingInterface({}, 0, true);
-    return response("SetNetworkInterfaces", "<tds:RebootNeeded>true</tds:RebootNeeded>");
+    return response("SetNetworkInterfaces", std::string("<tds:RebootNeeded>") +
+                                                (camera.rebootNeeded() ? "true" : "false") + "</tds:RebootNeeded>");
 }
 
 OnvifReply setSystemDateAndTime(VirtualCamera& camera, const TiXmlElement* call, uint32_t now)
@@ -217,7 +218,7 @@ OnvifReply AnswerDeviceCall(VirtualCamera& camera, NonceLedger& nonces, const So
         return setSystemDateAndTime(camera, call, now);
     if (action == "SystemReboot") {
         OnvifReply reply = response("SystemReboot", element("tds:Message", "Rebooting"));
-        reply.reboot = true;
+        reply.reboot = !camera.state().faults.ignoreReboot; // ignore-reboot: answered, and the camera stays
         return reply;
     }
     if (action == "SetSystemFactoryDefault") {

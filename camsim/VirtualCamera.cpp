@@ -159,7 +159,8 @@ CameraAction VirtualCamera::handle(const wire::Request& request, uint32_t now)
 {
     CameraAction action;
     if (request.call == wire::CallKind::Reboot) {
-        action.reboot = true;
+        // ignore-reboot: the request is taken (no answer is due) and the camera stays as it is.
+        action.reboot = !m_state.faults.ignoreReboot;
         return action;
     }
     if (request.call == wire::CallKind::Restore) {
@@ -487,9 +488,17 @@ bool VirtualCamera::setPendingInterface(const std::string& ip, int prefixLength,
     }
     if (m_state.faults.ignoreWrites)
         return true;
-    m_pendingNetwork = pending;
+    // The settings the camera runs with already: nothing waits for a reboot.
+    const bool same = pending.ip == m_state.ip && pending.mask == m_state.mask && pending.gateway == m_state.gateway &&
+                      pending.dhcp.value_or(m_state.dhcp) == m_state.dhcp && !pending.allNetEnabled;
+    if (same)
+        m_pendingNetwork.reset();
+    else
+        m_pendingNetwork = pending;
     return true;
 }
+
+bool VirtualCamera::rebootNeeded() const { return m_pendingNetwork.has_value() || m_state.faults.ignoreWrites; }
 
 bool VirtualCamera::setDefaultGateway(const std::string& gateway)
 {

@@ -151,6 +151,10 @@ public:
     // Manual IPv4 settings (or DHCP) for the next reboot. False when the address or prefix is
     // not usable; true (and nothing changed) with ignore-writes.
     bool setPendingInterface(const std::string& ip, int prefixLength, bool dhcp);
+    // Whether settings wait for the next reboot (SetNetworkInterfaces' RebootNeeded). Settings
+    // equal to those the camera runs with leave nothing waiting; with ignore-writes the camera
+    // claims a change and so asks for the reboot.
+    bool rebootNeeded() const;
     // The default gateway, at once (and in the pending settings). False when not an address.
     bool setDefaultGateway(const std::string& gateway);
     // Soft: factory settings but the network and the users stay; hard: everything, the

@@ -4,11 +4,12 @@ namespace vx::cli {
 namespace {
 
 // The options every command over cameras takes besides its selection.
-#define VX_CAMERA_OPTIONS "--all --serial --ip --dir --adapter --record --station --quiet --json --dry-run"
+#define VX_CAMERA_OPTIONS                                                                                             \
+    "--all --serial --ip --dir --adapter --record --station --quiet --json --dry-run --onvif-credentials"
 
 constexpr CommandSpec kCommands[] = {
     {"scan", "", 0, "", "", "list the cameras of the opening search (the window's list: ten columns, tab-separated)",
-     "--dir --adapter --quiet --json"},
+     "--dir --adapter --quiet --json --onvif-credentials"},
     {"set-ip", "", 0, "", "set-ip", "\"执行修改\" of \"设定IP\": give the chosen cameras the next free addresses",
      VX_CAMERA_OPTIONS " --select-all-when-none --on-timeout"},
     {"all-network", "on|off", 1, "on or off", "all-network:on|off", "\"开启全网通\" / \"关闭全网通\"", VX_CAMERA_OPTIONS},
@@ -54,6 +55,10 @@ constexpr OptionSpec kOptions[] = {
                          "for one ending in .db (or sqlite:PATH), a shared PostgreSQL table for a "
                          "postgresql://USER@HOST/DB URI (or postgres://)"},
     {"--station", "NAME", "the station column of an SQLite or PostgreSQL record (default: the host name)"},
+    {"--onvif-credentials", "FILE",
+     "ONVIF cameras' own accounts, one a line: SERIAL-OR-MAC USER PASSWORD (blanks or commas between, # comments); "
+     "a camera its probe answer names is read and commanded with its line's account instead of admin and the "
+     "factory password"},
     {"--quiet", "", "no progress lines on standard error (results, messages and errors still print)"},
     {"--json", "", "progress on standard error as one JSON object per line"},
     {"--since", "TIME", "records: the lines that started at or after TIME (ISO 8601, as the record writes it)"},

@@ -226,6 +226,8 @@ bool ParseCliOptions(int argc, char** argv, CliOptions& options, std::string& er
             valueOk = value(options.record);
         } else if (option == "--station") {
             valueOk = value(options.station);
+        } else if (option == "--onvif-credentials") {
+            valueOk = value(options.onvifCredentials);
         } else if (option == "--out") {
             valueOk = value(options.out);
         } else if (option == "--pdf") {

@@ -49,6 +49,7 @@ struct CliOptions {
     bool json = false;                 // --json: progress as one JSON object per line
     bool dryRun = false;               // --dry-run: print what the command would do, send nothing
     bool skipPresent = false;          // --watch --skip-present: leave the cameras of the opening search alone
+    std::string onvifCredentials;      // --onvif-credentials FILE: per-device ONVIF accounts
 };
 
 // Parses argv; false with a message for the user when the line is not valid. A line asking for

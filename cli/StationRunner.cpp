@@ -11,6 +11,7 @@
 #include "cli/StationSession.h"
 #include "cli/StationWatch.h"
 #include "cli/StopSignals.h"
+#include "discovery/OnvifAccounts.h"
 #include "platform/SettingsLocation.h"
 
 #include <QStringList>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -173,6 +175,16 @@ int RunStation(const CliOptions& options, std::FILE* out, std::FILE* err)
             return ExitUsage;
         }
     }
+    std::shared_ptr<const vx::discovery::OnvifAccounts> onvifAccounts;
+    if (!options.onvifCredentials.empty()) {
+        std::string error;
+        std::optional<vx::discovery::OnvifAccounts> read = vx::discovery::OnvifAccounts::Load(options.onvifCredentials, error);
+        if (!read) {
+            std::fprintf(err, "vexmund-cli: --onvif-credentials: %s\n", PrintableText(error).c_str());
+            return ExitUsage;
+        }
+        onvifAccounts = std::make_shared<const vx::discovery::OnvifAccounts>(std::move(*read));
+    }
     if (options.command == "qr" && options.serials.empty())
         return WriteCloudIdQr(options, err);
     // Reading a record back touches no camera and needs no folder.
@@ -216,6 +228,7 @@ int RunStation(const CliOptions& options, std::FILE* out, std::FILE* err)
     }
     InstallStopSignals();
     StationSession session(options, location, out, err);
+    session.setOnvifAccounts(std::move(onvifAccounts));
     if (const int opened = session.open(); opened != ExitSuccess)
         return opened;
     return options.watch ? RunWatch(options, session, record, err) : RunOnce(options, session, record, out, err);

@@ -107,6 +107,7 @@ int StationSession::open()
     m_port.routeNotification = [this](const vx::access::WindowNotification& n) { m_core->handleNotification(n); };
     m_core->settingsFile().LoadAtStartup();
     m_core->discovery().setSearchTimeSeconds(startup.searchTime);
+    m_core->discovery().search().setOnvifAccounts(m_onvifAccounts);
     m_core->start();
 
     bool settled = false;

@@ -10,6 +10,7 @@
 #include "cli/CliOptions.h"
 #include "cli/ConsolePort.h"
 #include "cli/ProgressPrinter.h"
+#include "discovery/OnvifAccounts.h"
 #include "platform/SettingsLocation.h"
 
 #include <QString>
@@ -56,6 +57,11 @@ public:
 
     // Settings, SDK, the first search and (--adapter) the adapter's search. 0, or the exit status.
     int open();
+    // The per-device ONVIF accounts of --onvif-credentials, before open().
+    void setOnvifAccounts(std::shared_ptr<const vx::discovery::OnvifAccounts> accounts)
+    {
+        m_onvifAccounts = std::move(accounts);
+    }
     // A new search on the chosen adapter; false when it was interrupted (a stop was asked).
     bool search();
 
@@ -89,6 +95,7 @@ public:
 
 private:
     const CliOptions& m_options;
+    std::shared_ptr<const vx::discovery::OnvifAccounts> m_onvifAccounts;
     const std::string m_directory;
     const std::string m_moduleDirectory;
     std::FILE* m_out;

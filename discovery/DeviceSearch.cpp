@@ -177,7 +177,11 @@ void DeviceSearch::startOnvif()
     // The probe listens for part of the search time: the devices' identities are read in what
     // remains, before the search ends.
     const uint32_t searchMs = static_cast<uint32_t>(m_state.searchTimeSeconds) * 1000u;
-    m_onvif.start(adapter, std::min<uint32_t>(2000, searchMs / 2), vx::onvif::Credentials{"admin", "739105"});
+    m_onvif.start(adapter, std::min<uint32_t>(2000, searchMs / 2),
+                  [accounts = m_onvifAccounts](const vx::onvif::ProbeMatch& match) {
+                      const vx::onvif::Credentials* named = accounts ? accounts->forProbe(match) : nullptr;
+                      return named ? *named : DefaultOnvifAccount();
+                  });
 }
 
 void DeviceSearch::takeOnvifDevices()
@@ -203,6 +207,9 @@ void DeviceSearch::takeOnvifDevices()
         SetRecordText(*device, device->onvifEndpoint, found.endpoint);
         SetRecordText(*device, device->currentVersion, found.firmware);
         SetRecordText(*device, device->cloudId, vx::access::ToAnsi(QStringLiteral("—")));
+        // Its commands go with the account it was read with.
+        SetRecordText(*device, device->userName, found.account.user);
+        SetRecordText(*device, device->password, found.account.password);
         device->loginState.store(found.identified ? LoginState::LoggedIn : LoginState::Failed);
         if (!serial.empty())
             m_seenSerials.insert(serial);

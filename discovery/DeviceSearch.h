@@ -13,6 +13,7 @@
 // Runs on the UI thread (the button handler and the timer). The timer is owned here and fires
 // at the interval scaled by the clock's time scale.
 
+#include "discovery/OnvifAccounts.h"
 #include "discovery/OnvifSearch.h"
 
 #include <QObject>
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_set>
 
@@ -63,6 +65,9 @@ public:
                  std::function<void()> clearTable, QObject* parent = nullptr);
 
     void setSearchTimeSeconds(int seconds);
+    // The per-device ONVIF accounts the next searches read devices with (null: the default
+    // account for every device).
+    void setOnvifAccounts(std::shared_ptr<const OnvifAccounts> accounts) { m_onvifAccounts = std::move(accounts); }
     // Nominal interval of the search timer in milliseconds.
     int timerIntervalMs() const;
 
@@ -97,6 +102,7 @@ private:
     // reached by the SDK.
     std::unordered_set<std::string> m_seenMacs;
     OnvifSearch m_onvif;
+    std::shared_ptr<const OnvifAccounts> m_onvifAccounts;
     // Starts the ONVIF probe beside the SDK's search (the adapter of `searchAddress`, or any).
     void startOnvif();
     // The ONVIF devices read by the search's end that no SDK answer holds: into the working list.

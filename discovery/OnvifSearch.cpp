@@ -42,10 +42,13 @@ std::string UrlHost(const std::string& url)
 
 } // namespace
 
+vx::onvif::Credentials DefaultOnvifAccount() { return {"admin", "739105"}; }
+
 OnvifFound ReadOnvifIdentity(const vx::onvif::ProbeMatch& match, const vx::onvif::Credentials& credentials,
                              std::stop_token stop)
 {
     OnvifFound found;
+    found.account = credentials;
     found.endpoint = match.endpointAddress;
     found.xaddr = match.xaddrs.empty() ? std::string() : match.xaddrs.front();
     vx::platform::CopyToField(found.record.ipAddress, UrlHost(found.xaddr));
@@ -65,6 +68,7 @@ OnvifFound ReadOnvifIdentity(const vx::onvif::ProbeMatch& match, const vx::onvif
     const auto information = device.getDeviceInformation();
     if (!information.ok()) {
         found.failure = information.error.describe();
+        found.accountRefused = information.error.hasOnvifSubcode("NotAuthorized");
         return found;
     }
     const vx::onvif::DeviceInformation& info = information.value;
@@ -95,9 +99,47 @@ OnvifFound ReadOnvifIdentity(const vx::onvif::ProbeMatch& match, const vx::onvif
     return found;
 }
 
+std::vector<vx::onvif::ProbeMatch> ProbeOnvifDevices(uint32_t adapterAddress, uint32_t listenMs, std::stop_token stop)
+{
+    vx::onvif::ProbeOptions options;
+    if (auto lab = vx::onvif::LabEndpointsFromEnvironment())
+        options.labEndpoints = std::move(*lab);
+    // Nothing to probe: under the loopback guard only the lab's endpoints may be asked.
+    if (options.labEndpoints.empty() && vx::platform::NetGuardLoopbackOnly())
+        return {};
+    options.adapterAddress = adapterAddress;
+    options.listenMs = listenMs;
+    vx::onvif::ProbeOutcome probe = vx::onvif::RunProbe(options, stop);
+    std::erase_if(probe.matches, [](const vx::onvif::ProbeMatch& match) {
+        return !match.isNetworkVideoTransmitter() || match.xaddrs.empty();
+    });
+    return std::move(probe.matches);
+}
+
+bool ProbeNamesMac(const vx::onvif::ProbeMatch& match, std::string_view mac)
+{
+    const auto digitsOf = [](std::string_view text) {
+        std::string digits;
+        for (const char c : text)
+            if (std::isxdigit(static_cast<unsigned char>(c)))
+                digits.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        return digits;
+    };
+    const std::string wanted = digitsOf(mac);
+    if (wanted.size() != 12)
+        return false;
+    const auto holds = [&](const std::string& text) { return digitsOf(text).find(wanted) != std::string::npos; };
+    return holds(match.endpointAddress) || std::any_of(match.scopes.begin(), match.scopes.end(), holds);
+}
+
 OnvifSearch::~OnvifSearch() { stop(); }
 
 void OnvifSearch::start(uint32_t adapterAddress, uint32_t listenMs, vx::onvif::Credentials credentials)
+{
+    start(adapterAddress, listenMs, [credentials = std::move(credentials)](const vx::onvif::ProbeMatch&) { return credentials; });
+}
+
+void OnvifSearch::start(uint32_t adapterAddress, uint32_t listenMs, OnvifAccountChooser accountFor)
 {
     stop();
     {
@@ -105,8 +147,8 @@ void OnvifSearch::start(uint32_t adapterAddress, uint32_t listenMs, vx::onvif::C
         m_found.clear();
     }
     m_running.store(true);
-    m_worker = std::jthread([this, adapterAddress, listenMs, credentials = std::move(credentials)](std::stop_token stop) {
-        run(adapterAddress, listenMs, credentials, stop);
+    m_worker = std::jthread([this, adapterAddress, listenMs, accountFor = std::move(accountFor)](std::stop_token stop) {
+        run(adapterAddress, listenMs, accountFor, stop);
         m_running.store(false);
     });
 }
@@ -126,25 +168,16 @@ void OnvifSearch::stop()
     m_running.store(false);
 }
 
-void OnvifSearch::run(uint32_t adapterAddress, uint32_t listenMs, const vx::onvif::Credentials& credentials,
+void OnvifSearch::run(uint32_t adapterAddress, uint32_t listenMs, const OnvifAccountChooser& accountFor,
                       std::stop_token stop)
 {
-    vx::onvif::ProbeOptions options;
-    if (auto lab = vx::onvif::LabEndpointsFromEnvironment())
-        options.labEndpoints = std::move(*lab);
-    // Nothing to probe: under the loopback guard only the lab's endpoints may be asked.
-    if (options.labEndpoints.empty() && vx::platform::NetGuardLoopbackOnly())
-        return;
-    options.adapterAddress = adapterAddress;
-    options.listenMs = listenMs;
-    const vx::onvif::ProbeOutcome probe = vx::onvif::RunProbe(options, stop);
+    const std::vector<vx::onvif::ProbeMatch> matches = ProbeOnvifDevices(adapterAddress, listenMs, stop);
     std::vector<const vx::onvif::ProbeMatch*> devices;
-    for (const vx::onvif::ProbeMatch& match : probe.matches)
-        if (match.isNetworkVideoTransmitter() && !match.xaddrs.empty())
-            devices.push_back(&match);
+    for (const vx::onvif::ProbeMatch& match : matches)
+        devices.push_back(&match);
     // A few devices at a time, each read whole by one thread.
     vx::platform::ForEachConcurrently(devices.size(), Concurrency, stop, [&](size_t at) {
-        OnvifFound found = ReadOnvifIdentity(*devices[at], credentials, stop);
+        OnvifFound found = ReadOnvifIdentity(*devices[at], accountFor(*devices[at]), stop);
         std::lock_guard guard(m_lock);
         m_found.push_back(std::move(found));
     });

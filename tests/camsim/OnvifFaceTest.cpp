@@ -271,6 +271,15 @@ TEST_F(OnvifFace, NetworkSettingsTakeEffectWithTheReboot)
     EXPECT_EQ(value("O2", "pending-network"), "none");
     EXPECT_EQ(url("O2"), before) << "the service comes back on its port";
     EXPECT_EQ(ElementText(call("O2", "GetNetworkInterfaces", {}, token("secret")).body, "Address"), "192.168.5.77");
+
+    // The settings it runs with already: nothing waits, so no reboot is asked for.
+    const HttpReply same = call("O2", "SetNetworkInterfaces", setting("eth0", "192.168.5.77", "16"), token("secret"));
+    ASSERT_EQ(same.status, 200) << same.body;
+    EXPECT_EQ(ElementText(same.body, "RebootNeeded"), "false");
+    EXPECT_EQ(value("O2", "pending-network"), "none");
+    const HttpReply other = call("O2", "SetNetworkInterfaces", setting("eth0", "192.168.5.77", "24"), token("secret"));
+    EXPECT_EQ(ElementText(other.body, "RebootNeeded"), "true") << "another prefix waits for the reboot";
+    EXPECT_EQ(value("O2", "pending-network"), "192.168.5.77/24 192.168.5.254");
 }
 
 TEST_F(OnvifFace, ClockIsSetInUtcAndTokensFollowIt)
@@ -397,6 +406,14 @@ TEST_F(OnvifFace, FaultsThatRefuseLieOrStayQuiet)
                    "192.168.5.99</tt:Address><tt:PrefixLength>24</tt:PrefixLength></tt:Manual><tt:DHCP>false</tt:DHCP>"
                    "</tt:IPv4></tds:NetworkInterface>", token()).status, 200);
     EXPECT_EQ(value("O3", "pending-network"), "none");
+
+    // ignore-reboot: the reboot is answered as taken and the camera never leaves.
+    ASSERT_EQ(simulator->control("faults O3 ignore-reboot"), "ok");
+    const std::string rebootsBefore = value("O3", "reboots");
+    EXPECT_EQ(call("O3", "SystemReboot", {}, token()).status, 200);
+    EXPECT_EQ(call("O3", "GetSystemDateAndTime").status, 200) << "still answering on the same port";
+    EXPECT_EQ(value("O3", "reboots"), rebootsBefore);
+    EXPECT_EQ(value("O3", "online"), "1");
 
     ASSERT_EQ(simulator->control("faults O3 onvif-silent"), "ok");
     HttpConnection silent;

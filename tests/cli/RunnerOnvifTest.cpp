@@ -12,7 +12,10 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -61,6 +64,29 @@ TEST_F(RunnerOnvifTest, ScanListsTheOnvifCamerasWithTheirIdentityOnce)
     EXPECT_FALSE(Has(control("state VX2401000017"), "\nonvif-calls-authorized=0\n"));
 }
 
+// A value of the simulator's `state` answer.
+std::string StateValue(const std::string& state, const std::string& key)
+{
+    const size_t at = state.find("\n" + key + "=");
+    if (at == std::string::npos)
+        return {};
+    const size_t from = at + key.size() + 2;
+    return state.substr(from, state.find('\n', from) - from);
+}
+
+// The dry run's plan of set-ip: serial -> "NEW mask M gateway G".
+std::map<std::string, std::string> PlannedAddresses(const std::string& out)
+{
+    std::map<std::string, std::string> plans;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t tab = line.find('\t'), arrow = line.find(" -> ");
+        if (tab != std::string::npos && arrow != std::string::npos)
+            plans[line.substr(0, tab)] = line.substr(arrow + 4);
+    }
+    return plans;
+}
+
 // One record line per camera of the command, by serial number.
 std::string LineOf(const std::string& record, const std::string& serial)
 {
@@ -88,8 +114,8 @@ TEST_F(RunnerOnvifTest, CommandsReachOnvifCamerasOrSayTheyAreNotSupported)
     EXPECT_TRUE(Has(LineOf(record, "VX2401000001"), "\"verified\":true"));
     EXPECT_TRUE(Has(control("state VX2401000017"), "\nonvif-calls-authorized="));
 
-    const CommandRun setIp = cli("set-ip --serial VX2401000017 --quiet --record " + record);
-    EXPECT_EQ(setIp.status, 1) << setIp.out;
+    const CommandRun allNetwork = cli("all-network on --serial VX2401000017 --quiet --record " + record);
+    EXPECT_EQ(allNetwork.status, 1) << allNetwork.out;
     EXPECT_TRUE(Has(LineOf(record, "VX2401000017"), "\"outcome\":\"skipped\"")) << LineOf(record, "VX2401000017");
     EXPECT_TRUE(Has(LineOf(record, "VX2401000017"), "\"reason\":\"not-supported\""));
     EXPECT_TRUE(Has(control("state VX2401000017"), "\nip=192.168.1.50\n"));
@@ -98,10 +124,210 @@ TEST_F(RunnerOnvifTest, CommandsReachOnvifCamerasOrSayTheyAreNotSupported)
     EXPECT_EQ(reboot.status, 0) << reboot.out;
     EXPECT_TRUE(Has(control("state VX2401000017"), "\nreboots=1\n"));
     EXPECT_TRUE(Has(LineOf(record, "VX2401000017"), "\"command\":\"reboot\",\"outcome\":\"success\""));
+    EXPECT_TRUE(Has(LineOf(record, "VX2401000017"), "\"verified\":true")) << "it went away and came back";
 
     const CommandRun restore = cli("restore simple --serial VX2401000018 --quiet --record " + record);
     EXPECT_EQ(restore.status, 0) << restore.out;
     EXPECT_TRUE(Has(control("state VX2401000018"), "\nsimple-restores=1\n"));
+}
+
+// "执行修改" of "设定IP" over ONVIF beside the SDK's cameras: the same plan as the dry run (the
+// ONVIF cameras take part in the walk and its taken addresses), each change applied to the
+// simulated camera (address, mask and gateway in its state; the ONVIF cameras rebooted for it)
+// and read back: the ONVIF camera found again after its reboot with the new settings. A camera
+// that claims the change and keeps its settings fails the read-back.
+TEST_F(RunnerOnvifTest, AddressChangeReachesOnvifCamerasAndIsReadBack)
+{
+    const std::string record = home.path().toStdString() + "/record.jsonl";
+    const std::string chosen = "--serial VX2401000017,VX2401000001,VX2401000018";
+    for (const char* camera : {"VX2401000017", "VX2401000018"})
+        ASSERT_EQ(control(std::string("reboot-ms ") + camera + " 3000"), "ok");
+    const CommandRun plan = cli("set-ip " + chosen + " --dry-run --quiet");
+    ASSERT_EQ(plan.status, 0) << plan.out;
+    const std::map<std::string, std::string> planned = PlannedAddresses(plan.out);
+    ASSERT_EQ(planned.size(), 3u) << plan.out;
+
+    const CommandRun change = cli("set-ip " + chosen + " --quiet --record " + record);
+    EXPECT_EQ(change.status, 0) << change.out;
+    std::map<std::string, std::string> newAddress;
+    for (const char* serial : {"VX2401000017", "VX2401000001", "VX2401000018"}) {
+        const std::string line = LineOf(record, serial);
+        EXPECT_TRUE(Has(line, "\"outcome\":\"success\"")) << line;
+        EXPECT_TRUE(Has(line, "\"verified\":true")) << line;
+        const std::string state = control(std::string("state ") + serial);
+        // What the plan said is what the camera has now.
+        EXPECT_EQ(StateValue(state, "ip") + " mask " + StateValue(state, "mask") + " gateway " +
+                      StateValue(state, "gateway"),
+                  planned.at(serial))
+            << state;
+        EXPECT_TRUE(Has(line, "\"address_after\":\"" + StateValue(state, "ip") + "\"")) << line;
+        newAddress[serial] = StateValue(state, "ip");
+    }
+    EXPECT_NE(newAddress["VX2401000017"], "192.168.1.50");
+    EXPECT_NE(newAddress["VX2401000017"], newAddress["VX2401000018"]);
+    EXPECT_NE(newAddress["VX2401000017"], newAddress["VX2401000001"]);
+    EXPECT_EQ(StateValue(control("state VX2401000017"), "reboots"), "1") << "the new address needs the reboot";
+    EXPECT_EQ(StateValue(control("state VX2401000017"), "pending-network"), "none");
+    EXPECT_EQ(StateValue(control("state VX2401000001"), "reboots"), "0") << "the SDK's change needs none";
+
+    // Found again where it went: the next search lists it at its new address.
+    const CommandRun scan = cli("scan --quiet");
+    EXPECT_TRUE(Has(scan.out, newAddress["VX2401000017"] + "\t—\t不支持\t登录成功\t")) << scan.out;
+
+    // A camera that answers the change as taken and keeps its settings: the read-back says so.
+    ASSERT_EQ(control("faults VX2401000018 ignore-writes"), "ok");
+    const std::string before = StateValue(control("state VX2401000018"), "ip");
+    const CommandRun kept = cli("set-ip --serial VX2401000018 --quiet --record " + record);
+    EXPECT_EQ(kept.status, 1) << kept.out;
+    const std::string line = LineOf(record, "VX2401000018");
+    EXPECT_TRUE(Has(line, "\"outcome\":\"failure\"")) << line;
+    EXPECT_TRUE(Has(line, "\"verified\":false")) << line;
+    EXPECT_TRUE(Has(line, "\"failed_step\":\"verify\"")) << line;
+    EXPECT_TRUE(Has(line, "回读不一致: IPAddress")) << line;
+    EXPECT_TRUE(Has(line, "\"address_after\":\"" + before + "\"")) << "where the camera really is: " << line;
+    EXPECT_EQ(StateValue(control("state VX2401000018"), "ip"), before);
+    EXPECT_EQ(StateValue(control("state VX2401000018"), "reboots"), "2") << "rebooted for a change it claimed";
+}
+
+// The proof of a reboot or restore over ONVIF: the device went away and came back. A device
+// that takes the reboot and never restarts is not proven (it fails unanswered once the
+// restart verifier's limit has passed); a simple restore keeps the network and the account; a
+// full restore is found again at its factory address.
+TEST_F(RunnerOnvifTest, RestartsOverOnvifAreProvenByTheDeviceComingBack)
+{
+    const std::string record = home.path().toStdString() + "/record.jsonl";
+    for (const char* camera : {"VX2401000017", "VX2401000018"})
+        ASSERT_EQ(control(std::string("reboot-ms ") + camera + " 3000"), "ok");
+    ASSERT_EQ(control("faults VX2401000018 ignore-reboot"), "ok");
+    const CommandRun reboot = cli("reboot --serial VX2401000017,VX2401000018 --quiet --record " + record);
+    EXPECT_EQ(reboot.status, 1) << reboot.out;
+    EXPECT_TRUE(Has(LineOf(record, "VX2401000017"), "\"verified\":true")) << LineOf(record, "VX2401000017");
+    EXPECT_EQ(StateValue(control("state VX2401000017"), "reboots"), "1");
+    const std::string stayed = LineOf(record, "VX2401000018");
+    EXPECT_TRUE(Has(stayed, "\"outcome\":\"failure\"")) << stayed;
+    EXPECT_TRUE(Has(stayed, "\"verified\":false")) << stayed;
+    EXPECT_TRUE(Has(stayed, "回读无应答")) << stayed;
+    EXPECT_EQ(StateValue(control("state VX2401000018"), "reboots"), "0") << "it never restarted";
+    EXPECT_EQ(StateValue(control("state VX2401000018"), "online"), "1");
+
+    const CommandRun simple = cli("restore simple --serial VX2401000017 --quiet --record " + record);
+    EXPECT_EQ(simple.status, 0) << simple.out;
+    std::string line = LineOf(record, "VX2401000017");
+    EXPECT_TRUE(Has(line, "\"outcome\":\"success\"")) << line;
+    EXPECT_TRUE(Has(line, "\"verified\":true")) << line;
+    std::string state = control("state VX2401000017");
+    EXPECT_EQ(StateValue(state, "simple-restores"), "1");
+    EXPECT_EQ(StateValue(state, "reboots"), "2") << "the restore's own restart";
+    EXPECT_EQ(StateValue(state, "ip"), "192.168.1.50") << "the network stays";
+
+    const CommandRun full = cli("restore full --serial VX2401000017 --quiet --record " + record);
+    EXPECT_EQ(full.status, 0) << full.out;
+    line = LineOf(record, "VX2401000017");
+    EXPECT_TRUE(Has(line, "\"verified\":true")) << line;
+    state = control("state VX2401000017");
+    EXPECT_EQ(StateValue(state, "full-restores"), "1");
+    EXPECT_EQ(StateValue(state, "reboots"), "3");
+    EXPECT_EQ(StateValue(state, "ip"), "192.168.1.123") << "its factory address";
+    EXPECT_TRUE(Has(line, "\"address_after\":\"192.168.1.123\"")) << "found again there: " << line;
+}
+
+// Two ONVIF cameras whose passwords are not the factory's: one named by its MAC (its endpoint
+// reference holds it), one by its serial number (its name scope: it has no title).
+constexpr const char* OwnPasswordsFleet = R"(localhost = 192.168.1.3
+[adapter eth0]
+address = 192.168.1.3 255.255.255.0
+gateway = 192.168.1.1
+[camera]
+serial = VXS0001
+mac = 00:1A:2B:00:01:01
+ip = 192.168.1.10
+[camera]
+serial = VXO0002
+mac = 00:1A:2B:00:01:02
+ip = 192.168.1.60
+protocols = onvif
+title = West gate
+password = gate-2
+reboot-ms = 3000
+[camera]
+serial = VXO0003
+mac = 00:1A:2B:00:01:03
+ip = 192.168.1.61
+protocols = onvif
+user = operator
+password = yard-3
+)";
+
+// --onvif-credentials: a camera the file names is read and commanded with its own account (its
+// MAC or serial number as key); without the file it fails the login. A file that cannot be read
+// or holds a malformed line ends the run before any camera is touched (exit 2, the line named,
+// never the password).
+TEST_F(RunnerOnvifTest, PerDeviceCredentialsReachCamerasWithTheirOwnPasswords)
+{
+    const std::string fleet = home.path().toStdString() + "/own.fleet";
+    std::ofstream(fleet) << OwnPasswordsFleet;
+    daemon.reset();
+    daemon = std::make_unique<vx::camsim::DaemonProcess>(std::vector<std::string>{"--duration", "300", "--fleet", fleet});
+    ASSERT_FALSE(daemon->announced("onvif").empty()) << daemon->firstLine();
+
+    const CommandRun without = cli("scan --quiet");
+    EXPECT_EQ(without.status, 0) << without.out;
+    EXPECT_TRUE(Has(without.out, "VXS0001")) << without.out;
+    EXPECT_FALSE(Has(without.out, "VXO0002")) << "refused, its identity unread: " << without.out;
+    EXPECT_FALSE(Has(without.out, "VXO0003")) << without.out;
+    EXPECT_TRUE(Has(without.out, "\t登录失败\t")) << without.out;
+    EXPECT_NE(StateValue(control("state VXO0002"), "onvif-calls-refused"), "0");
+
+    const std::string credentials = home.path().toStdString() + "/onvif.txt";
+    struct Refused {
+        const char* file;    // nullptr: a file that is not there
+        const char* said;    // in the error
+        const char* secret;  // never in the output
+    } refused[] = {
+        {"# accounts\n\n00-1a-2b-00-01-02 admin gate-2\n  VXO0003, operator, yard-3, more\n",
+         "line 4: expected SERIAL-OR-MAC USER PASSWORD", "yard-3"},
+        {"VXO0003 admin other\nVXO0009 admin x\nVXO0003 admin again\n", "line 3: VXO0003 was named on line 1 already",
+         "again"},
+        {"VXO0003 operator\n", "line 1: expected SERIAL-OR-MAC USER PASSWORD", "operator"},
+        {nullptr, "cannot read", "gate-2"},
+    };
+    for (const Refused& r : refused) {
+        const std::string path = r.file ? credentials : home.path().toStdString() + "/none.txt";
+        if (r.file)
+            std::ofstream(credentials) << r.file;
+        const CommandRun run = cli("reboot --serial VXO0002 --quiet --onvif-credentials " + path);
+        EXPECT_EQ(run.status, 2) << run.out;
+        EXPECT_TRUE(Has(run.out, r.said)) << run.out;
+        EXPECT_FALSE(Has(run.out, r.secret)) << run.out;
+    }
+    EXPECT_EQ(StateValue(control("state VXO0002"), "reboots"), "0") << "no camera was touched";
+
+    std::ofstream(credentials) << "# per-camera ONVIF accounts\n\n"
+                                  "00-1a-2b-00-01-02  admin  gate-2\n"
+                                  "  VXO0003, operator, yard-3\n";
+    const CommandRun with = cli("scan --quiet --onvif-credentials " + credentials);
+    EXPECT_EQ(with.status, 0) << with.out;
+    EXPECT_TRUE(Has(with.out, "192.168.1.60\t—\t不支持\t登录成功\t")) << with.out;
+    EXPECT_TRUE(Has(with.out, "\tVXO0002\t")) << with.out;
+    EXPECT_TRUE(Has(with.out, "192.168.1.61\t—\t不支持\t登录成功\t")) << with.out;
+    EXPECT_TRUE(Has(with.out, "\tVXO0003\t")) << with.out;
+    EXPECT_FALSE(Has(with.out, "gate-2") || Has(with.out, "yard-3")) << with.out;
+
+    // Every command goes with the camera's account: a reboot reaches it and is proven, and no
+    // call is refused on the way.
+    const std::string record = home.path().toStdString() + "/record.jsonl";
+    const std::string refusedBefore = StateValue(control("state VXO0002"), "onvif-calls-refused");
+    const CommandRun reboot =
+        cli("reboot --serial VXO0002 --json --record " + record + " --onvif-credentials " + credentials);
+    EXPECT_EQ(reboot.status, 0) << reboot.out;
+    EXPECT_EQ(StateValue(control("state VXO0002"), "reboots"), "1");
+    EXPECT_EQ(StateValue(control("state VXO0002"), "onvif-calls-refused"), refusedBefore);
+    const std::string line = LineOf(record, "VXO0002");
+    EXPECT_TRUE(Has(line, "\"verified\":true")) << line;
+    std::ifstream in(record);
+    const std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(Has(recorded, "gate-2")) << recorded;
+    EXPECT_FALSE(Has(reboot.out, "gate-2")) << reboot.out;
 }
 
 } // namespace
