@@ -402,7 +402,9 @@ void OnvifHttpServer::answerSoap(Connection& c, std::string_view body)
         return;
     }
     Endpoint& endpoint = *m_endpoints[c.camera];
-    const OnvifEndpoints urls{deviceUrl(c.camera), baseUrl(endpoint.port) + endpoint.uploadPath};
+    const OnvifEndpoints urls{deviceUrl(c.camera), camera.state().faults.onvifForeignUpload
+                                                       ? std::string(ForeignUploadUrl)
+                                                       : baseUrl(endpoint.port) + endpoint.uploadPath};
     const OnvifReply reply = AnswerDeviceCall(camera, endpoint.nonces, request, urls, vx::platform::GetTickCount());
     if (reply.armUpload)
         endpoint.uploadArmed = true;
