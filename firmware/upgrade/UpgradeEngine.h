@@ -100,7 +100,7 @@ public:
     // Checks the restarted cameras waiting on the identity list; `stop` ends a read's wait.
     uint32_t identityPass(std::stop_token stop);
 
-    // The ONVIF part of the runs (tests shorten its waits).
+    // The upgrade of the runs' ONVIF devices (tests shorten its waits).
     OnvifUpgrade& onvif() { return m_onvif; }
 
     const std::vector<FirmwareFile>& directoryFiles() const { return m_directoryFiles; }

@@ -244,7 +244,7 @@ TEST(OnvifFirmwareUpload, RefusalsAndCancel)
         OnvifStatus status;
         int httpStatus;
         const char* subcode; // the fault's ONVIF subcode, when a fault is expected
-        const char* reason;  // part of the message
+        const char* reason;  // found in the message
     } cases[] = {
         {"foreign image, SOAP fault", CannedReply::Soap(400, foreignImage), OnvifStatus::SoapFault, 400,
          "InvalidFirmware", "not an image for this camera"},
