@@ -253,6 +253,10 @@ bool ParseFaults(std::string_view text, Faults& faults)
             result.onvifDeepReply = true;
         else if (name == "onvif-foreign-xaddr" && arg.empty())
             result.onvifForeignXAddr = true;
+        else if (name == "onvif-no-upgrade" && arg.empty())
+            result.onvifNoUpgrade = true;
+        else if (name == "onvif-foreign-upload" && arg.empty())
+            result.onvifForeignUpload = true;
         else if (name == "onvif-fault" && xmlName(arg))
             result.onvifFaultActions.emplace(arg);
         else if (name == "onvif-clock" && number(arg, -315360000, 315360000, n)) // ten years either way
@@ -297,6 +301,8 @@ std::string FormatFaults(const Faults& f)
     if (f.onvifHugeReply) add("onvif-huge-reply");
     if (f.onvifDeepReply) add("onvif-deep-reply");
     if (f.onvifForeignXAddr) add("onvif-foreign-xaddr");
+    if (f.onvifNoUpgrade) add("onvif-no-upgrade");
+    if (f.onvifForeignUpload) add("onvif-foreign-upload");
     for (const std::string& action : f.onvifFaultActions) add("onvif-fault:" + action);
     if (f.onvifClockOffsetS) add("onvif-clock:" + std::to_string(f.onvifClockOffsetS));
     return out.empty() ? "none" : out;

@@ -51,6 +51,8 @@ struct Faults {
     bool onvifHugeReply = false;         // every reply body is OnvifHugeReplyBytes long
     bool onvifDeepReply = false;         // every reply nests OnvifDeepReplyDepth elements
     bool onvifForeignXAddr = false;      // the service addresses it gives lie outside loopback
+    bool onvifNoUpgrade = false;         // no HttpFirmwareUpgrade: StartFirmwareUpgrade is not offered
+    bool onvifForeignUpload = false;     // StartFirmwareUpgrade gives an UploadUri outside loopback
     int32_t onvifClockOffsetS = 0;       // the clock the ONVIF face shows and checks is off by this
 
     bool operator==(const Faults&) const = default;

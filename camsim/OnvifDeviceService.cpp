@@ -66,16 +66,24 @@ OnvifReply getSystemDateAndTime(const VirtualCamera& camera, uint32_t now)
                         dateTimeElement("tt:LocalDateTime", local) + "</tds:SystemDateAndTime>");
 }
 
-OnvifReply getCapabilities(const OnvifEndpoints& endpoints)
+// The upload of an image after StartFirmwareUpgrade, unless the camera is told it has none.
+bool OffersHttpUpgrade(const VirtualCamera& camera) { return !camera.state().faults.onvifNoUpgrade; }
+
+OnvifReply getCapabilities(const VirtualCamera& camera, const OnvifEndpoints& endpoints)
 {
+    const std::string upgrade = OffersHttpUpgrade(camera) ? "true" : "false";
     return response("GetCapabilities",
                     "<tds:Capabilities><tt:Device>" + element("tt:XAddr", endpoints.deviceUrl) +
                         "<tt:Network><tt:IPFilter>false</tt:IPFilter><tt:ZeroConfiguration>false</tt:ZeroConfiguration>"
                         "<tt:IPVersion6>false</tt:IPVersion6><tt:DynDNS>false</tt:DynDNS></tt:Network>"
                         "<tt:System><tt:DiscoveryResolve>false</tt:DiscoveryResolve><tt:DiscoveryBye>false</tt:DiscoveryBye>"
                         "<tt:RemoteDiscovery>false</tt:RemoteDiscovery><tt:SystemBackup>false</tt:SystemBackup>"
-                        "<tt:SystemLogging>false</tt:SystemLogging><tt:FirmwareUpgrade>true</tt:FirmwareUpgrade>"
+                        "<tt:SystemLogging>false</tt:SystemLogging><tt:FirmwareUpgrade>" + upgrade +
+                        "</tt:FirmwareUpgrade>"
                         "<tt:SupportedVersions><tt:Major>2</tt:Major><tt:Minor>0</tt:Minor></tt:SupportedVersions>"
+                        "<tt:Extension><tt:HttpFirmwareUpgrade>" + upgrade + "</tt:HttpFirmwareUpgrade>"
+                        "<tt:HttpSystemBackup>false</tt:HttpSystemBackup><tt:HttpSystemLogging>false</tt:HttpSystemLogging>"
+                        "<tt:HttpSupportInformation>false</tt:HttpSupportInformation></tt:Extension>"
                         "</tt:System><tt:Security><tt:TLS1.1>false</tt:TLS1.1><tt:TLS1.2>false</tt:TLS1.2>"
                         "<tt:OnboardKeyGeneration>false</tt:OnboardKeyGeneration><tt:AccessPolicyConfig>false</tt:AccessPolicyConfig>"
                         "<tt:X.509Token>false</tt:X.509Token><tt:SAMLToken>false</tt:SAMLToken>"
@@ -83,10 +91,19 @@ OnvifReply getCapabilities(const OnvifEndpoints& endpoints)
                         "</tt:Device>" + MediaCapabilities(endpoints) + "</tds:Capabilities>");
 }
 
-OnvifReply getServices(const OnvifEndpoints& endpoints)
+OnvifReply getServices(const VirtualCamera& camera, const TiXmlElement* call, const OnvifEndpoints& endpoints)
 {
+    // With IncludeCapability the device service carries its capabilities, the system ones as
+    // attributes.
+    const std::string upgrade = OffersHttpUpgrade(camera) ? "true" : "false";
+    const std::string capabilities =
+        TextAt(call, {"IncludeCapability"}) == "true"
+            ? "<tds:Capabilities><tds:Capabilities><tds:System HttpFirmwareUpgrade=\"" + upgrade +
+                  "\" FirmwareUpgrade=\"" + upgrade +
+                  "\" SystemBackup=\"false\" SystemLogging=\"false\"/></tds:Capabilities></tds:Capabilities>"
+            : std::string();
     return response("GetServices", "<tds:Service><tds:Namespace>http://www.onvif.org/ver10/device/wsdl</tds:Namespace>" +
-                                       element("tds:XAddr", endpoints.deviceUrl) +
+                                       element("tds:XAddr", endpoints.deviceUrl) + capabilities +
                                        "<tds:Version><tt:Major>2</tt:Major><tt:Minor>60</tt:Minor></tds:Version>"
                                        "</tds:Service>" + MediaServiceEntries(endpoints));
 }
@@ -198,9 +215,9 @@ OnvifReply AnswerDeviceCall(VirtualCamera& camera, NonceLedger& nonces, const So
     if (action == "GetSystemDateAndTime")
         return getSystemDateAndTime(camera, now);
     if (action == "GetCapabilities")
-        return getCapabilities(endpoints);
+        return getCapabilities(camera, endpoints);
     if (action == "GetServices")
-        return getServices(endpoints);
+        return getServices(camera, call, endpoints);
     if (action == "GetDeviceInformation")
         return getDeviceInformation(camera);
     if (action == "GetNetworkInterfaces")
@@ -230,7 +247,7 @@ OnvifReply AnswerDeviceCall(VirtualCamera& camera, NonceLedger& nonces, const So
         reply.timersStarted = true;
         return reply;
     }
-    if (action == "StartFirmwareUpgrade")
+    if (action == "StartFirmwareUpgrade" && OffersHttpUpgrade(camera))
         return startFirmwareUpgrade(camera, endpoints);
     if (std::optional<OnvifReply> reply = AnswerDeviceSettingsCall(camera, action, call))
         return *reply;

@@ -269,8 +269,11 @@ OnvifEndpoints OnvifHttpServer::endpointsOf(size_t index) const
     const bool foreign = m_hooks.camera(index).state().faults.onvifForeignXAddr;
     const std::string base = foreign ? std::string(ForeignDeviceUrl).substr(0, std::string(ForeignDeviceUrl).find('/', 7))
                                      : baseUrl(endpoint.port);
-    return OnvifEndpoints{deviceUrl(index), baseUrl(endpoint.port) + endpoint.uploadPath, base + MediaServicePath,
-                          base + Media2ServicePath, streamBase(index)};
+    const std::string uploadUrl = m_hooks.camera(index).state().faults.onvifForeignUpload
+                                      ? std::string(ForeignUploadUrl)
+                                      : baseUrl(endpoint.port) + endpoint.uploadPath;
+    return OnvifEndpoints{deviceUrl(index), uploadUrl, base + MediaServicePath, base + Media2ServicePath,
+                          streamBase(index)};
 }
 
 uint16_t OnvifHttpServer::port(size_t index) const

@@ -34,6 +34,8 @@ constexpr size_t MaxOnvifConnections = 4096;
 constexpr uint32_t OnvifIdleTimeoutMs = 60000;
 // The address the onvif-foreign-xaddr fault gives (TEST-NET-1, never connected to).
 inline constexpr const char* ForeignDeviceUrl = "http://192.0.2.10/onvif/device_service";
+// The UploadUri the onvif-foreign-upload fault gives (TEST-NET-1, never connected to).
+inline constexpr const char* ForeignUploadUrl = "http://192.0.2.10/onvif/firmware/upload";
 inline constexpr const char* DeviceServicePath = "/onvif/device_service";
 
 class OnvifHttpServer final {

@@ -7,8 +7,10 @@
 #include "config/ConfigSections.h"
 #include "core/ToolCore.h"
 #include "firmware/upgrade/FirmwareDirectory.h"
+#include "firmware/upgrade/OnvifImageVersion.h"
 #include "firmware/upgrade/UpgradeEngine.h"
 #include "firmware/upgrade/UpgradeSelection.h"
+#include "resources/StringIds.h"
 #include "resources/StringTables.h"
 
 #include <algorithm>
@@ -64,6 +66,8 @@ public:
     std::string plan(const DeviceRecord& device, bool movedFirst, bool& acts)
     {
         acts = false;
+        if (device.transport == Transport::Onvif)
+            return onvifPlan(device, acts);
         const vx::upgrade::CameraFirmware camera{RecordText(device, device.fsIdentify),
                                                  RecordText(device, device.currentVersion)};
         const vx::upgrade::UpgradeChoice choice =
@@ -84,6 +88,24 @@ public:
     }
 
 private:
+    // An ONVIF device takes the file as chosen through its device service (docs/upgrade.md,
+    // "ONVIF devices"); whether it offers the HTTP upgrade is learnt only by asking it.
+    std::string onvifPlan(const DeviceRecord& device, bool& acts)
+    {
+        if (m_directory)
+            return "not supported: a folder's choice is for our packages";
+        const vx::upgrade::PackageLookup lookup = m_checks.lookup(m_source);
+        if (lookup.code == -2)
+            return "not upgraded: the file cannot be opened";
+        if (lookup.facts && lookup.facts->start != vx::upgrade::PackageStart::Other)
+            return "not upgraded: " + vx::res::LoadText(ids::OnvifPackageRefused).toStdString();
+        acts = true;
+        const std::string named = vx::upgrade::ReadOnvifImageVersion(m_source);
+        const std::string now = RecordText(device, device.currentVersion);
+        return "upgrade over ONVIF with " + m_source + (named.empty() ? std::string() : " to " + named) + " (now " +
+               (now.empty() ? std::string("unknown") : now) + "), if the device offers the HTTP upgrade";
+    }
+
     std::string m_source;
     bool m_directory = false;
     vx::upgrade::PackageChecks m_checks;

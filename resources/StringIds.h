@@ -214,6 +214,11 @@ inline constexpr uint32_t ErrorTitle = 5023;             // "错误"
 inline constexpr uint32_t ChooseOneAdapter = 5024;       // "请选择一个网卡"
 inline constexpr uint32_t AdapterAddressFailed = 5025;   // "获取当前网卡IP失败"
 inline constexpr uint32_t FirmwareFileFilter = 5026;     // "bin Files (*.bin);;ALL Files (*.*)"
+// The upgrade of ONVIF devices (the file sent as chosen to the device's upload address).
+inline constexpr uint32_t OnvifPackageRefused = 5030;    // "本工具的固件包不能用于ONVIF设备"
+inline constexpr uint32_t OnvifUploadOutsideLoopback = 5031; // "设备的上传地址不在本机回环网段，已拒绝"
+inline constexpr uint32_t OnvifUploadDelayTooLong = 5032; // "设备要求的上传等待过长"
+inline constexpr uint32_t OnvifNotBackAfterRestart = 5033; // "设备重启后未恢复"
 
 // Labels and QR codes: device QR dialog, saved images and label printing.
 inline constexpr uint32_t QrDialogTitle = 8001;         // "设备二维码"

@@ -35,7 +35,7 @@ ALLOWED = {
     "batch": ["platform", "resources", "sdk/netsdk", "sdk/onvif", "device", "access", "discovery", "settings",
               "config"],
     "batch/ui": ["platform", "resources", "sdk/netsdk", "device", "access", "discovery", "settings", "config"],
-    "firmware/upgrade": ["platform", "resources", "sdk/netsdk", "device", "access", "discovery", "settings",
+    "firmware/upgrade": ["platform", "resources", "sdk/netsdk", "sdk/onvif", "device", "access", "discovery", "settings",
                          "batch", "firmware"],
     "video": ["platform", "resources", "sdk/netsdk", "sdk/player", "device", "access", "discovery", "settings",
               "config"],

@@ -11,6 +11,7 @@
 #include "firmware/upgrade/RestartCheck.h"
 #include "firmware/upgrade/UpgradeEvents.h"
 #include "firmware/upgrade/UpgradeSelection.h"
+#include "firmware/upgrade/UpgradeRows.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "resources/StringIds.h"
@@ -53,6 +54,7 @@ UpgradeEngine::UpgradeEngine(DeviceAccess& access, vx::discovery::DiscoveryCore&
     : m_access(access)
     , m_discovery(discovery)
     , m_addresses(addresses)
+    , m_onvif(access, m_checks, [this] { checkCompletion(); })
     , m_submitWatcher("upgrade-submit", [this](std::stop_token) { return submitPass(); })
     , m_progressWatcher("upgrade-progress", [this](std::stop_token) { return progressPass(); })
     , m_verifyWatcher("upgrade-verify", [this](std::stop_token) { return verifyPass(); })
@@ -66,6 +68,7 @@ UpgradeEngine::UpgradeEngine(DeviceAccess& access, vx::discovery::DiscoveryCore&
         m_verifyWait.clear();
         m_identityWait.clear();
         m_sentVersions.clear();
+        m_onvif.forget();
         std::vector<AcceptedDevice> dropped;
         std::lock_guard guard(m_acceptedLock);
         dropped.swap(m_accepted);
@@ -88,6 +91,7 @@ void UpgradeEngine::stop()
     m_progressWatcher.stop();
     m_verifyWatcher.stop();
     m_identityWatcher.stop();
+    m_onvif.stop();
 }
 
 void UpgradeEngine::registerHandlers()
@@ -212,15 +216,21 @@ void UpgradeEngine::StartUpgrade(UpgradeMode mode)
         std::lock_guard guard(m_outcomesLock);
         m_outcomes = std::make_shared<vx::access::OutcomeLedger>(vx::access::CommandKind::Upgrade, ticked);
     }
-    // An ONVIF device has no package upload through our SDK: it is left out, as not supported.
-    const auto onvif = std::stable_partition(ticked.begin(), ticked.end(),
+    // An ONVIF device gets the chosen file through its own device service (OnvifUpgrade.h);
+    // the choice out of a folder by platform is our packages' and has no ONVIF form: there it
+    // is left out, as not supported.
+    const auto split = std::stable_partition(ticked.begin(), ticked.end(),
                                              [](const DevicePtr& d) { return d->transport != Transport::Onvif; });
-    for (auto it = onvif; it != ticked.end(); ++it) {
-        m_outcomes->skip(*it, vx::access::OutcomeReason::NotSupported);
-        m_access.rows().reportStatus(*it, LoadText(ids::AllNetworkUnsupported));
+    std::vector<DevicePtr> onvif(split, ticked.end());
+    ticked.erase(split, ticked.end());
+    if (mode == UpgradeMode::Directory) {
+        for (const DevicePtr& device : onvif) {
+            m_outcomes->skip(device, vx::access::OutcomeReason::NotSupported);
+            m_access.rows().reportStatus(device, LoadText(ids::AllNetworkUnsupported));
+        }
+        onvif.clear();
     }
-    ticked.erase(onvif, ticked.end());
-    if (ticked.empty()) {
+    if (ticked.empty() && onvif.empty()) {
         vx::access::PostCommandEnded(m_access.port(), *m_outcomes);
         m_access.FinishCommand();
         return;
@@ -232,6 +242,8 @@ void UpgradeEngine::StartUpgrade(UpgradeMode mode)
     m_checks.clear();
     m_sentVersions.clear();
     m_finishPosted.store(false);
+    // Both parts of the run are pending and listed before either can finish a device, so the
+    // completion waits for all of them.
     const vx::access::RowUpdatePoster& rows = m_access.rows();
     for (const DevicePtr& device : ticked) {
         device->stage.store(DeviceStage::UpgradeLogin);
@@ -241,17 +253,17 @@ void UpgradeEngine::StartUpgrade(UpgradeMode mode)
         device->upgradeMode.store(mode);
         // A file upload of a batch leaves its mark; the package's transfer events are the upgrade's.
         device->uploadKind.store(0);
-        if (device->result.load() != CommandResult::Pending) {
-            device->result.store(CommandResult::Pending);
-            SetRecordText(*device, device->currentVersion, {});
-            SetRecordText(*device, device->newVersion, {});
-            rows.postCellText(device, vx::access::CurrentVersionColumn, QString());
-            rows.postCellText(device, vx::access::NewVersionColumn, QString());
-        }
-        std::lock_guard guard(m_transfer.lock());
-        m_transfer.appendLocked(device);
-        m_access.postToEventThread(MsgStartDevice, device);
+        ResetUpgradeResult(device, rows);
+        m_transfer.append(device);
     }
+    std::string file;
+    {
+        std::lock_guard guard(m_sourceLock);
+        file = m_file;
+    }
+    m_onvif.start(std::move(onvif), std::move(file), m_outcomes);
+    for (const DevicePtr& device : ticked)
+        m_access.postToEventThread(MsgStartDevice, device);
 }
 
 // ---- event thread ------------------------------------------------------------------------
@@ -504,8 +516,7 @@ uint32_t UpgradeEngine::progressPass()
             request->lastValue = value;
             request->lastIncrease = now;
             if (request->finishMark.load() == ProgressRequest::Running)
-                report(request->device,
-                       QStringLiteral("%1 %2%").arg(LoadText(ids::UploadingFile)).arg(std::min(value, 100)));
+                report(request->device, UploadProgressText(value));
         } else if (now - request->lastIncrease >= ProgressRequest::StallMs) {
             // Removed first: the transfer's own failure event finds nothing to end twice.
             if (!m_progressQueue.remove(request))
@@ -692,6 +703,8 @@ ProgressRequestPtr UpgradeEngine::progressOf(int handle) const
 
 bool UpgradeEngine::IsUpgradeComplete() const
 {
+    if (!m_onvif.allDecided())
+        return false;
     std::lock_guard guard(m_transfer.lock());
     const std::vector<DevicePtr>& devices = m_transfer.itemsLocked();
     return std::all_of(devices.begin(), devices.end(),

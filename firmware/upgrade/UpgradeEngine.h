@@ -24,6 +24,7 @@
 #include "access/CommandOutcome.h"
 #include "access/DeviceList.h"
 #include "firmware/upgrade/FirmwareDirectory.h"
+#include "firmware/upgrade/OnvifUpgrade.h"
 #include "firmware/upgrade/PackageChecks.h"
 #include "firmware/upgrade/SentPackageVersions.h"
 #include "firmware/upgrade/UpgradeRequests.h"
@@ -99,6 +100,9 @@ public:
     // Checks the restarted cameras waiting on the identity list; `stop` ends a read's wait.
     uint32_t identityPass(std::stop_token stop);
 
+    // The upgrade of the runs' ONVIF devices (tests shorten its waits).
+    OnvifUpgrade& onvif() { return m_onvif; }
+
     const std::vector<FirmwareFile>& directoryFiles() const { return m_directoryFiles; }
     // Package files read since the upgrade started.
     uint64_t packageReads() const { return m_checks.inspections(); }
@@ -171,6 +175,8 @@ private:
     PackageChecks m_checks;
     SentPackageVersions m_sentVersions;
     std::atomic<bool> m_finishPosted{false};
+    // The run's ONVIF devices ("文件一键升级" only); its threads use m_checks.
+    OnvifUpgrade m_onvif;
 
     vx::platform::PollingThread m_submitWatcher;
     vx::platform::PollingThread m_progressWatcher;

@@ -8,6 +8,8 @@ namespace vx::upgrade::steps {
 inline constexpr std::string_view Login = "login";
 inline constexpr std::string_view VersionBefore = "version-before";
 inline constexpr std::string_view Package = "package";
+// An ONVIF device's system capabilities (GetServices, GetCapabilities) went unanswered.
+inline constexpr std::string_view Capabilities = "capabilities";
 inline constexpr std::string_view Submit = "submit";
 inline constexpr std::string_view Upload = "upload";
 inline constexpr std::string_view Verify = "verify";

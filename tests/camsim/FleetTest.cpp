@@ -208,17 +208,18 @@ TEST(Faults, OnvifFaultsRoundTrip)
     Faults faults;
     ASSERT_TRUE(ParseFaults("onvif-unauthorized, onvif-silent, onvif-fault:GetDeviceInformation, onvif-huge-reply,"
                             "onvif-deep-reply, onvif-foreign-xaddr, onvif-clock:-3600, onvif-fault:SystemReboot, ignore-writes,"
-                            "ignore-reboot",
+                            "ignore-reboot, onvif-no-upgrade, onvif-foreign-upload",
                             faults));
     EXPECT_TRUE(faults.onvifUnauthorized && faults.onvifSilent && faults.onvifHugeReply && faults.onvifDeepReply &&
-                faults.onvifForeignXAddr && faults.ignoreWrites && faults.ignoreReboot);
+                faults.onvifForeignXAddr && faults.ignoreWrites && faults.ignoreReboot && faults.onvifNoUpgrade &&
+                faults.onvifForeignUpload);
     EXPECT_EQ(faults.onvifFaultActions, (std::set<std::string>{"GetDeviceInformation", "SystemReboot"}));
     EXPECT_EQ(faults.onvifClockOffsetS, -3600);
     Faults back;
     ASSERT_TRUE(ParseFaults(FormatFaults(faults), back));
     EXPECT_EQ(back, faults);
     for (const char* bad : {"onvif-fault", "onvif-fault:", "onvif-fault:Get Users", "onvif-clock", "onvif-clock:soon",
-                            "onvif-clock:999999999", "onvif-silent:1", "ignore-reboot:1"})
+                            "onvif-clock:999999999", "onvif-silent:1", "ignore-reboot:1", "onvif-no-upgrade:1"})
         EXPECT_FALSE(ParseFaults(bad, back)) << bad;
 }
 

@@ -371,6 +371,47 @@ TEST_F(OnvifFace, FirmwareImagesAreCheckedKeptAsChecksumsAndInstalled)
     EXPECT_EQ(ElementText(call("O2", "GetDeviceInformation", {}, token("secret")).body, "FirmwareVersion"), "V9.8.7");
 }
 
+// The HTTP upgrade is offered in both capability answers, unless a fault takes it away
+// (StartFirmwareUpgrade is then no action of the camera) or moves the upload outside loopback.
+TEST_F(OnvifFace, HttpFirmwareUpgradeIsOfferedUnlessAFaultSaysOtherwise)
+{
+    start();
+    const struct {
+        const char* faults;
+        const char* offered;   // "true" or "false", in both answers
+        int startStatus;       // StartFirmwareUpgrade's HTTP status
+        bool loopbackUpload;   // the UploadUri names the camera's own loopback port
+    } cases[] = {
+        {"none", "true", 200, true},
+        {"onvif-no-upgrade", "false", 500, false},
+        {"onvif-foreign-upload", "true", 200, false},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.faults);
+        ASSERT_EQ(simulator->control(std::string("faults O3 ") + item.faults), "ok");
+        EXPECT_EQ(ElementText(call("O3", "GetCapabilities").body, "HttpFirmwareUpgrade"), item.offered);
+        const std::string services =
+            call("O3", "GetServices", "<tds:IncludeCapability>true</tds:IncludeCapability>").body;
+        EXPECT_NE(services.find(std::string("HttpFirmwareUpgrade=\"") + item.offered + "\""), std::string::npos)
+            << services;
+        EXPECT_EQ(call("O3", "GetServices", "<tds:IncludeCapability>false</tds:IncludeCapability>").body.find(
+                      "HttpFirmwareUpgrade"),
+                  std::string::npos);
+        const HttpReply started = call("O3", "StartFirmwareUpgrade", {}, token());
+        EXPECT_EQ(started.status, item.startStatus) << started.body;
+        if (item.startStatus != 200) {
+            EXPECT_EQ(FaultSubcodes(started.body), std::vector<std::string>{"ter:ActionNotSupported"});
+            continue;
+        }
+        const std::string uri = ElementText(started.body, "UploadUri");
+        const std::string own = url("O3").substr(0, url("O3").find("/onvif/"));
+        EXPECT_EQ(uri.rfind(own, 0) == 0, item.loopbackUpload) << uri;
+        if (!item.loopbackUpload) {
+            EXPECT_EQ(uri, "http://192.0.2.10/onvif/firmware/upload");
+        }
+    }
+}
+
 TEST_F(OnvifFace, FaultsThatRefuseLieOrStayQuiet)
 {
     start();

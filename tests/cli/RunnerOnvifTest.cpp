@@ -1,26 +1,41 @@
 // ONVIF cameras beside the SDK's in the runner, against the simulator's default fleet: the
 // search lists both with their identity (the ONVIF ones read over their device service), the
 // commands ONVIF carries reach them, and a command without an ONVIF mapping leaves an ONVIF
-// camera alone as not supported instead of failing it or touching it.
+// camera alone as not supported instead of failing it or touching it. The firmware upgrade of
+// a file reaches the ONVIF cameras through their HTTP upgrade, checked in the simulator's state.
 
 #include "DaemonControl.h"
 #include "camsim/DaemonProcess.h"
+#include "firmware/FmwPackageWriter.h"
 #include "support/RunCommand.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A value of the simulator's `state` answer.
+std::string StateValue(const std::string& state, const std::string& key)
+{
+    const size_t at = state.find("\n" + key + "=");
+    if (at == std::string::npos)
+        return {};
+    const size_t from = at + key.size() + 2;
+    return state.substr(from, state.find('\n', from) - from);
+}
 
 class RunnerOnvifTest : public ::testing::Test {
 protected:
@@ -41,6 +56,36 @@ protected:
     }
 
     std::string control(const std::string& line) const { return vx::test::DaemonControl(daemon->address(), line); }
+    std::string path(const std::string& name) const { return home.path().toStdString() + "/" + name; }
+    // One key of a camera's state.
+    std::string stateValue(const std::string& camera, const std::string& key) const
+    {
+        const std::string value = StateValue("\n" + control("state " + camera), key);
+        return value.empty() ? "(no " + key + ")" : value;
+    }
+    // An image as the lab's ONVIF cameras take it: the version on its first line, then bytes
+    // enough for the upload to show progress.
+    std::string writeOnvifImage(const std::string& name, const std::string& version) const
+    {
+        std::string bytes = "ONVIF-TEST-FIRMWARE " + version + "\n";
+        for (int i = 0; bytes.size() < 3 * 1024 * 1024; ++i)
+            bytes += static_cast<char>(i * 7919 % 251);
+        std::ofstream(path(name), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return path(name);
+    }
+    // One of our packages, for the SDK's cameras of the default fleet (platform HI3516EV300).
+    std::string writePackage(const std::string& name, size_t imageBytes = 1000) const
+    {
+        vx::firmware::FmwPackageWriter writer;
+        writer.setType(3);
+        writer.addText(1, "vexmund");
+        writer.addText(4, "IPC_HI3516EV300_V7.1.0.1_X");
+        writer.addImage(0x10, std::vector<uint8_t>(imageBytes, 7));
+        const std::vector<uint8_t> package = *writer.build();
+        std::ofstream(path(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(package.data()), static_cast<std::streamsize>(package.size()));
+        return path(name);
+    }
 
     QTemporaryDir home;
     std::unique_ptr<vx::camsim::DaemonProcess> daemon;
@@ -62,16 +107,6 @@ TEST_F(RunnerOnvifTest, ScanListsTheOnvifCamerasWithTheirIdentityOnce)
     EXPECT_EQ(scan.out.find("VX2401000001"), scan.out.rfind("VX2401000001")) << scan.out;
     EXPECT_TRUE(Has(control("state VX2401000017"), "\nonvif-calls-authorized="));
     EXPECT_FALSE(Has(control("state VX2401000017"), "\nonvif-calls-authorized=0\n"));
-}
-
-// A value of the simulator's `state` answer.
-std::string StateValue(const std::string& state, const std::string& key)
-{
-    const size_t at = state.find("\n" + key + "=");
-    if (at == std::string::npos)
-        return {};
-    const size_t from = at + key.size() + 2;
-    return state.substr(from, state.find('\n', from) - from);
 }
 
 // The dry run's plan of set-ip: serial -> "NEW mask M gateway G".
@@ -328,6 +363,152 @@ TEST_F(RunnerOnvifTest, PerDeviceCredentialsReachCamerasWithTheirOwnPasswords)
     const std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_FALSE(Has(recorded, "gate-2")) << recorded;
     EXPECT_FALSE(Has(reboot.out, "gate-2")) << reboot.out;
+// The upgrade of a file over ONVIF: both ONVIF cameras take the image and come back with the
+// version it names (verified by the version read back); a file a camera refuses fails with the
+// camera's reason and changes nothing; a camera without the HTTP upgrade, and every ONVIF
+// camera of a directory upgrade, is not supported; an upload address outside loopback is
+// refused before anything is sent.
+TEST_F(RunnerOnvifTest, UpgradeOfAFileOverOnvif)
+{
+    const std::string record = path("record.jsonl");
+    const std::string image = writeOnvifImage("onvif.img", "V9.1.0.7");
+    const std::map<std::string, std::string> before{{"VX2401000017", stateValue("VX2401000017", "firmware")},
+                                                    {"VX2401000018", stateValue("VX2401000018", "firmware")}};
+    const CommandRun both = cli("upgrade " + image + " --serial VX2401000017,VX2401000018 --record " + record);
+    EXPECT_EQ(both.status, 0) << both.out;
+    for (const char* camera : {"VX2401000017", "VX2401000018"}) {
+        SCOPED_TRACE(camera);
+        EXPECT_EQ(stateValue(camera, "firmware"), "V9.1.0.7");
+        EXPECT_EQ(stateValue(camera, "onvif-upload").substr(0, 8), "3145728 ");
+        EXPECT_TRUE(Has(stateValue(camera, "onvif-upload"), " accepted V9.1.0.7"));
+        EXPECT_EQ(stateValue(camera, "reboots"), "1");
+        const std::string line = LineOf(record, camera);
+        EXPECT_TRUE(Has(line, "\"outcome\":\"success\"")) << line;
+        EXPECT_TRUE(Has(line, "\"verified\":true")) << line;
+        EXPECT_TRUE(Has(line, "\"firmware_before\":\"" + before.at(camera) + "\"")) << line;
+        EXPECT_TRUE(Has(line, "\"firmware_after\":\"V9.1.0.7\"")) << line;
+        EXPECT_TRUE(Has(line, "\"status\":\"升级成功\"")) << line;
+    }
+    // The steps as they went, for each camera.
+    for (const char* step : {"login done", "submit done", "upload started", "upload done", "restart-login done",
+                             "identity done", "version-compare done"}) {
+        EXPECT_TRUE(Has(both.out, std::string("VX2401000017 192.168.1.50 ") + step)) << step << "\n" << both.out;
+        EXPECT_TRUE(Has(both.out, std::string("VX2401000018 192.168.1.51 ") + step)) << step << "\n" << both.out;
+    }
+
+    // What each case does to VX2401000017 (the fault set first), and what stays of it.
+    const std::string foreign = path("maker.img");
+    std::ofstream(foreign) << "MAKER-IMAGE 2.0\n" << std::string(4096, 'x');
+    std::filesystem::create_directory(path("folder"));
+    writePackage("folder/fw.bin", 4000); // large enough for the directory upgrade to list it
+    const struct {
+        const char* name;
+        const char* faults;
+        std::string argument;
+        const char* outcome;
+        const char* reasonOrStep; // the record's reason
+        const char* status;       // the record's status text, its start
+        const char* upload;       // the camera's last upload afterwards, its start ("" for unchanged)
+    } cases[] = {
+        {"a foreign image is refused by the camera", "none", foreign, "failure", "verify",
+         "该文件不能升级: not an image for this camera", "4112 "},
+        {"no HTTP upgrade offered", "onvif-no-upgrade", image, "skipped", "not-supported", "不支持", ""},
+        {"the upload address lies outside loopback", "onvif-foreign-upload", image, "failure", "submit",
+         "设备的上传地址不在本机回环网段，已拒绝", ""},
+        {"a folder's choice has no ONVIF form", "none", path("folder"), "skipped", "not-supported", "不支持", ""},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        ASSERT_EQ(control(std::string("faults VX2401000017 ") + item.faults), "ok");
+        const std::string uploadBefore = stateValue("VX2401000017", "onvif-upload");
+        const CommandRun run = cli("upgrade " + item.argument + " --serial VX2401000017 --record " + record);
+        EXPECT_EQ(run.status, 1) << run.out;
+        const std::string line = LineOf(record, "VX2401000017");
+        EXPECT_TRUE(Has(line, std::string("\"outcome\":\"") + item.outcome + "\"")) << line;
+        EXPECT_TRUE(Has(line, std::string("\"reason\":\"") + item.reasonOrStep + "\"")) << line;
+        EXPECT_TRUE(Has(line, std::string("\"status\":\"") + item.status)) << line;
+        EXPECT_EQ(stateValue("VX2401000017", "firmware"), "V9.1.0.7");
+        EXPECT_EQ(stateValue("VX2401000017", "reboots"), "1");
+        if (*item.upload) {
+            EXPECT_EQ(stateValue("VX2401000017", "onvif-upload").substr(0, 5), item.upload);
+            EXPECT_TRUE(Has(stateValue("VX2401000017", "onvif-upload"), " refused "));
+        } else {
+            EXPECT_EQ(stateValue("VX2401000017", "onvif-upload"), uploadBefore);
+        }
+    }
+}
+
+// Our own package in a mixed run: the SDK camera installs it, the ONVIF camera is refused with
+// the reason (nothing is sent to it).
+TEST_F(RunnerOnvifTest, OurPackageUpgradesTheSdkCamerasAndIsRefusedForOnvifOnes)
+{
+    const std::string record = path("record.jsonl");
+    const std::string package = writePackage("fw.bin");
+    const CommandRun run = cli("upgrade " + package + " --serial VX2401000001,VX2401000017 --record " + record);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_EQ(stateValue("VX2401000001", "firmware"), "V7.1.0.1");
+    EXPECT_TRUE(Has(LineOf(record, "VX2401000001"), "\"outcome\":\"success\"")) << LineOf(record, "VX2401000001");
+    const std::string onvif = LineOf(record, "VX2401000017");
+    EXPECT_TRUE(Has(onvif, "\"outcome\":\"failure\"")) << onvif;
+    EXPECT_TRUE(Has(onvif, "\"reason\":\"package\"")) << onvif;
+    EXPECT_TRUE(Has(onvif, "\"status\":\"本工具的固件包不能用于ONVIF设备\"")) << onvif;
+    EXPECT_EQ(stateValue("VX2401000017", "onvif-upload"), "none");
+    EXPECT_EQ(stateValue("VX2401000017", "firmware"), "V5.6.2.20240110");
+}
+
+// The dry run plans an ONVIF camera's upgrade by the ONVIF rules and sends it nothing.
+TEST_F(RunnerOnvifTest, DryRunPlansTheOnvifUpgradeAndSendsNothing)
+{
+    std::filesystem::create_directory(path("folder"));
+    const struct {
+        std::string argument;
+        std::string plan;
+    } cases[] = {
+        {writeOnvifImage("onvif.img", "V9.3.0.1"),
+         "upgrade over ONVIF with " + path("onvif.img") + " to V9.3.0.1 (now V5.6.2.20240110)"},
+        {writePackage("fw.bin"), "not upgraded: 本工具的固件包不能用于ONVIF设备"},
+        {path("folder"), "not supported"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.argument);
+        const CommandRun run = cli("upgrade " + item.argument + " --serial VX2401000017 --dry-run --quiet");
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_TRUE(Has(run.out, "VX2401000017\t")) << run.out;
+        EXPECT_TRUE(Has(run.out, item.plan)) << run.out;
+    }
+    EXPECT_EQ(stateValue("VX2401000017", "onvif-upload"), "none");
+    EXPECT_EQ(stateValue("VX2401000017", "firmware"), "V5.6.2.20240110");
+}
+
+// A camera that goes silent (it takes connections and requests and never answers) while it
+// restarts into the image it accepted fails within the bounds of the wait for its return,
+// while the other camera of the run is upgraded and the command ends.
+TEST_F(RunnerOnvifTest, ACameraSilentAfterItsUploadFailsWhileTheOtherIsUpgraded)
+{
+    const std::string record = path("record.jsonl");
+    const std::string image = writeOnvifImage("onvif.img", "V9.2.0.1");
+    CommandRun run;
+    std::thread runner([&] { run = cli("upgrade " + image + " --serial VX2401000017,VX2401000018 --record " + record); });
+    // Silent from the moment it has taken the image: it restarts 1 s (nominal) after, and is
+    // off for its 20 s reboot, long before it could answer the tool again.
+    bool silenced = false;
+    for (int i = 0; i < 12000 && !silenced; ++i) {
+        if (Has(control("upgrades VX2401000018"), "accepted"))
+            silenced = control("faults VX2401000018 onvif-silent") == "ok";
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    runner.join();
+    ASSERT_TRUE(silenced) << run.out;
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_EQ(stateValue("VX2401000017", "firmware"), "V9.2.0.1");
+    EXPECT_TRUE(Has(LineOf(record, "VX2401000017"), "\"verified\":true")) << LineOf(record, "VX2401000017");
+    const std::string silent = LineOf(record, "VX2401000018");
+    EXPECT_TRUE(Has(silent, "\"outcome\":\"failure\"")) << silent;
+    EXPECT_TRUE(Has(silent, "\"reason\":\"restart-login\"")) << silent;
+    EXPECT_TRUE(Has(silent, "\"status\":\"设备重启后未恢复\"")) << silent;
+    // The camera did install the image: only the tool could not see it back.
+    EXPECT_EQ(stateValue("VX2401000018", "firmware"), "V9.2.0.1");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "onvif/HttpDigestCheck.h"
 #include "onvif/LoopbackHttpServer.h"
 #include "onvif/ReplyFixtures.h"
+#include "platform/NetGuard.h"
 #include "sdk/onvif/DeviceService.h"
 #include "sdk/onvif/FirmwareUpload.h"
 #include "sdk/onvif/OnvifCrypto.h"
@@ -231,15 +232,47 @@ TEST(OnvifFirmwareUpload, PostsTheFileWithProgressAfterADigestChallenge)
 TEST(OnvifFirmwareUpload, RefusalsAndCancel)
 {
     const FirmwareFile file(1024);
-    LoopbackHttpServer server([](const HttpRequestSeen&, size_t) { return CannedReply::Status(415, "Unsupported"); });
+    const std::string foreignImage =
+        replies::Envelope(R"(<env:Fault><env:Code><env:Value>env:Sender</env:Value>
+  <env:Subcode><env:Value>ter:InvalidArgVal</env:Value><env:Subcode><env:Value>ter:InvalidFirmware</env:Value>
+  </env:Subcode></env:Subcode></env:Code><env:Reason><env:Text xml:lang="en">not an image for this camera</env:Text>
+  </env:Reason></env:Fault>)");
+    // How the device answers the upload, and what the caller learns of it.
+    const struct {
+        const char* name;
+        CannedReply reply;
+        OnvifStatus status;
+        int httpStatus;
+        const char* subcode; // the fault's ONVIF subcode, when a fault is expected
+        const char* reason;  // found in the message
+    } cases[] = {
+        {"foreign image, SOAP fault", CannedReply::Soap(400, foreignImage), OnvifStatus::SoapFault, 400,
+         "InvalidFirmware", "not an image for this camera"},
+        {"plain status", CannedReply::Status(415, "Unsupported"), OnvifStatus::HttpError, 415, nullptr, "HTTP 415"},
+        {"HTML page", CannedReply::Soap(500, "<html><body>busy</body></html>"), OnvifStatus::HttpError, 500, nullptr,
+         "HTTP 500"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        LoopbackHttpServer server([&item](const HttpRequestSeen&, size_t) { return item.reply; });
+        HttpSession http;
+        FirmwareUpgradeTicket ticket;
+        ticket.uploadUri = server.url("/onvif/firmware_upload");
+        const OnvifError refused = UploadFirmware(http, ticket, file.path(), {});
+        EXPECT_EQ(refused.status, item.status) << refused.describe();
+        EXPECT_EQ(refused.httpStatus, item.httpStatus);
+        if (item.subcode) {
+            EXPECT_TRUE(refused.hasOnvifSubcode(item.subcode)) << refused.describe();
+        }
+        EXPECT_NE(refused.describe().find(item.reason), std::string::npos) << refused.describe();
+        ASSERT_FALSE(server.requests().empty());
+        EXPECT_EQ(server.requests().back().body, file.bytes());
+    }
+
+    LoopbackHttpServer server([](const HttpRequestSeen&, size_t) { return CannedReply::Status(200, "OK"); });
     HttpSession http;
     FirmwareUpgradeTicket ticket;
     ticket.uploadUri = server.url("/onvif/firmware_upload");
-
-    const OnvifError refused = UploadFirmware(http, ticket, file.path(), {});
-    EXPECT_EQ(refused.status, OnvifStatus::HttpError);
-    EXPECT_EQ(refused.httpStatus, 415);
-
     EXPECT_EQ(UploadFirmware(http, ticket, file.path() + ".missing", {}).status, OnvifStatus::InvalidArgument);
 
     // Cancelled during the device's upload delay: the file is never sent.
@@ -248,6 +281,13 @@ TEST(OnvifFirmwareUpload, RefusalsAndCancel)
     ticket.uploadDelay = std::chrono::seconds(30);
     const size_t before = server.requests().size();
     EXPECT_EQ(UploadFirmware(http, ticket, file.path(), {}, stop.get_token()).status, OnvifStatus::Cancelled);
+    EXPECT_EQ(server.requests().size(), before);
+
+    // An upload address outside loopback under the guard: refused at once, the delay not
+    // waited (no stop is requested here), nothing sent anywhere.
+    vx::platform::SetNetGuardLoopbackOnly(true);
+    ticket.uploadUri = "http://192.0.2.10/onvif/firmware_upload";
+    EXPECT_EQ(UploadFirmware(http, ticket, file.path(), {}).status, OnvifStatus::GuardRefused);
     EXPECT_EQ(server.requests().size(), before);
 }
 
