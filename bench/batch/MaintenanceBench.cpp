@@ -249,6 +249,7 @@ bool RunOnOnvifLab(double scale)
                     lab.core->discovery().StartDeviceSearch();
                 while (searches <= searched && Clock::now() < limit)
                     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+                std::printf("search %d: %d rows\n", searched + 1, lab.core->table().RowCount());
             }
             vx::discovery::DeviceTable& table = lab.core->table();
             for (int row = 0; row < table.RowCount(); ++row)
@@ -283,10 +284,13 @@ bool RunOnOnvifLab(double scale)
 
 } // namespace
 
+// With the argument --onvif-only, only the ONVIF cameras' part runs.
 int main(int argc, char** argv)
 {
-    return vx::bench::ScaledBenchMain(argc, argv, 0.25, [](double scale) {
-        const bool sdk = vx::bench::WithLabDaemon(WriteFleet(), 900, [scale] { return RunOnLab(scale); });
+    const bool onvifOnly = argc > 1 && std::string(argv[1]) == "--onvif-only";
+    return vx::bench::ScaledBenchMain(argc, argv, 0.25, [onvifOnly](double scale) {
+        const bool sdk =
+            onvifOnly || vx::bench::WithLabDaemon(WriteFleet(), 900, [scale] { return RunOnLab(scale); });
         return RunOnOnvifLab(scale) && sdk;
     });
 }
