@@ -5,14 +5,17 @@
 
 #include "DaemonControl.h"
 #include "camsim/DaemonProcess.h"
+#include "settings/SettingsFile.h"
 #include "support/RunCommand.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -102,6 +105,63 @@ TEST_F(RunnerOnvifTest, CommandsReachOnvifCamerasOrSayTheyAreNotSupported)
     const CommandRun restore = cli("restore simple --serial VX2401000018 --quiet --record " + record);
     EXPECT_EQ(restore.status, 0) << restore.out;
     EXPECT_TRUE(Has(control("state VX2401000018"), "\nsimple-restores=1\n"));
+}
+
+// The value of one `key=value` line of a camera's state.
+std::string StateValue(const std::string& state, const std::string& key)
+{
+    std::istringstream lines(state);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    return "(no " + key + ")";
+}
+
+// `apply --sections` over the ONVIF cameras: the title and both encoders reach each camera's
+// state and read back equal, recorded as verified successes that left something out
+// (`not-supported`: the overlay's transparency, the rate control...); a section ONVIF does not
+// carry leaves the cameras alone, skipped as not supported.
+TEST_F(RunnerOnvifTest, ApplyGivesOnvifCamerasTheSectionsThatMap)
+{
+    {
+        vx::settings::SettingsFile file(home.path().toStdString());
+        vx::settings::ConfigSettings& block = file.settings();
+        std::strncpy(block.overlay.Title, "Runner Gate", sizeof block.overlay.Title - 1);
+        block.overlay.titlePosition = 3; // lower left
+        auto& e = block.encode;
+        e.mainFormat = e.subFormat = 0;
+        e.H265plus = e.H265subplus = 0;
+        e.mainResolution = 8; // 720P
+        e.mainFrameRate = 14; // 15 fps
+        e.mainBitRate = 1500;
+        e.mainInitquant = 25;
+        e.subResolution = 7;  // 640X360
+        e.subFrameRate = 9;   // 10 fps
+        e.subBitRate = 256;
+        e.subInitquant = 20;
+        e.EncodeProfile = 0;  // Main
+        ASSERT_EQ(file.SaveSettings(), vx::settings::kSettingsSaved);
+    }
+    const std::string record = home.path().toStdString() + "/record.jsonl";
+    const CommandRun apply =
+        cli("apply --sections Overlay,Encode --serial VX2401000017,VX2401000018 --quiet --record " + record);
+    EXPECT_EQ(apply.status, 0) << apply.out;
+    for (const std::string serial : {"VX2401000017", "VX2401000018"}) {
+        SCOPED_TRACE(serial);
+        const std::string line = LineOf(record, serial);
+        EXPECT_TRUE(Has(line, "\"outcome\":\"success\"")) << line;
+        EXPECT_TRUE(Has(line, "\"verified\":true")) << line;
+        EXPECT_TRUE(Has(line, "\"reason\":\"not-supported\"")) << line;
+        const std::string state = control("state " + serial);
+        EXPECT_EQ(StateValue(state, "onvif-osd-OSD_Title"), "LowerLeft Plain Runner Gate");
+        EXPECT_EQ(StateValue(state, "onvif-encoder-main"), "H264 1280x720 15fps 1500kbps gov25 Main quality3");
+        EXPECT_EQ(StateValue(state, "onvif-encoder-sub"), "H264 640x360 10fps 256kbps gov20 Main quality3");
+    }
+
+    const CommandRun language = cli("apply --sections MiscConfig --serial VX2401000017 --quiet --record " + record);
+    EXPECT_EQ(language.status, 1) << language.out;
+    EXPECT_TRUE(Has(LineOf(record, "VX2401000017"), "\"outcome\":\"skipped\"")) << LineOf(record, "VX2401000017");
+    EXPECT_TRUE(Has(LineOf(record, "VX2401000017"), "\"reason\":\"not-supported\""));
 }
 
 } // namespace
