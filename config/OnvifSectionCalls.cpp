@@ -23,11 +23,11 @@ bool NotOffered(const OnvifError& error)
     return error.hasOnvifSubcode("ActionNotSupported") || error.hasOnvifSubcode("NoConfig");
 }
 
-OnvifSectionResult Refused(const OnvifError& error)
+// A refused or unanswered call: the section failed (the row says "<label>失败"; the camera's
+// fault has no place in the outcome, whose answer is the SDK's reply code).
+OnvifSectionResult Refused(const OnvifError&)
 {
-    OnvifSectionResult result;
-    result.failure = error.describe();
-    return result;
+    return {};
 }
 
 OnvifSectionResult NotCarried()

@@ -57,7 +57,6 @@ struct OnvifSectionResult {
     vx::access::Verification verification = vx::access::Verification::NotRead;
     std::string differing;              // Differs: the first attribute read back different
     std::vector<std::string> uncarried; // attributes the camera could not take as asked
-    std::string failure;                // a refused or unanswered call, for the log
 
     bool readBackFailed() const
     {
