@@ -67,6 +67,11 @@ struct CommandOutcome {
     Verification verification = Verification::NotRead;
     // The first attribute read back different ("Overlay.Transparency", "IPAddress").
     std::string differing;
+    // What the camera's protocol could not carry: whole sections by their document root
+    // ("MiscConfig"), single attributes by their path ("Overlay.Transparency"). An ONVIF
+    // device's configuration run lists them; a success that left something out has the
+    // reason NotSupported.
+    std::vector<std::string> unsupported;
 
     bool succeeded() const { return result == OutcomeResult::Succeeded; }
     bool pending() const { return verification == Verification::Pending; }

@@ -3,6 +3,7 @@
 #include "access/AccessHandlers.h"
 #include "access/DeviceAccess.h"
 #include "config/ConfigWorker.h"
+#include "config/OnvifSections.h"
 #include "config/ReplyFlags.h"
 #include "discovery/DeviceTable.h"
 #include "platform/CodePage.h"
@@ -50,29 +51,28 @@ bool ConfigRun::running() const
 }
 
 int ConfigRun::start(const std::vector<DevicePtr>& devices, const std::vector<DevicePtr>& conflicted,
-                     const std::vector<DevicePtr>& unsupported)
+                     const std::vector<DevicePtr>& onvif)
 {
     if (running())
         return -1;
     join();
     m_workerDevices = devices;
+    m_workerDevices.insert(m_workerDevices.end(), onvif.begin(), onvif.end());
     std::vector<DevicePtr> all = devices;
     all.insert(all.end(), conflicted.begin(), conflicted.end());
-    all.insert(all.end(), unsupported.begin(), unsupported.end());
+    all.insert(all.end(), onvif.begin(), onvif.end());
     m_outcomes = std::make_shared<vx::access::OutcomeLedger>(vx::access::CommandKind::ConfigRun, all);
     for (const DevicePtr& device : conflicted)
         m_outcomes->skip(device, vx::access::OutcomeReason::Conflict);
-    for (const DevicePtr& device : unsupported)
-        m_outcomes->skip(device, vx::access::OutcomeReason::NotSupported);
     m_announced = false;
-    if (devices.empty()) {
+    if (m_workerDevices.empty()) {
         m_announced = true;
         vx::access::PostCommandEnded(m_access.port(), *m_outcomes);
     }
     m_runBlock = std::make_shared<const vx::settings::ConfigSettings>(m_block);
     m_access.state().addressUpdateCount.store(0);
     m_devices.clear();
-    for (const DevicePtr& device : devices) {
+    for (const DevicePtr& device : m_workerDevices) {
         device->done.store(0);
         m_devices.append(device);
     }
@@ -82,6 +82,11 @@ int ConfigRun::start(const std::vector<DevicePtr>& devices, const std::vector<De
             ApplyConfigToDevice(run, device, *outcomes);
         });
     }
+    if (!onvif.empty())
+        m_workers.emplace_back([this, onvif, block = m_runBlock, outcomes = m_outcomes](std::stop_token stop) {
+            const RunContext run{m_access, *block, stop};
+            ApplyConfigToOnvifDevices(run, onvif, *outcomes);
+        });
     return static_cast<int>(m_workers.size());
 }
 

@@ -55,13 +55,14 @@ public:
 
     vx::access::DeviceList& devices() { return m_devices; }
 
-    // UI thread: empties the run list, fills it with `devices` and starts one worker per
-    // device with a copy of the block. Returns the number of workers started; -1 (nothing
-    // started) while workers of the previous run are still at work. `conflicted` are the
-    // ticked devices left out for an address conflict: their outcomes say so. With no device
-    // the run ends at once (its outcomes are announced).
+    // UI thread: empties the run list, fills it with `devices` and `onvif` and starts one
+    // worker per SDK device and one for the ONVIF devices (config/OnvifSections, which serves
+    // them a few at a time) with a copy of the block. Returns the number of workers started;
+    // -1 (nothing started) while workers of the previous run are still at work. `conflicted`
+    // are the ticked devices left out for an address conflict: their outcomes say so. With no
+    // device the run ends at once (its outcomes are announced).
     int start(const std::vector<DevicePtr>& devices, const std::vector<DevicePtr>& conflicted = {},
-              const std::vector<DevicePtr>& unsupported = {});
+              const std::vector<DevicePtr>& onvif = {});
     // True from a run's start until its end was announced (UI thread).
     bool running() const;
     // Closing: asks the workers to stop (their waits end at once), then joins them.

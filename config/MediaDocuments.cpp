@@ -51,6 +51,8 @@ void AddStream(TiXmlElement& root, int stream, int format, const char* resolutio
 } // namespace
 
 std::span<const char* const> OverlayTimeFormats() { return TimeFormats; }
+const char* MainResolutionName(int index) { return Choice(MainResolutions, index, "720P"); }
+const char* SubResolutionName(int index) { return Choice(SubResolutions, index, "D1"); }
 
 void BuildCaptureDocument(const ConfigSettings& block, SectionDocuments& out)
 {
@@ -134,9 +136,9 @@ void BuildEncodeDocument(const ConfigSettings& block, SectionDocuments& out)
 {
     const auto& e = block.encode;
     TiXmlElement root("Encode");
-    AddStream(root, 1, e.mainFormat, Choice(MainResolutions, e.mainResolution, "720P"), e.mainRateControl,
+    AddStream(root, 1, e.mainFormat, MainResolutionName(e.mainResolution), e.mainRateControl,
               e.mainInitquant, e.mainBitRate, e.mainFrameRate);
-    AddStream(root, 2, e.subFormat, Choice(SubResolutions, e.subResolution, "D1"), e.subRateControl,
+    AddStream(root, 2, e.subFormat, SubResolutionName(e.subResolution), e.subRateControl,
               e.subInitquant, e.subBitRate, e.subFrameRate);
     TiXmlElement& advance = AddChild(root, "AdvanceEncodeConfig");
     SetInt(advance, "EncodeProfile", e.EncodeProfile);

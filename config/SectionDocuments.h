@@ -40,6 +40,10 @@ void BuildVolumeDocuments(const vx::settings::ConfigSettings& block, SectionDocu
 void BuildMaskDocument(const vx::settings::ConfigSettings& block, SectionDocuments& out);
 // The overlay's time formats by index: the "Format" texts, also the entries of the choosers.
 std::span<const char* const> OverlayTimeFormats();
+// The resolution names the Encode document carries for the main and the sub stream's list
+// index ("720P", "D1", "2560X1440"), an index outside the list falling back as the document's.
+const char* MainResolutionName(int index);
+const char* SubResolutionName(int index);
 
 // Columns << 16 | rows of the motion grid size choice (any unknown choice is one cell).
 int MotionBlockCount(int gridSize);

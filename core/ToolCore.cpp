@@ -61,10 +61,11 @@ void ToolCore::executeConfig()
     const vx::discovery::TickedSelection chosen =
         anyTicked ? vx::discovery::CollectTickedSelection(table(), m_access.working(), m_access.rows())
                   : vx::discovery::TickedSelection{};
-    if (chosen.devices.empty()) {
+    // The ticked ONVIF devices get the sections ONVIF carries (config/OnvifSections).
+    if (chosen.devices.empty() && chosen.unsupported.empty()) {
         if (anyTicked)
             port.prompts().showMessage(vx::res::LoadText(vx::ids::CfgConflictRefused), title);
-        m_configRun.start({}, chosen.conflicted, chosen.unsupported); // announces the skipped devices' outcomes
+        m_configRun.start({}, chosen.conflicted); // announces the skipped devices' outcomes
         m_access.FinishCommand();
         return;
     }

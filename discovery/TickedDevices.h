@@ -38,13 +38,13 @@ std::vector<DevicePtr> CollectTickedDevices(vx::discovery::DeviceTable& table, v
                                             const vx::access::RowUpdatePoster& rows);
 
 // The same, with the ticked devices left out for a conflict named (a command's outcomes
-// include them, skipped). ONVIF devices are left out as unsupported and show "不支持": the
-// commands over this selection (the batch commands, the configuration run) reach a device
-// through our SDK only.
+// include them, skipped). ONVIF devices are set apart and show "不支持": a command over this
+// selection serves them by its own ONVIF path (the configuration run's carried sections, the
+// maintenance commands ONVIF carries) or leaves them out as not supported.
 struct TickedSelection {
     std::vector<DevicePtr> devices;     // in row order
     std::vector<DevicePtr> conflicted;  // ticked, left out for an address conflict
-    std::vector<DevicePtr> unsupported; // ticked, left out: their protocol (ONVIF) has no such command
+    std::vector<DevicePtr> unsupported; // ticked ONVIF devices: served by the command's ONVIF path, if it has one
 };
 TickedSelection CollectTickedSelection(vx::discovery::DeviceTable& table, vx::access::DeviceList& working,
                                        const vx::access::RowUpdatePoster& rows);

@@ -30,7 +30,7 @@ ALLOWED = {
     "access": ["platform", "resources", "sdk/netsdk", "device"],
     "discovery": ["platform", "resources", "sdk/netsdk", "sdk/onvif", "device", "access"],
     "discovery/ui": ["platform", "resources", "sdk/netsdk", "device", "access"],
-    "config": ["platform", "resources", "sdk/netsdk", "device", "access", "discovery", "settings"],
+    "config": ["platform", "resources", "sdk/netsdk", "sdk/onvif", "device", "access", "discovery", "settings"],
     "config/editor": ["platform", "resources", "settings"],
     "batch": ["platform", "resources", "sdk/netsdk", "sdk/onvif", "device", "access", "discovery", "settings",
               "config"],

@@ -7,12 +7,14 @@
 #include "DaemonControl.h"
 #include "camsim/DaemonProcess.h"
 #include "firmware/FmwPackageWriter.h"
+#include "settings/SettingsFile.h"
 #include "support/RunCommand.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,14 +29,14 @@ namespace {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// A value of the simulator's `state` answer.
+// The value of one `key=value` line of the simulator's `state` answer; empty when missing.
 std::string StateValue(const std::string& state, const std::string& key)
 {
-    const size_t at = state.find("\n" + key + "=");
-    if (at == std::string::npos)
-        return {};
-    const size_t from = at + key.size() + 2;
-    return state.substr(from, state.find('\n', from) - from);
+    std::istringstream lines(state);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    return {};
 }
 
 class RunnerOnvifTest : public ::testing::Test {
@@ -60,7 +62,7 @@ protected:
     // One key of a camera's state.
     std::string stateValue(const std::string& camera, const std::string& key) const
     {
-        const std::string value = StateValue("\n" + control("state " + camera), key);
+        const std::string value = StateValue(control("state " + camera), key);
         return value.empty() ? "(no " + key + ")" : value;
     }
     // An image as the lab's ONVIF cameras take it: the version on its first line, then bytes
@@ -363,6 +365,8 @@ TEST_F(RunnerOnvifTest, PerDeviceCredentialsReachCamerasWithTheirOwnPasswords)
     const std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_FALSE(Has(recorded, "gate-2")) << recorded;
     EXPECT_FALSE(Has(reboot.out, "gate-2")) << reboot.out;
+}
+
 // The upgrade of a file over ONVIF: both ONVIF cameras take the image and come back with the
 // version it names (verified by the version read back); a file a camera refuses fails with the
 // camera's reason and changes nothing; a camera without the HTTP upgrade, and every ONVIF
@@ -509,6 +513,53 @@ TEST_F(RunnerOnvifTest, ACameraSilentAfterItsUploadFailsWhileTheOtherIsUpgraded)
     EXPECT_TRUE(Has(silent, "\"status\":\"设备重启后未恢复\"")) << silent;
     // The camera did install the image: only the tool could not see it back.
     EXPECT_EQ(stateValue("VX2401000018", "firmware"), "V9.2.0.1");
+}
+
+// `apply --sections` over the ONVIF cameras: the title and both encoders reach each camera's
+// state and read back equal, recorded as verified successes that left something out
+// (`not-supported`: the overlay's transparency, the rate control...); a section ONVIF does not
+// carry leaves the cameras alone, skipped as not supported.
+TEST_F(RunnerOnvifTest, ApplyGivesOnvifCamerasTheSectionsThatMap)
+{
+    {
+        vx::settings::SettingsFile file(home.path().toStdString());
+        vx::settings::ConfigSettings& block = file.settings();
+        std::strncpy(block.overlay.Title, "Runner Gate", sizeof block.overlay.Title - 1);
+        block.overlay.titlePosition = 3; // lower left
+        auto& e = block.encode;
+        e.mainFormat = e.subFormat = 0;
+        e.H265plus = e.H265subplus = 0;
+        e.mainResolution = 8; // 720P
+        e.mainFrameRate = 14; // 15 fps
+        e.mainBitRate = 1500;
+        e.mainInitquant = 25;
+        e.subResolution = 7;  // 640X360
+        e.subFrameRate = 9;   // 10 fps
+        e.subBitRate = 256;
+        e.subInitquant = 20;
+        e.EncodeProfile = 0;  // Main
+        ASSERT_EQ(file.SaveSettings(), vx::settings::kSettingsSaved);
+    }
+    const std::string record = home.path().toStdString() + "/record.jsonl";
+    const CommandRun apply =
+        cli("apply --sections Overlay,Encode --serial VX2401000017,VX2401000018 --quiet --record " + record);
+    EXPECT_EQ(apply.status, 0) << apply.out;
+    for (const std::string serial : {"VX2401000017", "VX2401000018"}) {
+        SCOPED_TRACE(serial);
+        const std::string line = LineOf(record, serial);
+        EXPECT_TRUE(Has(line, "\"outcome\":\"success\"")) << line;
+        EXPECT_TRUE(Has(line, "\"verified\":true")) << line;
+        EXPECT_TRUE(Has(line, "\"reason\":\"not-supported\"")) << line;
+        const std::string state = control("state " + serial);
+        EXPECT_EQ(StateValue(state, "onvif-osd-OSD_Title"), "LowerLeft Plain Runner Gate");
+        EXPECT_EQ(StateValue(state, "onvif-encoder-main"), "H264 1280x720 15fps 1500kbps gov25 Main quality3");
+        EXPECT_EQ(StateValue(state, "onvif-encoder-sub"), "H264 640x360 10fps 256kbps gov20 Main quality3");
+    }
+
+    const CommandRun language = cli("apply --sections MiscConfig --serial VX2401000017 --quiet --record " + record);
+    EXPECT_EQ(language.status, 1) << language.out;
+    EXPECT_TRUE(Has(LineOf(record, "VX2401000017"), "\"outcome\":\"skipped\"")) << LineOf(record, "VX2401000017");
+    EXPECT_TRUE(Has(LineOf(record, "VX2401000017"), "\"reason\":\"not-supported\""));
 }
 
 } // namespace
