@@ -54,6 +54,10 @@ struct Faults {
     bool onvifNoUpgrade = false;         // no HttpFirmwareUpgrade: StartFirmwareUpgrade is not offered
     bool onvifForeignUpload = false;     // StartFirmwareUpgrade gives an UploadUri outside loopback
     int32_t onvifClockOffsetS = 0;       // the clock the ONVIF face shows and checks is off by this
+    // The RTSP streams (docs/camsim.md, "RTSP streams"):
+    bool rtspRefuse = false;             // DESCRIBE is answered 403
+    bool rtspStall = false;              // a stream stops sending after its first RtspStallAfterMs
+    bool rtspBadSdp = false;             // DESCRIBE gives an SDP without a usable track
 
     bool operator==(const Faults&) const = default;
 };
