@@ -63,10 +63,13 @@ std::string WriteFleet(bool onvif = false)
     const std::string path = "/tmp/vexmund-maintenance-bench-" + std::to_string(getpid()) + ".fleet";
     std::ofstream out(path);
     out << "localhost = 10.30.0.3\n[adapter eth0]\ndescription = Bench adapter\naddress = 10.30.0.3 255.255.0.0\n";
-    for (int i = 0; i < Cameras; ++i)
-        out << "[camera]\nserial = MNT" << i << "\nmac = 02:00:00:02:" << (i >> 8) << ":" << (i & 255)
-            << "\nip = 10.30." << (1 + i / 200) << "." << (10 + i % 200) << "\ngateway = 10.30.0.1\nreboot-ms = "
-            << CameraRebootMs << "\n" << (onvif ? "protocols = onvif\n" : "");
+    for (int i = 0; i < Cameras; ++i) {
+        char mac[32];
+        std::snprintf(mac, sizeof mac, "02:00:00:02:%02x:%02x", i >> 8, i & 255);
+        out << "[camera]\nserial = MNT" << i << "\nmac = " << mac << "\nip = 10.30." << (1 + i / 200) << "."
+            << (10 + i % 200) << "\ngateway = 10.30.0.1\nreboot-ms = " << CameraRebootMs << "\n"
+            << (onvif ? "protocols = onvif\n" : "");
+    }
     return path;
 }
 
