@@ -68,6 +68,21 @@ long StartStream(StreamOwner& owner, const DeviceRecord& device, StreamKind kind
     return handle;
 }
 
+bool StartRtspStream(StreamOwner& owner, const std::string& url)
+{
+    const int32_t port = owner.allocatePort ? owner.allocatePort() : 0;
+    if (port <= 0)
+        return false;
+    if (IP_ZKW_OpenRtsp(port, url.c_str(), owner.withAudio ? IP_ZKW_RTSP_AUDIO : 0) != IP_ZKW_OK)
+        return false;
+    owner.port = port;
+    if (const auto target = owner.target.lock())
+        IP_ZKW_Play(port, target.get());
+    if (owner.withAudio && owner.playSound)
+        IP_ZKW_PlaySound(port);
+    return true;
+}
+
 void StopStream(StreamOwner& owner)
 {
     if (const long handle = owner.realHandle.exchange(0); handle > 0)
