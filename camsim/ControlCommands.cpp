@@ -84,6 +84,8 @@ void describeOnvifSettings(std::ostringstream& out, const CameraSnapshot& s)
         out << "onvif-encoder-" << StreamName(stream) << "=" << DescribeEncoder(onvif.encoders[stream]) << "\n";
     for (size_t stream = 0; stream < StreamCount; ++stream)
         out << "onvif-stream-" << StreamName(stream) << "=" << s.onvifStreamBase << "/" << StreamName(stream) << "\n";
+    out << "rtsp-audio=" << AudioCodecName(onvif.audio) << "\n"
+        << "rtsp-sessions=" << s.rtspSessions << "\n";
     out << "onvif-osd-" << TitleOsdToken << "=" << onvif.titlePosition << " Plain " << utf8(s.state.title) << "\n"
         << "onvif-osd-" << ClockOsdToken << "=" << onvif.clockPosition << " DateAndTime\n";
     for (const OsdText& osd : onvif.createdOsds)

@@ -130,6 +130,8 @@ bool cameraKey(CameraSpec& c, std::string_view key, std::string_view value)
         return ParseFaults(value, c.faults);
     if (key == "main-stream" || key == "sub-stream")
         return ParseStreamSetting(trim(value), key == "main-stream" ? MainStream : SubStream, c.onvif);
+    if (key == "audio")
+        return ParseAudioCodec(trim(value), c.onvif.audio);
     if (key == "protocols") {
         c.speaksSdk = c.speaksOnvif = false;
         for (std::string_view item : splitList(value)) {
@@ -243,6 +245,12 @@ bool ParseFaults(std::string_view text, Faults& faults)
             result.delayMs = static_cast<uint32_t>(n);
         else if (name == "onvif-unauthorized" && arg.empty())
             result.onvifUnauthorized = true;
+        else if (name == "rtsp-refuse" && arg.empty())
+            result.rtspRefuse = true;
+        else if (name == "rtsp-stall" && arg.empty())
+            result.rtspStall = true;
+        else if (name == "rtsp-bad-sdp" && arg.empty())
+            result.rtspBadSdp = true;
         else if (name == "onvif-silent" && arg.empty())
             result.onvifSilent = true;
         else if (name == "onvif-huge-reply" && arg.empty())
@@ -296,6 +304,9 @@ std::string FormatFaults(const Faults& f)
     if (f.onvifForeignXAddr) add("onvif-foreign-xaddr");
     for (const std::string& action : f.onvifFaultActions) add("onvif-fault:" + action);
     if (f.onvifClockOffsetS) add("onvif-clock:" + std::to_string(f.onvifClockOffsetS));
+    if (f.rtspRefuse) add("rtsp-refuse");
+    if (f.rtspStall) add("rtsp-stall");
+    if (f.rtspBadSdp) add("rtsp-bad-sdp");
     return out.empty() ? "none" : out;
 }
 

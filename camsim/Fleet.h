@@ -51,6 +51,10 @@ struct Faults {
     bool onvifDeepReply = false;         // every reply nests OnvifDeepReplyDepth elements
     bool onvifForeignXAddr = false;      // the service addresses it gives lie outside loopback
     int32_t onvifClockOffsetS = 0;       // the clock the ONVIF face shows and checks is off by this
+    // The RTSP streams (docs/camsim.md, "RTSP streams"):
+    bool rtspRefuse = false;             // DESCRIBE is answered 403
+    bool rtspStall = false;              // a stream stops sending after its first RtspStallAfterMs
+    bool rtspBadSdp = false;             // DESCRIBE gives an SDP without a usable track
 
     bool operator==(const Faults&) const = default;
 };

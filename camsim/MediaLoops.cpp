@@ -1,5 +1,6 @@
 #include "camsim/MediaLoops.h"
 
+#include "camsim/AnnexB.h"
 #include "camsim/TestPattern.h"
 
 extern "C" {
@@ -26,39 +27,22 @@ struct PacketFree {
     void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
 
-// SPS and PPS (NAL types 7 and 8) of an Annex B access unit, with their start codes.
-std::vector<uint8_t> parameterSets(const std::vector<uint8_t>& unit)
+bool isParameterSet(VideoCodec codec, std::span<const uint8_t> nal)
 {
-    std::vector<uint8_t> out;
-    size_t i = 0;
-    auto startCode = [&](size_t at) {
-        return at + 3 <= unit.size() && unit[at] == 0 && unit[at + 1] == 0 && unit[at + 2] == 1;
-    };
-    while (i < unit.size() && !startCode(i))
-        ++i;
-    while (i < unit.size()) {
-        const size_t nal = i + 3;
-        size_t next = nal;
-        while (next < unit.size() && !startCode(next))
-            ++next;
-        size_t end = next;
-        if (end < unit.size() && end > nal && unit[end - 1] == 0)
-            --end; // the zero of a four-byte start code belongs to the next unit
-        const int type = nal < unit.size() ? unit[nal] & 0x1F : 0;
-        if (type == 7 || type == 8) {
-            out.insert(out.end(), {0, 0, 0, 1});
-            out.insert(out.end(), unit.begin() + static_cast<long>(nal), unit.begin() + static_cast<long>(end));
-        }
-        i = next;
+    if (codec == VideoCodec::H265) {
+        const int type = H265NalType(nal);
+        return type >= 32 && type <= 34; // VPS, SPS, PPS
     }
-    return out;
+    const int type = H264NalType(nal);
+    return type == 7 || type == 8; // SPS, PPS
 }
 
-std::unique_ptr<AVCodecContext, CodecContextFree> openEncoder(const VideoLoopSpec& spec, bool& h264)
+std::unique_ptr<AVCodecContext, CodecContextFree> openEncoder(const VideoLoopSpec& spec, bool& h26x)
 {
-    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
-    h264 = codec != nullptr;
-    if (!codec)
+    const bool h265 = spec.codec == VideoCodec::H265;
+    const AVCodec* codec = avcodec_find_encoder_by_name(h265 ? "libx265" : "libx264");
+    h26x = codec != nullptr;
+    if (!codec && !h265)
         codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
     if (!codec)
         return nullptr;
@@ -72,7 +56,16 @@ std::unique_ptr<AVCodecContext, CodecContextFree> openEncoder(const VideoLoopSpe
     c->gop_size = spec.keyInterval;
     c->max_b_frames = 0;
     c->thread_count = 1;
-    if (h264) {
+    if (h26x && h265) {
+        c->pix_fmt = AV_PIX_FMT_YUV420P;
+        av_opt_set(c->priv_data, "preset", "ultrafast", 0);
+        av_opt_set(c->priv_data, "tune", "zerolatency", 0);
+        av_opt_set(c->priv_data, "crf", "28", 0);
+        av_opt_set(c->priv_data, "forced-idr", "1", 0);
+        // Parameter sets before every key frame, as with H.264, so a client may join at any.
+        av_opt_set(c->priv_data, "x265-params",
+                   "scenecut=0:repeat-headers=1:log-level=none:frame-threads=1:pools=none:bframes=0", 0);
+    } else if (h26x) {
         c->pix_fmt = AV_PIX_FMT_YUV420P;
         av_opt_set(c->priv_data, "preset", "ultrafast", 0);
         av_opt_set(c->priv_data, "tune", "zerolatency", 0);
@@ -119,8 +112,8 @@ VideoLoopSpec StreamLoopSpec(uint32_t stream, const std::string& address, int64_
 bool EncodeVideoLoop(const VideoLoopSpec& spec, VideoLoop& out, std::string& error)
 {
     out = {};
-    bool h264 = false;
-    auto c = openEncoder(spec, h264);
+    bool h26x = false;
+    auto c = openEncoder(spec, h26x);
     std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
     std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
     if (!c || !frame || !packet) {
@@ -165,15 +158,25 @@ bool EncodeVideoLoop(const VideoLoopSpec& spec, VideoLoop& out, std::string& err
     for (const EncodedFrame& f : out.frames)
         bytes += f.bytes.size();
     auto& format = out.format;
-    format.codec = h264 ? netsdk::wire::FourCc{'H', '2', '6', '4'} : netsdk::wire::FourCc{'M', 'J', 'P', 'G'};
+    const bool h265 = spec.codec == VideoCodec::H265;
+    out.codec = spec.codec;
+    format.codec = !h26x ? netsdk::wire::FourCc{'M', 'J', 'P', 'G'}
+                   : h265 ? netsdk::wire::FourCc{'H', '2', '6', '5'}
+                          : netsdk::wire::FourCc{'H', '2', '6', '4'};
     format.width = static_cast<uint16_t>(spec.width);
     format.height = static_cast<uint16_t>(spec.height);
     format.frameRateNum = static_cast<uint16_t>(spec.frameRate);
     format.frameRateDen = 1;
-    format.keyInterval = static_cast<uint16_t>(h264 ? spec.keyInterval : 1);
+    format.keyInterval = static_cast<uint16_t>(h26x ? spec.keyInterval : 1);
     format.bitRate = static_cast<uint32_t>(bytes * 8 * static_cast<size_t>(spec.frameRate) / out.frames.size());
-    if (h264) {
-        format.config = parameterSets(out.frames[0].bytes);
+    if (h26x) {
+        for (std::span<const uint8_t> nal : SplitAnnexB(out.frames[0].bytes)) {
+            if (!isParameterSet(spec.codec, nal))
+                continue;
+            out.parameterSets.emplace_back(nal.begin(), nal.end());
+            format.config.insert(format.config.end(), {0, 0, 0, 1});
+            format.config.insert(format.config.end(), nal.begin(), nal.end());
+        }
         if (format.config.size() > netsdk::wire::MaxCodecConfigBytes)
             format.config.clear();
     }

@@ -1,8 +1,9 @@
 #pragma once
 // What a camera streams, prepared once and replayed: a short loop of encoded video (H.264
-// through libx264, MJPEG where libx264 is missing) of the test pattern, and a loop of G.711
-// audio (a tone). Streams replay the same encoded bytes, so a stream costs only its sending.
+// through libx264, MJPEG where libx264 is missing; H.265 through libx265 for the ONVIF face's
+// RTSP streams) of the test pattern, and a loop of G.711 audio (a tone). Streams replay the same encoded bytes, so a stream costs only its sending.
 
+#include "camsim/OnvifSettings.h"
 #include "sdk/netsdk/wire/StreamMessages.h"
 
 #include <cstdint>
@@ -18,7 +19,10 @@ struct EncodedFrame {
 
 struct VideoLoop {
     netsdk::wire::VideoFormat format;
+    VideoCodec codec = VideoCodec::H264; // when format.codec is not MJPG
     std::vector<EncodedFrame> frames; // frame 0 is a key frame; the loop joins at it
+    // The parameter sets of frame 0 without start codes (H.264 SPS, PPS; H.265 VPS, SPS, PPS).
+    std::vector<std::vector<uint8_t>> parameterSets;
 };
 
 struct AudioLoop {
@@ -27,6 +31,7 @@ struct AudioLoop {
 };
 
 struct VideoLoopSpec {
+    VideoCodec codec = VideoCodec::H264;
     int width = 352;
     int height = 288;
     int frameRate = 25;
@@ -40,7 +45,8 @@ struct VideoLoopSpec {
 // loops of 4 s with a key frame every 2 s.
 VideoLoopSpec StreamLoopSpec(uint32_t stream, const std::string& address, int64_t clockStart);
 
-// Encodes the test pattern; false with a reason when no encoder can be opened.
+// Encodes the test pattern; false with a reason when no encoder can be opened. H.264 falls back
+// to MJPEG where libx264 is missing; H.265 has no fallback.
 bool EncodeVideoLoop(const VideoLoopSpec& spec, VideoLoop& out, std::string& error);
 
 // One second of a 440 Hz tone as G.711 mu-law, 8000 samples per second, blocks of 40 ms.

@@ -98,24 +98,6 @@ std::optional<OnvifService> serviceAt(const std::string& path)
     return std::nullopt;
 }
 
-// A TCP socket bound to a free port without listening: the port stays ours, a connection to it
-// is refused.
-int bindFreeTcpPort(uint32_t ip)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(ip);
-    address.sin_port = 0;
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Unreserved characters stay, every other byte of the UTF-8 text becomes %XX.
 std::string percentEncoded(const std::string& text)
 {
@@ -187,12 +169,6 @@ bool OnvifHttpServer::addCamera(size_t index)
 {
     if (m_endpoints.size() <= index)
         m_endpoints.resize(index + 1);
-    if (!m_streamPortHolder.valid()) {
-        uint32_t ip = 0;
-        m_streamPortHolder.reset(bindFreeTcpPort(m_listenIp));
-        if (!m_streamPortHolder.valid() || !netsdk::LocalAddressOf(m_streamPortHolder.get(), ip, m_streamPort))
-            return false;
-    }
     auto endpoint = std::make_unique<Endpoint>();
     endpoint->uploadPath = "/onvif/firmware/" + randomToken();
     if (!listen(*endpoint, index, 0))

@@ -62,9 +62,9 @@ public:
     // Where the device service really listens, whatever the camera claims.
     std::string serviceUrl(size_t index) const;
     // "rtsp://HOST:PORT/SERIAL" (serial percent-encoded): the profiles' streams add "/main" and
-    // "/sub". The port is the simulator's RTSP port, reserved (bound, not yet listening: a
-    // connection is refused) until the RTSP server takes it.
+    // "/sub". The port is the simulator's RTSP server's (setStreamPort).
     std::string streamBase(size_t index) const;
+    void setStreamPort(uint16_t port) { m_streamPort = port; }
     uint16_t port(size_t index) const;
     // Closes connections idle for OnvifIdleTimeoutMs (looked at twice a second).
     void tick(uint32_t now);
@@ -100,7 +100,6 @@ private:
     Hooks m_hooks;
     std::vector<std::unique_ptr<Endpoint>> m_endpoints; // by camera index; null: no ONVIF face
     std::unordered_map<int, std::unique_ptr<Connection>> m_connections;
-    netsdk::UniqueFd m_streamPortHolder; // keeps the RTSP port number ours
     uint16_t m_streamPort = 0;
     int m_current = -1; // the connection whose handler runs (closed by the handler, not under it)
     uint32_t m_lastSweep = 0;

@@ -46,6 +46,27 @@ bool ParseCodec(std::string_view text, VideoCodec& codec)
     return false;
 }
 
+const char* AudioCodecName(AudioCodec codec)
+{
+    switch (codec) {
+    case AudioCodec::Pcmu: return "PCMU";
+    case AudioCodec::Aac: return "AAC";
+    case AudioCodec::None: break;
+    }
+    return "none";
+}
+
+bool ParseAudioCodec(std::string_view text, AudioCodec& codec)
+{
+    for (AudioCodec candidate : {AudioCodec::None, AudioCodec::Pcmu, AudioCodec::Aac}) {
+        if (text == AudioCodecName(candidate)) {
+            codec = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
 const char* StreamName(size_t stream) { return stream == MainStream ? "main" : "sub"; }
 
 OnvifSettings DefaultOnvifSettings()

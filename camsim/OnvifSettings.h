@@ -17,6 +17,11 @@ enum class VideoCodec { H264, H265 };
 const char* CodecName(VideoCodec codec); // "H264", "H265"
 bool ParseCodec(std::string_view text, VideoCodec& codec);
 
+// The sound a camera's RTSP streams carry (fleet key audio): G.711 mu-law, AAC, or none.
+enum class AudioCodec { None, Pcmu, Aac };
+const char* AudioCodecName(AudioCodec codec); // "none", "PCMU", "AAC"
+bool ParseAudioCodec(std::string_view text, AudioCodec& codec);
+
 struct VideoSize {
     int width = 0;
     int height = 0;
@@ -69,6 +74,7 @@ struct OnvifSettings {
     int maxFrameRate = 25;
     VideoSize factorySubSize{640, 360};
     std::array<VideoEncoderSettings, StreamCount> encoders{};
+    AudioCodec audio = AudioCodec::Pcmu; // the microphone's encoding, on both streams
     std::string titlePosition = "UpperLeft";
     std::string clockPosition = "UpperRight";
     std::vector<OsdText> createdOsds;

@@ -201,6 +201,13 @@ bool Simulator::startOnvif()
     hooks.reboot = [this](size_t index) { rebootCamera(index, vx::platform::GetTickCount()); };
     hooks.timersStarted = [this](size_t index) { watchTimers(index); };
     m_onvif = std::make_unique<OnvifHttpServer>(m_loop, m_lock, m_options.listenIp, std::move(hooks));
+    RtspServer::Hooks rtspHooks;
+    rtspHooks.cameraCount = [this] { return m_cameras.size(); };
+    rtspHooks.camera = [this](size_t index) -> VirtualCamera& { return m_cameras[index]->camera; };
+    m_rtsp = std::make_unique<RtspServer>(m_loop, m_lock, m_options.listenIp, m_library, std::move(rtspHooks));
+    if (!m_rtsp->open())
+        return false;
+    m_onvif->setStreamPort(m_rtsp->port());
     for (size_t i = 0; i < m_cameras.size(); ++i) {
         VirtualCamera& camera = m_cameras[i]->camera;
         if (!camera.state().speaksOnvif)
@@ -254,6 +261,8 @@ void Simulator::stop()
     std::lock_guard guard(m_lock);
     if (m_onvif)
         m_onvif->closeAll();
+    if (m_rtsp)
+        m_rtsp->closeAll();
     m_connections.clear();
     for (auto& host : m_cameras)
         host->listener.reset();
@@ -707,6 +716,8 @@ void Simulator::rebootCamera(size_t index, uint32_t now)
     }
     if (m_onvif)
         m_onvif->cameraLeft(index);
+    if (m_rtsp)
+        m_rtsp->cameraLeft(index);
 }
 
 void Simulator::onTick()
@@ -757,6 +768,8 @@ void Simulator::onTick()
         closeConnection(fd);
     if (m_onvif)
         m_onvif->tick(now);
+    if (m_rtsp)
+        m_rtsp->tick(now);
     for (size_t i = 0; i < m_options.answersPerTick && !m_udpOut.empty(); ++i) {
         const PendingDatagram& d = m_udpOut.front();
         netsdk::SendDatagram(d.fd, d.ip, d.port, d.bytes);
@@ -942,6 +955,9 @@ bool Simulator::snapshot(size_t index, CameraSnapshot& out) const
         out.onvifAddress = m_onvif->serviceUrl(index);
         out.onvifStreamBase = m_onvif->streamBase(index);
     }
+    if (m_rtsp) {
+        out.rtspSessions = m_rtsp->playingCount(index);
+    }
     return true;
 }
 
@@ -1004,6 +1020,8 @@ bool Simulator::setOnline(size_t index, bool online)
         }
         if (m_onvif)
             m_onvif->cameraLeft(index);
+        if (m_rtsp)
+            m_rtsp->cameraLeft(index);
         // Mark rather than close, as a reboot does: the loop may still hold one of them.
         for (auto& [fd, c] : m_connections)
             if (c->kind == Connection::Kind::Camera && c->camera == static_cast<int>(index))

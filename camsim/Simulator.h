@@ -13,6 +13,7 @@
 #include "camsim/CameraWebServer.h"
 #include "camsim/Fleet.h"
 #include "camsim/OnvifHttpServer.h"
+#include "camsim/RtspServer.h"
 #include "camsim/StreamLibrary.h"
 #include "camsim/VirtualCamera.h"
 #include "camsim/Worker.h"
@@ -173,6 +174,8 @@ private:
     netsdk::UniqueFd m_onvifUdp;
     uint16_t m_onvifPort = 0;
     std::unique_ptr<OnvifHttpServer> m_onvif;
+    // The ONVIF cameras' RTSP streams, one port for the whole simulator, on the loop.
+    std::unique_ptr<RtspServer> m_rtsp;
     // Last member: destroyed first, so its threads end before the cameras they read go.
     CameraWebServer m_web{[this] { return pageStates(); }};
 };

@@ -84,6 +84,7 @@ struct CameraSnapshot {
     int onvifCallsRefused = 0;    // calls faulted NotAuthorized
     std::string onvifAddress;     // where the device service listens (set by the simulator)
     std::string onvifStreamBase;  // "rtsp://HOST:PORT/SERIAL": + "/main" or "/sub" (set by the simulator)
+    int rtspSessions = 0;         // RTSP sessions playing (set by the simulator)
 };
 
 struct CameraAction {
