@@ -81,7 +81,13 @@ int PlayerPort::openAudio(const AVCodecParameters& parameters)
 
 void PlayerPort::clearPicture()
 {
+    // No turn runs while the decode lock is held, and what was queued before the break goes:
+    // no picture of the gone stream comes after the clear.
     std::lock_guard decode(m_decodeLock);
+    {
+        std::lock_guard guard(m_queueLock);
+        dropQueuedLocked();
+    }
     if (const std::shared_ptr<VideoTarget> target = m_target.lock())
         target->clear();
 }

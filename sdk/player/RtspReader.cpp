@@ -80,20 +80,24 @@ void RtspReader::run()
     m_refused = !RtspUrlAllowed(m_url);
     int failures = 0;
     while (!m_stop && !m_refused) {
+        const int64_t began = NowNs();
         const bool played = playSession();
         if (m_stop || m_refused)
             break;
+        // The stream is gone: its last picture is not shown as if it were live.
+        if (played)
+            showNoPicture();
         ++m_breaks;
-        int32_t playing = static_cast<int32_t>(RtspState::Playing);
-        m_state.compare_exchange_strong(playing, static_cast<int32_t>(RtspState::Connecting));
-        failures = played ? 1 : failures + 1;
+        // Only a session that ran a while starts the pace again: one that breaks at once each
+        // time (a camera stalling every session) is asked less and less often.
+        const bool stable = NowNs() - began >= static_cast<int64_t>(StableSessionMs) * NsPerMs;
+        failures = stable ? 1 : failures + 1;
         if (!pause(ReconnectDelayMs(failures)))
             break;
     }
     if (m_refused) {
+        showNoPicture();
         m_state = static_cast<int32_t>(RtspState::Refused);
-        m_port->clearPicture();
-        ++m_cleared;
     }
 }
 
@@ -193,15 +197,17 @@ bool RtspReader::interrupted()
 
 void RtspReader::checkNoPicture(int64_t nowNs)
 {
-    if (m_state.load() == static_cast<int32_t>(RtspState::NoPicture) ||
-        nowNs - m_lastVideoNs < static_cast<int64_t>(NoPictureMs) * NsPerMs)
-        return;
-    if (m_state.load() == static_cast<int32_t>(RtspState::Playing) ||
-        m_state.load() == static_cast<int32_t>(RtspState::Connecting)) {
-        m_state = static_cast<int32_t>(RtspState::NoPicture);
-        m_port->clearPicture();
-        ++m_cleared;
-    }
+    if (m_state.load() != static_cast<int32_t>(RtspState::NoPicture) &&
+        nowNs - m_lastVideoNs >= static_cast<int64_t>(NoPictureMs) * NsPerMs)
+        showNoPicture();
+}
+
+void RtspReader::showNoPicture()
+{
+    // The state last: whoever reads it then finds the target cleared.
+    m_port->clearPicture();
+    ++m_cleared;
+    m_state = static_cast<int32_t>(RtspState::NoPicture);
 }
 
 bool RtspReader::pause(uint32_t ms)

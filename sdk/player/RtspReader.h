@@ -12,9 +12,11 @@
 // names, which nothing here could check first.
 //
 // A session that breaks (an error, a stall, the server's end) is opened again after
-// 0.5, 1, 2, 4, 4... s (the count starts again after a session that delivered video). When no
-// video packet came for NoPictureMs (since the start, or since the last one) the port's target
-// is cleared: the view shows no picture (black) instead of the last one, and the state says so.
+// 0.5, 1, 2, 4, 4... s (the count starts again after a session that ran StableSessionMs, so a
+// camera that stalls every session is asked less and less often). The port's target is
+// cleared, and the view shows no picture (black) instead of a frozen one, when a session that
+// delivered video breaks, and when no video came for NoPictureMs since the start or the last
+// packet (a stream that never starts); the state then says NoPicture until video comes again.
 //
 // Threads: the constructor starts the reader's thread; requestStop() returns at once; the
 // destructor requests the stop and joins the thread (RtspReaderTable destroys stopped readers on
@@ -37,14 +39,17 @@ class PlayerPort;
 inline constexpr uint32_t OpenTimeoutMs = 4000;
 inline constexpr uint32_t ReadStallMs = 2000;
 inline constexpr uint32_t NoPictureMs = 5000;
+// A session that ran this long starts the reconnection pace again from its first step.
+inline constexpr uint32_t StableSessionMs = 10000;
 // The stream probe: enough for the parameter sets and a first picture's size, no more.
 inline constexpr int ProbeBytes = 128 * 1024;
 inline constexpr int ProbeMicroseconds = 500000;
 
 enum class RtspState : int32_t {
-    Connecting = 0, // no video yet, or again after a break (the last picture still shown)
+    Connecting = 0, // no video yet
     Playing = 1,    // video packets arrive
-    NoPicture = 2,  // no video for NoPictureMs: the target was cleared; reconnections go on
+    NoPicture = 2,  // the session broke, or no video came for NoPictureMs: the target was
+                    // cleared; reconnections go on
     Refused = 3,    // the loopback guard refused the address: no connection is tried again
 };
 
@@ -82,6 +87,7 @@ private:
     static int Interrupt(void* reader);
     bool interrupted();
     void checkNoPicture(int64_t nowNs);
+    void showNoPicture();
     // The pause before a reconnection; false when the stop came meanwhile.
     bool pause(uint32_t ms);
     void setDeadline(uint32_t ms);
