@@ -5,6 +5,10 @@
 
 #include "camsim/TestPattern.h"
 
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
 #include <QColor>
 #include <QImage>
 #include <QWidget>
@@ -46,30 +50,49 @@ inline int ChangedPixels(const QImage& a, const QImage& b)
     return changed;
 }
 
-// How far the address line at the top of `picture` (the picture area of a view, the stream
-// scaled into it) lies from the line a camera at `address` draws into a stream of
-// streamWidth x streamHeight: the mean absolute difference of brightness over the line's
-// glyph rows, 0 for the same pixels. The line is drawn as the simulator draws it.
-inline double AddressBandDistance(const QImage& picture, const std::string& address, int streamWidth,
-                                  int streamHeight, size_t longestAddress)
+// The test pattern of a camera at `address` as the player would show it in a picture of
+// `size`: drawn at the stream's size, then converted and scaled by libswscale with the
+// player's own settings (VideoDecoder), so that the glyphs' strokes come out as in the view
+// even where the scaling is finer than they are.
+inline QImage ExpectedPicture(const std::string& address, int streamWidth, int streamHeight, QSize size)
 {
     camsim::YuvFrame frame = camsim::MakeYuvFrame(streamWidth, streamHeight);
     camsim::DrawTestPattern(frame, 0, 50, address, "");
+    QImage out(size, QImage::Format_RGB32);
+    SwsContext* scaler = sws_getContext(streamWidth, streamHeight, AV_PIX_FMT_YUV420P, size.width(), size.height(),
+                                        AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+    if (!scaler)
+        return {};
+    const uint8_t* planes[3] = {frame.y.data(), frame.u.data(), frame.v.data()};
+    const int strides[3] = {streamWidth, streamWidth / 2, streamWidth / 2};
+    uint8_t* target[1] = {out.bits()};
+    const int targetStride[1] = {static_cast<int>(out.bytesPerLine())};
+    sws_scale(scaler, planes, strides, 0, streamHeight, target, targetStride);
+    sws_freeContext(scaler);
+    return out;
+}
+
+// How far the address line at the top of `picture` (the picture area of a view, the stream
+// scaled into it) lies from the line a camera at `address` draws into a stream of
+// streamWidth x streamHeight: the mean absolute difference of brightness over the glyph rows
+// of the line, as wide as the longest address compared; 0 for the same pixels.
+inline double AddressBandDistance(const QImage& picture, const std::string& address, int streamWidth,
+                                  int streamHeight, size_t longestAddress)
+{
+    const QImage expected = ExpectedPicture(address, streamWidth, streamHeight, picture.size());
+    if (expected.isNull())
+        return std::numeric_limits<double>::max();
     const int scale = std::max(1, streamHeight / 144);
-    // The glyph rows of the address and the width of the longest address compared.
-    const QRect band(0, scale, std::min(streamWidth, (2 + 6 * static_cast<int>(longestAddress)) * scale), 7 * scale);
-    const QImage luma(frame.y.data(), streamWidth, streamHeight, streamWidth, QImage::Format_Grayscale8);
     const double sx = static_cast<double>(picture.width()) / streamWidth;
     const double sy = static_cast<double>(picture.height()) / streamHeight;
-    const QRect shown(static_cast<int>(band.x() * sx), static_cast<int>(band.y() * sy),
-                      std::max(1, static_cast<int>(band.width() * sx)), std::max(1, static_cast<int>(band.height() * sy)));
-    const QImage expected = luma.copy(band).scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QImage seen = picture.copy(shown).convertToFormat(QImage::Format_Grayscale8);
+    const int right = std::min(picture.width(), static_cast<int>((2 + 6 * static_cast<int>(longestAddress)) * scale * sx) + 1);
+    const int top = static_cast<int>(scale * sy), bottom = std::min(picture.height(), static_cast<int>(8 * scale * sy) + 1);
     double sum = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            sum += std::abs(static_cast<int>(qGray(expected.pixel(x, y))) - static_cast<int>(qGray(seen.pixel(x, y))));
-    return sum / (shown.width() * shown.height());
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < right; ++x, ++count)
+            sum += std::abs(qGray(expected.pixel(x, y)) - qGray(picture.pixel(x, y)));
+    return count ? sum / count : std::numeric_limits<double>::max();
 }
 
 // The index in `addresses` whose line is nearest to the picture's (the camera it shows).
