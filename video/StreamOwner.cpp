@@ -1,6 +1,7 @@
 #include "video/StreamOwner.h"
 
 #include "sdk/player/Player.h"
+#include "sdk/player/RtspReaderTable.h"
 
 #include <cmath>
 #include <cstring>
@@ -81,6 +82,13 @@ bool StartRtspStream(StreamOwner& owner, const std::string& url)
     if (owner.withAudio && owner.playSound)
         IP_ZKW_PlaySound(port);
     return true;
+}
+
+StreamProgress ProgressOf(const StreamOwner& owner)
+{
+    if (const auto rtsp = vx::player::RtspStatistics(owner.port.load()))
+        return {true, rtsp->sessions > 0, rtsp->videoPackets};
+    return {owner.realHandle.load() > 0, owner.port.load() > 0, owner.videoBlocks.load()};
 }
 
 void StopStream(StreamOwner& owner)

@@ -51,6 +51,16 @@ long StartStream(StreamOwner& owner, const DeviceRecord& device, StreamKind kind
 // refused the address (the loopback guard) or there is no port. StopStream ends it.
 bool StartRtspStream(StreamOwner& owner, const std::string& url);
 
+// How far a stream has come, whichever input carries it: an SDK stream has a handle, a port
+// once its header came and counts its blocks; an RTSP stream has its port from the start, is
+// "open" once a session was set up and counts its video packets.
+struct StreamProgress {
+    bool streaming = false;
+    bool portOpen = false;
+    uint64_t blocks = 0;
+};
+StreamProgress ProgressOf(const StreamOwner& owner);
+
 // Stops in the player's order: the stream first (no callback runs afterwards), then the port;
 // both are then 0.
 void StopStream(StreamOwner& owner);

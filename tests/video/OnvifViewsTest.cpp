@@ -242,15 +242,18 @@ TEST_F(OnvifViewsTest, CamerasWhoseStreamIsRefusedStallsOrIsBadlyDescribedEndBla
     const std::vector<int> playing = {0, 1, 5}, faulty = {2, 3, 4};
     for (const int k : playing)
         ASSERT_TRUE(RunUntil([&] { return grid.cells()[k]->paintedPictures() >= 3; }, 120000)) << k;
+    // A stalling camera is opened again and streams a while each time before it stalls again,
+    // black in between (ever longer pauses); the other two never show a picture.
     for (const int k : faulty) {
         SCOPED_TRACE(RecordText(*devices[k], devices[k]->serialNumber));
         ASSERT_TRUE(RunUntil([&] {
             const auto r = vx::player::RtspStatistics(grid.owner(k).port.load());
-            return r && r->state == vx::player::RtspState::NoPicture && r->breaks >= 1;
+            return r && r->state == vx::player::RtspState::NoPicture && r->breaks >= 1 && !grid.cells()[k]->hasPicture();
         }, 60000)) << k;
-        RunFor(100); // the cleared target's wake-up is handled
-        EXPECT_FALSE(grid.cells()[k]->hasPicture()) << k;
-        EXPECT_FALSE(vx::video::test::ShowsPicture(*grid.cells()[k])) << k;
+        if (k != 3) {
+            EXPECT_EQ(grid.cells()[k]->paintedPictures(), 0u) << k;
+            EXPECT_FALSE(vx::video::test::ShowsPicture(*grid.cells()[k])) << k;
+        }
     }
     std::vector<uint64_t> before;
     for (const int k : playing)
