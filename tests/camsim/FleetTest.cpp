@@ -27,6 +27,8 @@ TEST(DefaultFleet, HoldsTheDevicesTheDemoNeeds)
         macs.insert(c.mac);
         if (c.speaksOnvif && !c.speaksSdk) {
             onvifOnly.insert(c.serial);
+            // Their RTSP streams: H.265 with AAC on one, H.264 with G.711 on the other.
+            EXPECT_EQ(c.onvif.audio, c.serial == "VX2401000017" ? AudioCodec::Aac : AudioCodec::Pcmu) << c.serial;
             EXPECT_EQ(c.ip.rfind("192.168.1.", 0), 0u) << c.ip << ": on the adapter's subnet";
             serials.insert(c.serial);
             continue; // the rest describes what the SDK's search shows
@@ -148,6 +150,7 @@ TEST(FleetFile, ErrorsNameTheLine)
         {"localhost = 1.2.3.4\njunk\n", "line 2"},
         {"[camera]\nprotocols = onvif, rtsp\n", "line 2"},
         {"[camera]\nprotocols = \n", "line 2"},
+        {"[camera]\naudio = MP3\n", "line 2"},
     };
     for (const Case& c : cases) {
         FleetSpec fleet;
@@ -166,10 +169,13 @@ TEST(Faults, FormatAndParseAgree)
     faults.refuseAddress = true;
     faults.keepAddress = true;
     faults.silentReboot = true;
+    faults.rtspRefuse = faults.rtspStall = faults.rtspBadSdp = true;
     Faults back;
     ASSERT_TRUE(ParseFaults(FormatFaults(faults), back));
     EXPECT_EQ(back, faults);
     EXPECT_NE(FormatFaults(faults).find("silent-reboot"), std::string::npos);
+    EXPECT_NE(FormatFaults(faults).find("rtsp-refuse,rtsp-stall,rtsp-bad-sdp"), std::string::npos);
+    EXPECT_FALSE(ParseFaults("rtsp-stall:2", back));
     EXPECT_FALSE(ParseFaults("silent-reboot:1", back));
     ASSERT_TRUE(ParseFaults("none", back));
     EXPECT_EQ(back, Faults{});

@@ -5,6 +5,8 @@
 
 #include "camsim/Simulator.h"
 #include "platform/NetGuard.h"
+#include "sdk/onvif/DeviceService.h"
+#include "sdk/onvif/MediaService.h"
 #include "tests/camsim/OnvifWire.h"
 #include "tests/camsim/RtspReader.h"
 
@@ -202,6 +204,53 @@ TEST_F(RtspStreams, FaultsRefuseBreakTheDescriptionOrStallTheStream)
     EXPECT_GT(received, 10) << "the first seconds were sent";
     EXPECT_EQ(result, AVERROR_EXIT) << "the read ended by the deadline, not by a closed connection: " << errorText(result);
     EXPECT_EQ(sessions(H264Camera), 1) << "the stalled session keeps its connection";
+}
+
+TEST_F(RtspStreams, AfterAnEncoderIsSetOverOnvifTheNextSessionHasTheNewPicture)
+{
+    // VX2401000017's sub stream, H.264 640x360 from the fleet, set to H.265 352x288 over Media2.
+    onvif::HttpSession http;
+    onvif::DeviceService device(http, value(H265Camera, "onvif-address"), {"admin", "739105"});
+    ASSERT_TRUE(device.getSystemDateAndTime().ok());
+    const auto services = device.getServices();
+    ASSERT_TRUE(services.ok());
+    onvif::MediaService media(http, {onvif::MediaVersion::Media2, services.value.media2XAddr}, {"admin", "739105"});
+    media.setClockOffset(device.clockOffset());
+    auto config = media.getVideoEncoderConfiguration("VideoEncoder_Sub");
+    ASSERT_TRUE(config.ok());
+    config.value.encoding = onvif::VideoEncoding::H265;
+    config.value.profile = "Main";
+    config.value.resolution = {352, 288};
+    config.value.govLength = 25;
+    ASSERT_TRUE(media.setVideoEncoderConfiguration(config.value).ok());
+    EXPECT_EQ(value(H265Camera, "onvif-encoder-sub").rfind("H265 352x288 25fps", 0), 0u) << "the camera took it";
+
+    RtspReader reader;
+    const int opened = reader.open(url(H265Camera, "sub"), "tcp", OpenDeadline);
+    ASSERT_EQ(opened, 0) << errorText(opened);
+    const int video = reader.streamOf(AVMEDIA_TYPE_VIDEO);
+    ASSERT_GE(video, 0);
+    EXPECT_EQ(reader.context()->streams[video]->codecpar->codec_id, AV_CODEC_ID_HEVC);
+    test::Decoder decoder = test::OpenDecoder(reader.context()->streams[video]->codecpar);
+    ASSERT_TRUE(decoder);
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    int pictures = 0;
+    for (int packets = 0; packets < 200 && pictures < 3; ++packets) {
+        ASSERT_EQ(reader.read(packet.get(), ReadDeadline), 0);
+        if (packet->stream_index == video) {
+            ASSERT_EQ(avcodec_send_packet(decoder.get(), packet.get()), 0);
+        }
+        av_packet_unref(packet.get());
+        while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
+            EXPECT_EQ(frame->width, 352);
+            EXPECT_EQ(frame->height, 288);
+            EXPECT_LT(test::AddressBandDifference(*frame, "192.168.1.50"), 12.0);
+            ++pictures;
+            av_frame_unref(frame.get());
+        }
+    }
+    EXPECT_EQ(pictures, 3);
 }
 
 TEST_F(RtspStreams, TwelveSessionsAtOnceEachGetTheirPictures)
