@@ -21,8 +21,9 @@ StreamVerdict CheckStream(StreamCheck& check, bool streaming, bool portOpen, uin
 
 bool IsPlayable(const DeviceRecord& device)
 {
-    return device.sessionHandle.load() >= 1 && device.loginState.load() == LoginState::LoggedIn &&
-           !RecordText(device, device.currentVersion).empty();
+    // An ONVIF camera has no session: the search read it with the account.
+    const bool reached = device.transport.load() == Transport::Onvif || device.sessionHandle.load() >= 1;
+    return reached && device.loginState.load() == LoginState::LoggedIn && !RecordText(device, device.currentVersion).empty();
 }
 
 int NextPlayable(const std::vector<DevicePtr>& list, int index)

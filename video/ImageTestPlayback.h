@@ -8,7 +8,8 @@
 // for the next device.
 //
 // Which device comes next: the first playable one after the current index, where playable
-// means a session, logged in and a known version. When a new play list arrives, the next
+// means a session (an ONVIF camera: read by the search with the account), logged in and a
+// known version. When a new play list arrives, the next
 // device is the first camera that was not in the previous list (a camera just connected),
 // or, with none, the list's first playable device.
 

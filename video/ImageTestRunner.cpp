@@ -4,11 +4,14 @@
 #include "access/DeviceAccess.h"
 #include "discovery/DeviceSearch.h"
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
+#include "platform/NetGuard.h"
 #include "platform/NetworkEnvironment.h"
 #include "sdk/netsdk/NetSdk.h"
 #include "sdk/player/Player.h"
 #include "video/ImageTestAddressing.h"
 #include "video/ImageTestDevices.h"
+#include "video/OnvifStreamStarts.h"
 #include "video/PortNumbers.h"
 
 #include <algorithm>
@@ -52,7 +55,7 @@ ImageTestRunner::ImageTestRunner(ImageTestDevices& devices, ImageTestSetup setup
     , m_setup(std::move(setup))
     , m_showVersion(std::move(showVersion))
     , m_searchThread("image search", [this](std::stop_token stop) { return searchPass(stop); })
-    , m_playThread("image play", [this](std::stop_token) { return playPass(); })
+    , m_playThread("image play", [this](std::stop_token stop) { return playPass(stop); })
 {
     m_playList = std::move(m_setup.playList);
     m_owner.target = std::move(target);
@@ -76,6 +79,7 @@ void ImageTestRunner::stop()
     m_playThread.requestStop();
     m_searchThread.stop();
     m_playThread.stop();
+    m_onvif.stop();
     m_devices.cancelLogins();
     stopCurrent();
     // Nothing refers to these sessions once the test is over.
@@ -107,7 +111,11 @@ void ImageTestRunner::searchCycle(std::stop_token stop)
 {
     m_devices.devices().clear();
     m_taken.clear();
+    m_onvifCameras.clear();
     IP_NET_DVR_StartSearchIPCEx(m_setup.searchAddress.c_str());
+    uint32_t adapter = 0;
+    vx::platform::ParseIpv4(m_setup.searchAddress, adapter);
+    m_onvif.start(adapter, SearchWaitMs / 2, vx::onvif::Credentials{"admin", "739105"});
     const bool searched = vx::platform::Sleep(SearchWaitMs, stop);
     if (searched)
         readResults();
@@ -117,6 +125,9 @@ void ImageTestRunner::searchCycle(std::stop_token stop)
     addressOrLogIn(stop);
     if (!waitForLogins(stop))
         return;
+    // The identities read meanwhile (a silent ONVIF camera is left to the next cycle).
+    takeOnvifCameras();
+    m_onvif.stop();
     handOver();
     ++m_cycles;
 }
@@ -140,6 +151,27 @@ void ImageTestRunner::readResults()
         SetRecordText(*device, device->userName, "admin");
         SetRecordText(*device, device->password, "739105");
         m_devices.devices().append(std::move(device));
+    }
+}
+
+void ImageTestRunner::takeOnvifCameras()
+{
+    const std::set<std::string> sdkSerials = SerialsOf(m_devices.devices().snapshot());
+    for (vx::discovery::OnvifFound& found : m_onvif.take()) {
+        const std::string serial(vx::platform::FieldText(found.record.serialNumber));
+        // A camera that answers both protocols is reached through the SDK, as in the list.
+        if (!found.identified || serial.empty() || sdkSerials.contains(serial))
+            continue;
+        auto device = std::make_shared<DeviceRecord>();
+        static_cast<SearchRecord&>(*device) = found.record;
+        device->transport.store(Transport::Onvif);
+        SetRecordText(*device, device->onvifXAddr, found.xaddr);
+        SetRecordText(*device, device->onvifEndpoint, found.endpoint);
+        SetRecordText(*device, device->currentVersion, found.firmware);
+        SetRecordText(*device, device->userName, "admin");
+        SetRecordText(*device, device->password, "739105");
+        device->loginState.store(LoginState::LoggedIn);
+        m_onvifCameras.push_back(std::move(device));
     }
 }
 
@@ -238,6 +270,8 @@ void ImageTestRunner::handOver()
         device->loginState.store(LoginState::Failed);
     }
     m_devices.devices().clear();
+    for (const DevicePtr& device : m_onvifCameras)
+        next.push_back(device);
     std::vector<DevicePtr> previous;
     {
         std::lock_guard guard(m_playLock);
@@ -258,19 +292,19 @@ bool ImageTestRunner::playListHolds(const std::string& serial) const
 
 // ---- play thread -----------------------------------------------------------------------
 
-uint32_t ImageTestRunner::playPass()
+uint32_t ImageTestRunner::playPass(std::stop_token stop)
 {
     if (++m_passes % PassesPerCheck != 0)
         return PlayPassMs;
-    const StreamVerdict verdict = CheckStream(m_check, m_owner.realHandle.load() > 0, m_owner.port.load() > 0,
-                                              m_owner.videoBlocks.load(),
-                                              vx::platform::GetTickCount());
+    const StreamProgress progress = ProgressOf(m_owner);
+    const StreamVerdict verdict =
+        CheckStream(m_check, progress.streaming, progress.portOpen, progress.blocks, vx::platform::GetTickCount());
     if (verdict == StreamVerdict::Switch)
-        switchStream();
+        switchStream(stop);
     return PlayPassMs;
 }
 
-void ImageTestRunner::switchStream()
+void ImageTestRunner::switchStream(std::stop_token stop)
 {
     stopCurrent();
     DevicePtr next;
@@ -297,6 +331,13 @@ void ImageTestRunner::switchStream()
     // previous camera's version goes at once, the new one comes with the reply.
     if (m_showVersion)
         m_showVersion(std::string());
+    if (next->transport.load() == Transport::Onvif) {
+        // Read by this cycle's search (GetDeviceInformation): no older than the list itself.
+        if (m_showVersion)
+            m_showVersion(RecordText(*next, next->currentVersion));
+        StartOnvifStream(m_owner, *next, StreamKind::Main, stop);
+        return;
+    }
     m_devices.readShownVersion(next, m_showVersion);
     StartStream(m_owner, *next, StreamKind::Main);
 }
@@ -322,14 +363,15 @@ int ImageTestRunner::chooseNextLocked()
 
 void ImageTestRunner::stopCurrent()
 {
-    const bool portOpened = m_owner.port.load() > 0;
+    const StreamProgress progress = ProgressOf(m_owner);
+    const bool portOpened = progress.portOpen;
     m_devices.readShownVersion(nullptr, {});
     StopStream(m_owner);
     IP_ZKW_StopSound();
     std::lock_guard guard(m_currentLock);
     if (m_current && !m_shown.empty() && m_shown.back().ended == 0) {
         m_shown.back().ended = vx::platform::GetTickCount();
-        m_shown.back().blocks = m_owner.videoBlocks.load();
+        m_shown.back().blocks = progress.blocks;
         m_shown.back().portOpened = portOpened;
         if (m_check.waiting == StreamCheck::Waiting::ForFirstBlock)
             m_shown.back().waitedForBlockFrom = m_check.since;

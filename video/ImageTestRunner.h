@@ -1,8 +1,10 @@
 #pragma once
 // The image test's two threads and the lists they share.
 //
-// The search thread runs one cycle every 6 s on the search address: it searches for 2 s, keeps
-// the cameras (not recorders or decoders), gives every camera in address conflict or outside
+// The search thread runs one cycle every 6 s on the search address: it searches for 2 s (the
+// SDK's search, and beside it an ONVIF probe of 1 s whose cameras' identities are read with the
+// account: an ONVIF camera is played when it could be read, with the firmware version its
+// GetDeviceInformation gave, and is never re-addressed), keeps the cameras (not recorders or decoders), gives every camera in address conflict or outside
 // the PC's subnets a new address in the first adapter's subnet, logs in to the others, waits
 // up to 5 s for their logins and versions, and hands the logged-in ones over as the new play
 // list (logging out the previous list's sessions and every session it does not hand over).
@@ -10,7 +12,9 @@
 // The play thread shows one device of the play list at a time, main stream with sound, into
 // the target, and its version through `showVersion`: an empty text when it switches (called on
 // the play thread), then the version the camera answers to a request sent as it is shown
-// (called on an SDK thread, never after stop()). Every 600 ms it checks the stream and moves
+// (called on an SDK thread, never after stop()); for an ONVIF camera the version its search
+// read (on the play thread), and its stream address is asked of its media service on the play
+// thread before the player's RTSP input plays it. Every 600 ms it checks the stream and moves
 // on by the rules of ImageTestPlayback.h.
 //
 // Stopping requests both threads to end, wakes their waits and joins them, stops the stream,
@@ -20,6 +24,7 @@
 // Threads: start() and stop() on the owner's thread; the accessors from any thread.
 
 #include "platform/PollingThread.h"
+#include "discovery/OnvifSearch.h"
 #include "discovery/SeenAddresses.h"
 #include "settings/ConfigSettings.h"
 #include "sdk/player/VideoTarget.h"
@@ -90,8 +95,11 @@ private:
     void handOver();
     bool playListHolds(const std::string& serial) const;
 
-    uint32_t playPass();
-    void switchStream();
+    // ONVIF cameras the cycle's probe read, as records (search thread).
+    void takeOnvifCameras();
+
+    uint32_t playPass(std::stop_token stop);
+    void switchStream(std::stop_token stop);
     int chooseNextLocked();
     void stopCurrent();
 
@@ -99,6 +107,9 @@ private:
     ImageTestSetup m_setup; // the search thread's while it runs
     // The addresses the current cycle must not hand out (search thread).
     vx::discovery::SeenAddresses m_taken;
+    // The cycle's ONVIF probe and the cameras it read (search thread).
+    vx::discovery::OnvifSearch m_onvif;
+    std::vector<DevicePtr> m_onvifCameras;
     std::function<void(const std::string&)> m_showVersion;
 
     mutable std::mutex m_playLock;

@@ -2,6 +2,7 @@
 
 #include "access/LoginService.h"
 #include "platform/Clock.h"
+#include "video/OnvifStreamStarts.h"
 
 namespace vx::video {
 namespace {
@@ -92,6 +93,12 @@ void SingleView::logInAndPlay(std::stop_token stop)
 {
     if (!m_device)
         return;
+    // An ONVIF camera has no session to open: its stream address comes from its media service
+    // and the player reads the RTSP stream itself.
+    if (m_device->transport.load() == Transport::Onvif) {
+        StartOnvifStream(m_owner, *m_device, m_kind, stop);
+        return;
+    }
     for (int attempt = 0; attempt < LoginTries && !loggedIn() && !stop.stop_requested(); ++attempt) {
         ++m_loginAttempts;
         const vx::access::LoginRequestPtr request =

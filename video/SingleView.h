@@ -3,7 +3,9 @@
 // the start (up to three logins through the login service, each given 1.5 s for the camera's
 // outcome after its attempt, then the stream of the chosen kind) and the stop (the stream, then
 // the port, then 200 ms for the player's last picture and sound to settle). A camera that cannot
-// be logged in leaves the stream unstarted; the session of a successful login stays open.
+// be logged in leaves the stream unstarted; the session of a successful login stays open. An
+// ONVIF camera is not logged in: its stream address is asked of its media service and the
+// player's RTSP input plays it (video/OnvifStreamStarts.h); the stop cancels those calls.
 //
 // Thread: the view's worker, started by start() and joined by the destructor. stop() ends the
 // start early (its waits wake; a pending login is cancelled) and runs the stop after it; the

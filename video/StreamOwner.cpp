@@ -1,6 +1,7 @@
 #include "video/StreamOwner.h"
 
 #include "sdk/player/Player.h"
+#include "sdk/player/RtspReaderTable.h"
 
 #include <cmath>
 #include <cstring>
@@ -66,6 +67,28 @@ long StartStream(StreamOwner& owner, const DeviceRecord& device, StreamKind kind
                                               password.c_str(), OnStream, &request, 0);
     owner.realHandle = handle;
     return handle;
+}
+
+bool StartRtspStream(StreamOwner& owner, const std::string& url)
+{
+    const int32_t port = owner.allocatePort ? owner.allocatePort() : 0;
+    if (port <= 0)
+        return false;
+    if (IP_ZKW_OpenRtsp(port, url.c_str(), owner.withAudio ? IP_ZKW_RTSP_AUDIO : 0) != IP_ZKW_OK)
+        return false;
+    owner.port = port;
+    if (const auto target = owner.target.lock())
+        IP_ZKW_Play(port, target.get());
+    if (owner.withAudio && owner.playSound)
+        IP_ZKW_PlaySound(port);
+    return true;
+}
+
+StreamProgress ProgressOf(const StreamOwner& owner)
+{
+    if (const auto rtsp = vx::player::RtspStatistics(owner.port.load()))
+        return {true, rtsp->sessions > 0, rtsp->videoPackets};
+    return {owner.realHandle.load() > 0, owner.port.load() > 0, owner.videoBlocks.load()};
 }
 
 void StopStream(StreamOwner& owner)

@@ -7,7 +7,9 @@
 //
 // The callback (OnStream) does what every viewer does with its blocks: drop them until the
 // handle is stored, open the port on the header (allocating a port when it has none), play
-// into the target while it lives, feed video and (when the viewer opened it) audio.
+// into the target while it lives, feed video and (when the viewer opened it) audio. An ONVIF
+// camera's stream goes to the player's RTSP input instead (StartRtspStream): no handle, the
+// port alone, which the same StopStream ends.
 
 #include "device/DeviceRecord.h"
 #include "sdk/netsdk/NetSdk.h"
@@ -16,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace vx::video {
 
@@ -41,6 +44,22 @@ int OnStream(long realHandle, int dataType, const unsigned char* data, int lengt
 // in the owner (the callback drops blocks until then). Returns the handle (0 or less: none).
 // Nothing happens for a device without a session.
 long StartStream(StreamOwner& owner, const DeviceRecord& device, StreamKind kind);
+
+// Plays an RTSP stream (an ONVIF camera's) for `owner`: a port from `allocatePort`, the player's
+// RTSP input on it (with its audio when `withAudio`), the target, the sound when `playSound`.
+// Returns at once (the player opens the session on its own thread); false when the player
+// refused the address (the loopback guard) or there is no port. StopStream ends it.
+bool StartRtspStream(StreamOwner& owner, const std::string& url);
+
+// How far a stream has come, whichever input carries it: an SDK stream has a handle, a port
+// once its header came and counts its blocks; an RTSP stream has its port from the start, is
+// "open" once a session was set up and counts its video packets.
+struct StreamProgress {
+    bool streaming = false;
+    bool portOpen = false;
+    uint64_t blocks = 0;
+};
+StreamProgress ProgressOf(const StreamOwner& owner);
 
 // Stops in the player's order: the stream first (no callback runs afterwards), then the port;
 // both are then 0.

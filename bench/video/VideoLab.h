@@ -113,13 +113,13 @@ private:
     std::vector<double> m_ms;
 };
 
-// Starts a simulator of `cameras` numbered cameras and the tool's core against it, searches,
-// and runs `body` with the core, the logged-in devices (in row order) and the simulator. False when the
-// simulator did not start or not every camera logged in.
-inline bool WithLabCore(int cameras,
+// Starts a simulator of `fleet` and the tool's core against it, searches, and runs `body` with
+// the core, the SDK devices logged in (in row order) and the simulator. False when the
+// simulator did not start or fewer than `sdkCameras` cameras logged in.
+inline bool WithLabCore(vx::camsim::FleetSpec fleet, int sdkCameras,
                         const std::function<void(vx::core::ToolCore&, const std::vector<DevicePtr>&, vx::camsim::Simulator&)>& body)
 {
-    vx::camsim::Simulator sim(vx::camsim::NumberedLabFleet(cameras));
+    vx::camsim::Simulator sim(std::move(fleet));
     std::string error;
     if (!sim.start(error)) {
         std::printf("simulator: %s\n", error.c_str());
@@ -142,8 +142,8 @@ inline bool WithLabCore(int cameras,
                 if (DevicePtr d = table.RowDevice(row); d && d->sessionHandle.load() > 0)
                     devices.push_back(d);
         }
-        if (static_cast<int>(devices.size()) < cameras) {
-            std::printf("only %zu of %d cameras logged in\n", devices.size(), cameras);
+        if (static_cast<int>(devices.size()) < sdkCameras) {
+            std::printf("only %zu of %d cameras logged in\n", devices.size(), sdkCameras);
         } else {
             body(core, devices, sim);
             ran = true;
@@ -153,6 +153,13 @@ inline bool WithLabCore(int cameras,
     unsetenv("VEXMUND_LAB");
     sim.stop();
     return ran;
+}
+
+// The same with `cameras` numbered SDK cameras.
+inline bool WithLabCore(int cameras,
+                        const std::function<void(vx::core::ToolCore&, const std::vector<DevicePtr>&, vx::camsim::Simulator&)>& body)
+{
+    return WithLabCore(vx::camsim::NumberedLabFleet(cameras), cameras, body);
 }
 
 // The application of a video benchmark: it times every event it dispatches on the UI thread and

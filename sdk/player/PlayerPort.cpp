@@ -2,7 +2,6 @@
 
 #include "sdk/netsdk/NetSdk.h"
 #include "sdk/player/DecodePool.h"
-#include "sdk/player/G711.h"
 #include "sdk/player/Player.h"
 #include "sdk/player/SoundOutput.h"
 
@@ -26,26 +25,32 @@ int64_t NowNs()
 
 } // namespace
 
+template <class Open>
+int PlayerPort::openVideoWith(Open&& openDecoder)
+{
+    std::lock_guard decode(m_decodeLock);
+    {
+        std::lock_guard guard(m_queueLock);
+        m_videoOpen = false;
+        dropQueuedLocked();
+    }
+    const int result = openDecoder(m_video);
+    std::lock_guard guard(m_queueLock);
+    m_keyFramesOnly = m_video.keyFramesOnly();
+    m_waitKey = false; // the decoder itself starts at a key frame
+    m_videoOpen = result == IP_ZKW_OK && !m_closed;
+    return result;
+}
+
 int PlayerPort::open(const void* description, int size, int kind)
 {
-    if (kind == IP_ZKW_KIND_VIDEO) {
-        std::lock_guard decode(m_decodeLock);
-        {
-            std::lock_guard guard(m_queueLock);
-            m_videoOpen = false;
-            dropQueuedLocked();
-        }
-        const int result = m_video.open(description, size);
-        std::lock_guard guard(m_queueLock);
-        m_keyFramesOnly = m_video.keyFramesOnly();
-        m_waitKey = false; // the decoder itself starts at a key frame
-        m_videoOpen = result == IP_ZKW_OK && !m_closed;
-        return result;
-    }
+    if (kind == IP_ZKW_KIND_VIDEO)
+        return openVideoWith([&](VideoDecoder& video) { return video.open(description, size); });
     if (kind != IP_ZKW_KIND_AUDIO)
         return IP_ZKW_ERR_ARGUMENT;
     std::lock_guard guard(m_queueLock);
     m_audioOpen = false;
+    m_audio.close();
     if (!description || size < static_cast<int>(sizeof(IP_NET_DVR_AUDIO_DESCRIPTION)))
         return IP_ZKW_ERR_DESCRIPTION;
     IP_NET_DVR_AUDIO_DESCRIPTION d;
@@ -53,12 +58,38 @@ int PlayerPort::open(const void* description, int size, int kind)
     const bool muLaw = std::memcmp(d.codec, "PCMU", 4) == 0;
     const bool aLaw = std::memcmp(d.codec, "PCMA", 4) == 0;
     // G.711 is 8 bits a sample; several channels would need a mixer the cameras never need.
-    if ((!muLaw && !aLaw) || d.channels != 1 || d.sampleRate < 4000 || d.sampleRate > 48000)
+    if ((!muLaw && !aLaw) || d.channels != 1)
         return IP_ZKW_ERR_DESCRIPTION;
-    m_muLaw = muLaw;
-    m_sampleRate = d.sampleRate;
-    m_audioOpen = true;
-    return IP_ZKW_OK;
+    const int result = m_audio.openG711(muLaw, d.sampleRate);
+    m_audioOpen = result == IP_ZKW_OK && !m_closed;
+    return result;
+}
+
+int PlayerPort::openVideo(const AVCodecParameters& parameters)
+{
+    return openVideoWith([&](VideoDecoder& video) { return video.open(parameters); });
+}
+
+int PlayerPort::openAudio(const AVCodecParameters& parameters)
+{
+    std::lock_guard guard(m_queueLock);
+    m_audioOpen = false;
+    const int result = m_audio.open(parameters);
+    m_audioOpen = result == IP_ZKW_OK && !m_closed;
+    return result;
+}
+
+void PlayerPort::clearPicture()
+{
+    // No turn runs while the decode lock is held, and what was queued before the break goes:
+    // no picture of the gone stream comes after the clear.
+    std::lock_guard decode(m_decodeLock);
+    {
+        std::lock_guard guard(m_queueLock);
+        dropQueuedLocked();
+    }
+    if (const std::shared_ptr<VideoTarget> target = m_target.lock())
+        target->clear();
 }
 
 int PlayerPort::play(void* window)
@@ -183,17 +214,17 @@ int PlayerPort::inputAudio(const void* data, int length, bool heard)
 {
     if (!data || length <= 0 || length > MaxAudioBlock)
         return IP_ZKW_ERR_ARGUMENT;
-    std::vector<int16_t> samples(static_cast<size_t>(length));
+    std::vector<int16_t> samples;
     uint32_t rate = 0;
     {
         std::lock_guard guard(m_queueLock);
         if (!m_audioOpen)
             return IP_ZKW_ERR_PORT;
-        DecodeG711(m_muLaw, static_cast<const uint8_t*>(data), samples.size(), samples.data());
+        if (!m_audio.decode(static_cast<const uint8_t*>(data), length, samples, rate))
+            ++m_statistics.audioErrors;
         m_statistics.audioSamples += samples.size();
-        rate = m_sampleRate;
     }
-    if (heard)
+    if (heard && !samples.empty())
         SoundOutput::instance().push(samples.data(), samples.size(), rate);
     return IP_ZKW_OK;
 }

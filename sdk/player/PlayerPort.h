@@ -12,6 +12,7 @@
 // taken by the callers); m_decodeLock guards the decoder and the target and is held for a whole
 // turn, so a stop or a new description waits for the turn that runs.
 
+#include "sdk/player/AudioDecoder.h"
 #include "sdk/player/DecodePool.h"
 #include "sdk/player/VideoDecoder.h"
 #include "sdk/player/VideoTarget.h"
@@ -24,6 +25,8 @@
 #include <mutex>
 #include <vector>
 
+struct AVCodecParameters;
+
 namespace vx::player {
 
 struct PortStatistics {
@@ -32,6 +35,7 @@ struct PortStatistics {
     uint64_t skipped = 0; // dropped while waiting for a key frame (after damage or a lag)
     uint64_t errors = 0;
     uint64_t audioSamples = 0;
+    uint64_t audioErrors = 0; // audio blocks that did not decode
     int lastWidth = 0;
     int lastHeight = 0;
 };
@@ -45,6 +49,9 @@ inline constexpr size_t MaxQueuedBytes = 4u << 20;
 class PlayerPort final : public std::enable_shared_from_this<PlayerPort> {
 public:
     int open(const void* description, int size, int kind);
+    // An RTSP session's streams (a new session opens them again, as a new header does).
+    int openVideo(const AVCodecParameters& parameters);
+    int openAudio(const AVCodecParameters& parameters);
     int play(void* window);
     // Queues the block for the decode pool; IP_ZKW_OK once the port has a video description.
     int inputVideo(const void* data, int length, int field);
@@ -53,6 +60,8 @@ public:
     bool hasAudio() const { return m_audioOpen; }
     // Refuses further blocks, drops the queued ones and waits for the turn that runs.
     void close();
+    // The target shows no picture (black) until the next one: the stream is gone.
+    void clearPicture();
     // The statistics once the blocks queued before the call are decoded (at most 5 s).
     PortStatistics statistics();
 
@@ -67,6 +76,9 @@ private:
     };
     // Drops the queue; the port then waits for a key frame. Queue lock held.
     void dropQueuedLocked();
+    // Opens the decoder through `openDecoder` with the queue dropped and the turns held off.
+    template <class Open>
+    int openVideoWith(Open&& openDecoder);
 
     // The decode pool's thread that serves this port.
     const size_t m_decodeThread = DecodePool::instance().nextThread();
@@ -88,8 +100,7 @@ private:
     uint64_t m_finished = 0;      // of those, decoded or dropped
     std::atomic<bool> m_videoOpen{false};
     std::atomic<bool> m_audioOpen{false};
-    bool m_muLaw = true;
-    uint32_t m_sampleRate = 0;
+    AudioDecoder m_audio; // m_queueLock
     PortStatistics m_statistics;
 };
 

@@ -46,6 +46,21 @@ int VideoDecoder::open(const void* description, int size)
         id = AV_CODEC_ID_MJPEG;
     if (id == AV_CODEC_ID_NONE || d.configSize > sizeof d.config)
         return IP_ZKW_ERR_DESCRIPTION;
+    return openCodec(id, d.config, static_cast<int>(d.configSize));
+}
+
+int VideoDecoder::open(const AVCodecParameters& parameters)
+{
+    close();
+    const AVCodecID id = parameters.codec_id;
+    if (id != AV_CODEC_ID_H264 && id != AV_CODEC_ID_HEVC && id != AV_CODEC_ID_MJPEG)
+        return IP_ZKW_ERR_DESCRIPTION;
+    return openCodec(id, parameters.extradata, parameters.extradata_size);
+}
+
+int VideoDecoder::openCodec(int codecId, const uint8_t* extradata, int extradataSize)
+{
+    const auto id = static_cast<AVCodecID>(codecId);
     const AVCodec* codec = avcodec_find_decoder(id);
     if (!codec)
         return IP_ZKW_ERR_DESCRIPTION;
@@ -59,14 +74,14 @@ int VideoDecoder::open(const void* description, int size)
     // One decoding thread per port: hundreds of ports each starting a thread pool would starve
     // the machine, and one live stream's pictures come one at a time anyway.
     m_context->thread_count = 1;
-    if (d.configSize > 0) {
-        m_context->extradata = static_cast<uint8_t*>(av_mallocz(d.configSize + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (extradataSize > 0 && extradata) {
+        m_context->extradata = static_cast<uint8_t*>(av_mallocz(static_cast<size_t>(extradataSize) + AV_INPUT_BUFFER_PADDING_SIZE));
         if (!m_context->extradata) {
             close();
             return IP_ZKW_ERR_DESCRIPTION;
         }
-        std::memcpy(m_context->extradata, d.config, d.configSize);
-        m_context->extradata_size = d.configSize;
+        std::memcpy(m_context->extradata, extradata, static_cast<size_t>(extradataSize));
+        m_context->extradata_size = extradataSize;
     }
     if (avcodec_open2(m_context, codec, nullptr) < 0) {
         close();

@@ -1,6 +1,6 @@
 #pragma once
-// One port's video: H.264 (Annex B, with the SPS and PPS of the description) or MJPEG through
-// libavcodec, converted to 32-bit pixels and scaled by libswscale. After a block that does not
+// One port's video: H.264 (Annex B, with the SPS and PPS of the description) or MJPEG from the
+// network SDK, or H.264, H.265 (HEVC) or MJPEG from an RTSP session, through libavcodec, converted to 32-bit pixels and scaled by libswscale. After a block that does not
 // decode, and at the start, blocks are dropped up to the next key frame, so a damaged or
 // overloaded stream resumes at a whole group of pictures instead of smearing.
 //
@@ -12,6 +12,7 @@
 #include <memory>
 
 struct AVCodecContext;
+struct AVCodecParameters;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
@@ -27,6 +28,8 @@ public:
 
     // The 536-byte description; an IP_ZKW_ result.
     int open(const void* description, int size);
+    // An RTSP session's video stream (H.264, H.265 or MJPEG, with the SDP's parameter sets).
+    int open(const AVCodecParameters& parameters);
     bool isOpen() const { return m_context != nullptr; }
     // MJPEG: every block is a whole picture.
     bool keyFramesOnly() const { return m_mjpeg; }
@@ -38,6 +41,7 @@ public:
 
 private:
     void close();
+    int openCodec(int codecId, const uint8_t* extradata, int extradataSize);
     bool convert(int width, int height, Picture& picture);
 
     AVCodecContext* m_context = nullptr;

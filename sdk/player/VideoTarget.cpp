@@ -64,6 +64,16 @@ void VideoTarget::publish(std::shared_ptr<const Picture> picture)
         m_listener();
 }
 
+void VideoTarget::clear()
+{
+    std::shared_ptr<const Picture> replaced;
+    std::lock_guard guard(m_lock);
+    replaced = std::exchange(m_latest, nullptr);
+    ++m_cleared;
+    if (!m_waiting.exchange(true) && m_listener)
+        m_listener();
+}
+
 std::shared_ptr<const Picture> VideoTarget::take()
 {
     std::lock_guard guard(m_lock);

@@ -46,7 +46,13 @@ public:
     void setListener(std::function<void()> listener);
 
     void publish(std::shared_ptr<const Picture> picture);
-    // The latest picture (none before the first); the next publish wakes the listener again.
+    // No picture from now on (the stream is gone): take() gives none and the widget paints
+    // black, the views' state for a camera without a picture. Wakes the listener as a picture
+    // does; not counted in published().
+    void clear();
+    uint64_t cleared() const { return m_cleared; }
+    // The latest picture (none before the first or after clear()); the next publish wakes the
+    // listener again.
     std::shared_ptr<const Picture> take();
     uint64_t published() const { return m_published; }
 
@@ -56,6 +62,7 @@ private:
     std::atomic<int> m_width{0};
     std::atomic<int> m_height{0};
     std::atomic<uint64_t> m_published{0};
+    std::atomic<uint64_t> m_cleared{0};
     std::atomic<bool> m_waiting{false};
     std::mutex m_lock;
     std::shared_ptr<const Picture> m_latest;

@@ -34,7 +34,7 @@ bool RunUntil(const std::function<bool()>& condition, int wallMs)
     }
 }
 
-void CoreLab::startLab(camsim::FleetSpec fleet, double timeScale)
+void CoreLab::startLab(camsim::FleetSpec fleet, double timeScale, bool onvifSearch)
 {
     EnsureCoreApp();
     vx::platform::SetNetGuardLoopbackOnly(true);
@@ -43,6 +43,8 @@ void CoreLab::startLab(camsim::FleetSpec fleet, double timeScale)
     std::string error;
     ASSERT_TRUE(sim->start(error)) << error;
     setenv("VEXMUND_LAB", sim->labAddress().c_str(), 1);
+    if (onvifSearch)
+        setenv("VEXMUND_ONVIF_LAB", sim->onvifAddress().c_str(), 1);
     port = std::make_unique<vx::access::HeadlessWindowPort>();
     core = std::make_unique<vx::core::ToolCore>(*port, state, settingsDir.path().toStdString());
     port->rowUpdateHandler = [this](const vx::access::RowUpdate& update) {
@@ -58,6 +60,7 @@ void CoreLab::TearDown()
     core.reset();
     port.reset();
     unsetenv("VEXMUND_LAB");
+    unsetenv("VEXMUND_ONVIF_LAB");
     if (sim)
         sim->stop();
 }

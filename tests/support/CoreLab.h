@@ -30,7 +30,9 @@ using camsim::NumberedLabFleet;
 
 class CoreLab : public ::testing::Test {
 protected:
-    void startLab(camsim::FleetSpec fleet, double timeScale = 0.05);
+    // With `onvifSearch` the core's search also probes the simulator's ONVIF cameras
+    // (VEXMUND_ONVIF_LAB), as the tool does beside the SDK's search.
+    void startLab(camsim::FleetSpec fleet, double timeScale = 0.05, bool onvifSearch = false);
     void TearDown() override;
 
     // Starts the first search and waits until the search and its logins have finished.

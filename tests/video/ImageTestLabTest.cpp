@@ -5,6 +5,8 @@
 // no session behind.
 
 #include "platform/Clock.h"
+#include "sdk/player/PortTable.h"
+#include "sdk/player/RtspReaderTable.h"
 #include "resources/StringIds.h"
 #include "resources/StringTables.h"
 #include "support/CoreLab.h"
@@ -71,11 +73,11 @@ class ImageTestLabTest : public vx::test::CoreLab {
 protected:
     void SetUp() override { TestApp(); }
 
-    void startCameras(std::vector<camsim::CameraSpec> cameras)
+    void startCameras(std::vector<camsim::CameraSpec> cameras, bool onvifSearch = false)
     {
         camsim::FleetSpec fleet = vx::test::NumberedLabFleet(0);
         fleet.cameras = std::move(cameras);
-        startLab(std::move(fleet), 0.25);
+        startLab(std::move(fleet), 0.25, onvifSearch);
     }
 
     // The test as the main window starts it, on eth0, with the given first play list.
@@ -247,6 +249,48 @@ TEST_F(ImageTestLabTest, ACameraConnectedWhileAnotherPlaysIsShown)
     const std::vector<ShownStream> shown = runner->shownStreams();
     EXPECT_EQ(shown.front().serial, Serial(1));
     EXPECT_EQ(shown.back().serial, Serial(2));
+}
+
+// An ONVIF camera put on the bench while an SDK camera plays: the cycle's probe finds it, it is
+// shown (its RTSP stream plays) with the firmware version its GetDeviceInformation gave.
+TEST_F(ImageTestLabTest, AnOnvifCameraThatAppearsOnTheBenchIsShownWithItsFirmwareVersion)
+{
+    camsim::CameraSpec onvif = vx::test::NumberedLabCamera(2);
+    onvif.serial = "ON0002";
+    onvif.speaksSdk = false;
+    onvif.speaksOnvif = true;
+    onvif.firmwareVersion = "V9.8.7.20250101";
+    onvif.appearMs = 30000; // well after the first cycles
+    startCameras({vx::test::NumberedLabCamera(1), onvif}, true);
+    searchAndWait();
+    encodeStream(1);
+    std::mutex lock;
+    std::vector<std::string> bar;
+    run({}, [&](const std::string& text) {
+        std::lock_guard guard(lock);
+        bar.push_back(text);
+    });
+    ASSERT_TRUE(RunUntil([&] { return playing(1); })) << describe();
+    const auto showsOnvif = [&] {
+        const DevicePtr current = runner->currentDevice();
+        return current && RecordText(*current, current->serialNumber) == "ON0002" &&
+               ProgressOf(runner->owner()).blocks > 0;
+    };
+    ASSERT_TRUE(RunUntil(showsOnvif, 120000)) << describe();
+    EXPECT_EQ(runner->currentDevice()->transport.load(), Transport::Onvif);
+    EXPECT_EQ(runner->owner().realHandle.load(), 0) << "no SDK stream";
+    {
+        std::lock_guard guard(lock);
+        ASSERT_FALSE(bar.empty());
+        EXPECT_EQ(bar.back(), "V9.8.7.20250101");
+    }
+    EXPECT_TRUE(RunUntil([&] {
+        return vx::player::Statistics(runner->owner().port.load()).value_or(vx::player::PortStatistics{}).audioSamples > 0;
+    })) << "its sound is decoded";
+    EXPECT_TRUE(vx::player::PortTable::instance().heard(runner->owner().port.load())) << "and heard";
+    EXPECT_EQ(runner->shownStreams().back().serial, "ON0002");
+    runner->stop();
+    EXPECT_TRUE(RunUntil([] { return vx::player::LiveRtspReaders() == 0; })) << "its reader was joined";
 }
 
 TEST_F(ImageTestLabTest, TheVersionShownIsReadFromTheCameraWhenShownNotTakenFromItsListEntry)

@@ -9,6 +9,7 @@
 #include "sdk/player/PortTable.h"
 #include "support/CoreLab.h"
 #include "support/QtTestApp.h"
+#include "tests/video/PictureChecks.h"
 #include "video/GridDevices.h"
 #include "video/ui/CMULPLay.h"
 #include "video/ui/CStaWnd.h"
@@ -28,19 +29,7 @@ namespace {
 
 using vx::test::RunUntil;
 
-// True when most pixels of the widget's middle are not black (the simulator's test pattern).
-bool ShowsPicture(QWidget& widget)
-{
-    const QImage image = widget.grab().toImage();
-    int lit = 0, total = 0;
-    for (int y = image.height() / 4; y < image.height() * 3 / 4; y += 4)
-        for (int x = image.width() / 4; x < image.width() * 3 / 4; x += 4) {
-            const QColor c = image.pixelColor(x, y);
-            lit += (c.red() + c.green() + c.blue() > 90) ? 1 : 0;
-            ++total;
-        }
-    return total > 0 && lit * 2 > total;
-}
+using vx::video::test::ShowsPicture;
 
 QColor PixelAt(QWidget& widget, int x, int y)
 {

@@ -1,12 +1,14 @@
 // video_screens: plays the in-process simulator's cameras in the single view and in a 3 × 3 grid
 // (green, red and no frames, and a camera without a session), and runs the image test on one of
 // them, and writes the pictures as PNG files into the directory given on the command line:
-// single-view.png, grid-3x3.png and image-test.png (with its version bar). Runs offscreen,
-// loopback only.
+// single-view.png, grid-3x3.png, image-test.png (with its version bar) and grid-onvif-sdk.png
+// (four SDK and four ONVIF cameras in turn, the last cell an ONVIF camera whose stream is
+// refused: black). Runs offscreen, loopback only.
 
 #include "access/HeadlessWindowPort.h"
 #include "access/WindowState.h"
 #include "core/ToolCore.h"
+#include "camsim/Fleet.h"
 #include "camsim/LabFleets.h"
 #include "camsim/Simulator.h"
 #include "discovery/DeviceTable.h"
@@ -69,13 +71,24 @@ int main(int argc, char** argv)
     }
     vx::platform::SetNetGuardLoopbackOnly(true);
     vx::platform::SetTimeScale(0.2);
-    vx::camsim::Simulator sim(vx::camsim::NumberedLabFleet(8));
+    vx::camsim::FleetSpec fleet = vx::camsim::NumberedLabFleet(8);
+    for (int n = 1; n <= 5; ++n) {
+        vx::camsim::CameraSpec onvif = vx::camsim::NumberedLabCamera(100 + n);
+        onvif.serial = "ON000" + std::to_string(n);
+        onvif.speaksSdk = false;
+        onvif.speaksOnvif = true;
+        if (n == 5)
+            vx::camsim::ParseFaults("rtsp-refuse", onvif.faults);
+        fleet.cameras.push_back(onvif);
+    }
+    vx::camsim::Simulator sim(std::move(fleet));
     std::string error;
     if (!sim.start(error)) {
         std::fprintf(stderr, "video_screens: simulator: %s\n", error.c_str());
         return 1;
     }
     setenv("VEXMUND_LAB", sim.labAddress().c_str(), 1);
+    setenv("VEXMUND_ONVIF_LAB", sim.onvifAddress().c_str(), 1);
     QTemporaryDir settingsDir;
     vx::access::WindowState state;
     vx::access::HeadlessWindowPort port;
@@ -143,6 +156,41 @@ int main(int argc, char** argv)
                      Save(test, dir.filePath(QStringLiteral("image-test.png")));
                 test.done(0);
                 state.imageTestMode.store(0);
+            }
+            if (ok) {
+                const auto onvifCamera = [&](int n) -> DevicePtr {
+                    for (int row = 0; row < table.RowCount(); ++row)
+                        if (DevicePtr d = table.RowDevice(row);
+                            d && RecordText(*d, d->serialNumber) == "ON000" + std::to_string(n))
+                            return d;
+                    return nullptr;
+                };
+                ok = RunUntil([&] { return onvifCamera(5) != nullptr; }, 30000);
+                if (!ok)
+                    std::fprintf(stderr, "video_screens: the search found no ONVIF camera\n");
+                // Not devices[1]: the image test logged its session out when it ended.
+                const size_t sdkShown[] = {0, 2, 3, 4};
+                std::vector<DevicePtr> mixed;
+                for (int k = 0; ok && k < 4; ++k) {
+                    devices[sdkShown[k]]->result.store(CommandResult::Pending);
+                    mixed.push_back(devices[sdkShown[k]]);
+                    mixed.push_back(onvifCamera(k + 1));
+                }
+                if (ok) {
+                    mixed.push_back(onvifCamera(5));
+                    vx::video::CMULPLay grid(mixed, false);
+                    grid.show();
+                    ok = RunUntil(
+                             [&] {
+                                 for (int k = 0; k < 8; ++k)
+                                     if (grid.cells()[static_cast<size_t>(k)]->paintedPictures() < 5)
+                                         return false;
+                                 return true;
+                             },
+                             60000) &&
+                         Save(grid, dir.filePath(QStringLiteral("grid-onvif-sdk.png")));
+                    grid.done(0);
+                }
             }
             result = ok ? 0 : 1;
             if (!ok)

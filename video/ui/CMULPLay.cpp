@@ -39,14 +39,23 @@ CMULPLay::CMULPLay(const std::vector<DevicePtr>& devices, bool mainStream, QWidg
             cell->show();
             m_cells.push_back(cell);
         }
+    const StreamKind kind = mainStream ? StreamKind::Main : StreamKind::Sub;
+    std::vector<OnvifStart> onvif;
     for (const auto& entry : m_entries) {
         const DeviceRecord& d = *entry->device;
-        if (d.sessionHandle.load() <= 0 || static_cast<int>(d.loginState.load()) <= 0)
-            continue;
         entry->owner.target = entry->cell->target();
         entry->owner.allocatePort = NextGridPort;
-        StartStream(entry->owner, d, mainStream ? StreamKind::Main : StreamKind::Sub);
+        if (d.transport.load() == Transport::Onvif) {
+            if (IsPlayableOnvif(d))
+                onvif.push_back({entry->device, &entry->owner});
+            continue;
+        }
+        if (d.sessionHandle.load() <= 0 || static_cast<int>(d.loginState.load()) <= 0)
+            continue;
+        StartStream(entry->owner, d, kind);
     }
+    // Their addresses are asked off this thread; each cell plays when its camera answered.
+    m_onvifStarts.start(std::move(onvif), kind);
 }
 
 CMULPLay::~CMULPLay()
@@ -62,6 +71,8 @@ void CMULPLay::done(int result)
 
 void CMULPLay::stopStreams()
 {
+    // No start runs past this (at most about a second for a call in flight to see the stop).
+    m_onvifStarts.stop();
     for (const auto& entry : m_entries)
         StopStream(entry->owner);
 }

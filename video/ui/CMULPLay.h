@@ -5,6 +5,7 @@
 // then port) before the cells go. Escape closes it.
 
 #include "device/DeviceRecord.h"
+#include "video/OnvifStreamStarts.h"
 #include "video/StreamOwner.h"
 
 #include <QDialog>
@@ -41,6 +42,8 @@ private:
     std::vector<std::unique_ptr<Entry>> m_entries;
     std::vector<CStaWnd*> m_cells;
     int m_side = 1;
+    // Stopped (joined) before the entries' owners go.
+    OnvifStreamStarts m_onvifStarts;
 };
 
 } // namespace vx::video
