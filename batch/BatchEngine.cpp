@@ -136,9 +136,12 @@ bool BatchEngine::post(uint32_t code, const std::string& uploadPath, bool upload
         return false;
     }
     auto command = std::make_shared<Command>();
-    const vx::discovery::TickedSelection chosen = vx::discovery::CollectTickedSelection(m_table, m_access.working(), m_access.rows());
-    command->devices = chosen.devices;
+    // A command ONVIF carries writes the ONVIF devices' texts itself.
     const bool onvifCarried = OnvifCarries(KindOf(code));
+    const vx::discovery::TickedSelection chosen = vx::discovery::CollectTickedSelection(
+        m_table, m_access.working(), m_access.rows(),
+        onvifCarried ? vx::discovery::OnvifRowText::Leave : vx::discovery::OnvifRowText::NotSupported);
+    command->devices = chosen.devices;
     if (onvifCarried)
         command->onvifDevices = chosen.unsupported;
     command->outcomes = LedgerOf(KindOf(code), chosen, onvifCarried);

@@ -59,7 +59,8 @@ void ToolCore::executeConfig()
     }
     const bool anyTicked = vx::discovery::TickedRowCount(table()) > 0;
     const vx::discovery::TickedSelection chosen =
-        anyTicked ? vx::discovery::CollectTickedSelection(table(), m_access.working(), m_access.rows())
+        anyTicked ? vx::discovery::CollectTickedSelection(table(), m_access.working(), m_access.rows(),
+                                                          vx::discovery::OnvifRowText::Leave)
                   : vx::discovery::TickedSelection{};
     // The ticked ONVIF devices get the sections ONVIF carries (config/OnvifSections).
     if (chosen.devices.empty() && chosen.unsupported.empty()) {

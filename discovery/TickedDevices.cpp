@@ -30,13 +30,13 @@ bool SkipForAddressConflict(const vx::discovery::DeviceTable& table, const Devic
 }
 
 std::vector<DevicePtr> CollectTickedDevices(vx::discovery::DeviceTable& table, vx::access::DeviceList& working,
-                                            const vx::access::RowUpdatePoster& rows)
+                                            const vx::access::RowUpdatePoster& rows, OnvifRowText onvifText)
 {
-    return CollectTickedSelection(table, working, rows).devices;
+    return CollectTickedSelection(table, working, rows, onvifText).devices;
 }
 
 TickedSelection CollectTickedSelection(vx::discovery::DeviceTable& table, vx::access::DeviceList& working,
-                                       const vx::access::RowUpdatePoster& rows)
+                                       const vx::access::RowUpdatePoster& rows, OnvifRowText onvifText)
 {
     working.clear();
     for (int row = 0; row < table.RowCount(); ++row) {
@@ -47,9 +47,10 @@ TickedSelection CollectTickedSelection(vx::discovery::DeviceTable& table, vx::ac
         // may still be waiting for it; the command resets it when it starts.
         device->restoreState.store(WaitOutcome::Pending);
         device->uploadOk.store(0);
-        if (device->transport == Transport::Onvif)
-            rows.reportStatus(device, vx::res::LoadText(ids::AllNetworkUnsupported));
-        else if (!SkipForAddressConflict(table, device, rows))
+        if (device->transport == Transport::Onvif) {
+            if (onvifText == OnvifRowText::NotSupported)
+                rows.reportStatus(device, vx::res::LoadText(ids::AllNetworkUnsupported));
+        } else if (!SkipForAddressConflict(table, device, rows))
             working.append(device);
     }
     table.MarkConflictPeers(working, rows);

@@ -29,13 +29,18 @@ int TickedRowCount(const vx::discovery::DeviceTable& table);
 bool SkipForAddressConflict(const vx::discovery::DeviceTable& table, const DevicePtr& device,
                             const vx::access::RowUpdatePoster& rows);
 
+// What a ticked ONVIF device's row says when the selection is taken: "不支持" for a command
+// that leaves it out; nothing for one that serves it (it writes its own texts) or plays it.
+enum class OnvifRowText { NotSupported, Leave };
+
 // Resets each ticked device's restore and upload results (the time synchronisation resets its
 // own when it starts). A row whose status reads
 // "IP地址冲突" is skipped; a device whose address another row holds with another serial number
 // is flagged, shows "IP地址冲突" and is skipped; then the conflict peers of flagged devices
 // leave the list too.
 std::vector<DevicePtr> CollectTickedDevices(vx::discovery::DeviceTable& table, vx::access::DeviceList& working,
-                                            const vx::access::RowUpdatePoster& rows);
+                                            const vx::access::RowUpdatePoster& rows,
+                                            OnvifRowText onvifText = OnvifRowText::NotSupported);
 
 // The same, with the ticked devices left out for a conflict named (a command's outcomes
 // include them, skipped). ONVIF devices are set apart and show "不支持": a command over this
@@ -47,6 +52,7 @@ struct TickedSelection {
     std::vector<DevicePtr> unsupported; // ticked ONVIF devices: served by the command's ONVIF path, if it has one
 };
 TickedSelection CollectTickedSelection(vx::discovery::DeviceTable& table, vx::access::DeviceList& working,
-                                       const vx::access::RowUpdatePoster& rows);
+                                       const vx::access::RowUpdatePoster& rows,
+                                       OnvifRowText onvifText = OnvifRowText::NotSupported);
 
 } // namespace vx::discovery

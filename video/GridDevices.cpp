@@ -10,8 +10,9 @@ namespace vx::video {
 std::vector<DevicePtr> CollectGridDevices(vx::discovery::DeviceTable& table, vx::access::DeviceList& working,
                                           const vx::access::RowUpdatePoster& rows)
 {
-    // Its result is not used: the grid walks the rows itself, after the flags are set.
-    vx::discovery::CollectTickedDevices(table, working, rows);
+    // Its result is not used: the grid walks the rows itself, after the flags are set. The grid
+    // plays ONVIF devices too: their rows keep their texts.
+    vx::discovery::CollectTickedDevices(table, working, rows, vx::discovery::OnvifRowText::Leave);
     std::vector<DevicePtr> devices;
     for (int row = 0; row < table.RowCount() && static_cast<int>(devices.size()) < MaxGridDevices; ++row) {
         if (!table.IsTicked(row))

@@ -4,11 +4,15 @@
 // stream is refused, stalls or describes itself wrongly ending black while the others play.
 
 #include "camsim/OnvifSettings.h"
+#include "discovery/TickedDevices.h"
+#include "resources/StringIds.h"
+#include "resources/StringTables.h"
 #include "sdk/player/PortTable.h"
 #include "sdk/player/RtspReaderTable.h"
 #include "support/CoreLab.h"
 #include "support/QtTestApp.h"
 #include "tests/video/PictureChecks.h"
+#include "video/GridDevices.h"
 #include "video/OnvifStreamAddress.h"
 #include "video/ui/CMULPLay.h"
 #include "video/ui/CStaWnd.h"
@@ -16,6 +20,8 @@
 
 #include <QDialog>
 #include <QImage>
+
+#include <algorithm>
 
 namespace vx::video {
 namespace {
@@ -139,6 +145,28 @@ TEST_F(OnvifViewsTest, EachCameraGivesTheAddressOfTheStreamAskedForWithItsAccoun
 }
 
 // A view's pictures move, and each is its own camera's: two grabs a second apart differ, and
+
+// Playing the ticked cameras takes the ONVIF ones into the grid and leaves their rows' texts as
+// they were: only a command that leaves ONVIF devices out says "不支持" on their rows.
+TEST_F(OnvifViewsTest, TheGridTakesTickedOnvifCamerasWithoutMarkingTheirRows)
+{
+    startMixedLab(1, 1);
+    tickAll();
+    const QString before = cell("ON0001", vx::access::StatusColumn);
+    ASSERT_EQ(before, vx::res::LoadText(ids::LoginSucceeded));
+    const std::vector<DevicePtr> devices =
+        CollectGridDevices(core->table(), core->access().working(), core->access().rows());
+    EXPECT_NE(std::find(devices.begin(), devices.end(), onvifCamera(1)), devices.end());
+    EXPECT_NE(std::find(devices.begin(), devices.end(), sdkCamera(1)), devices.end());
+    RunFor(300); // the row updates a selection posts are applied by the event loop
+    EXPECT_EQ(cell("ON0001", vx::access::StatusColumn), before);
+
+    vx::discovery::CollectTickedSelection(core->table(), core->access().working(), core->access().rows());
+    EXPECT_TRUE(RunUntil(
+        [&] { return cell("ON0001", vx::access::StatusColumn) == vx::res::LoadText(ids::AllNetworkUnsupported); },
+        5000));
+}
+
 // the address line at the top of each is nearest to its camera's among all the lab's.
 struct Shown {
     VideoSurface* surface;
