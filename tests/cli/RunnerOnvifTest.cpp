@@ -168,6 +168,41 @@ TEST_F(RunnerOnvifTest, CommandsReachOnvifCamerasOrSayTheyAreNotSupported)
     EXPECT_TRUE(Has(control("state VX2401000018"), "\nsimple-restores=1\n"));
 }
 
+// A camera that misbehaves ends with its own outcome while the other ONVIF camera's clock is set
+// and read back: a device whose identity cannot be read (silent, refusing the account, a reply
+// nested 10 000 deep, a device service outside loopback) is not found by its serial number; a
+// call answered with a SOAP fault fails at its step; a clock the camera keeps 10 years off fails
+// the read-back.
+TEST_F(RunnerOnvifTest, EachFaultOfAnOnvifCameraEndsAsNamedWhileTheOtherGoesOn)
+{
+    const struct {
+        const char* faults;
+        const char* outcome;
+        const char* reason;
+    } cases[] = {
+        {"onvif-silent", "not-found", "not-found"},
+        {"onvif-unauthorized", "not-found", "not-found"},
+        {"onvif-deep-reply", "not-found", "not-found"},
+        {"onvif-foreign-xaddr", "not-found", "not-found"},
+        {"onvif-fault:SetSystemDateAndTime", "failure", "clock-set"},
+        {"onvif-clock:315360000", "failure", "verify"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.faults);
+        ASSERT_EQ(control(std::string("faults VX2401000018 ") + c.faults), "ok");
+        const std::string record = path(std::string("record-") + std::to_string(&c - cases) + ".jsonl");
+        const CommandRun sync = cli("sync-time --serial VX2401000017,VX2401000018 --quiet --record " + record);
+        EXPECT_EQ(sync.status, 1) << sync.out;
+        const std::string good = LineOf(record, "VX2401000017");
+        EXPECT_TRUE(Has(good, "\"outcome\":\"success\"")) << good;
+        EXPECT_TRUE(Has(good, "\"verified\":true")) << good;
+        const std::string bad = LineOf(record, "VX2401000018");
+        EXPECT_TRUE(Has(bad, std::string("\"outcome\":\"") + c.outcome + "\"")) << bad;
+        EXPECT_TRUE(Has(bad, std::string("\"reason\":\"") + c.reason + "\"")) << bad;
+    }
+    ASSERT_EQ(control("faults VX2401000018 none"), "ok");
+}
+
 // "执行修改" of "设定IP" over ONVIF beside the SDK's cameras: the same plan as the dry run (the
 // ONVIF cameras take part in the walk and its taken addresses), each change applied to the
 // simulated camera (address, mask and gateway in its state; the ONVIF cameras rebooted for it)
