@@ -1,5 +1,7 @@
 #include "camsim/AacTone.h"
 
+#include "camsim/FfmpegHandles.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
@@ -10,19 +12,6 @@ extern "C" {
 #include <memory>
 
 namespace vx::camsim {
-namespace {
-
-struct CodecContextFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-
-} // namespace
 
 bool EncodeAacTone(AacLoop& out, std::string& error)
 {

@@ -1,5 +1,7 @@
 #include "camsim/HttpRequestHead.h"
 
+#include "platform/TextFields.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cctype>
@@ -12,15 +14,6 @@ std::string lower(std::string_view text)
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
-}
-
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
 }
 
 const char* reasonPhrase(int status)
@@ -71,8 +64,8 @@ bool ParseRequestHead(std::string_view head, HttpRequestHead& out)
         const size_t colon = line.find(':');
         if (colon == std::string_view::npos || colon == 0)
             return false;
-        const std::string name = lower(trim(line.substr(0, colon)));
-        const std::string value = lower(trim(line.substr(colon + 1)));
+        const std::string name = lower(vx::platform::TrimField(line.substr(0, colon)));
+        const std::string value = lower(vx::platform::TrimField(line.substr(colon + 1)));
         if (name == "content-length") {
             uint64_t length = 0;
             const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);

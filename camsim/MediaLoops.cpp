@@ -1,5 +1,7 @@
 #include "camsim/MediaLoops.h"
 
+#include "camsim/FfmpegHandles.h"
+
 #include "camsim/AnnexB.h"
 #include "camsim/TestPattern.h"
 
@@ -16,16 +18,6 @@ extern "C" {
 
 namespace vx::camsim {
 namespace {
-
-struct CodecContextFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
 
 bool isParameterSet(VideoCodec codec, std::span<const uint8_t> nal)
 {

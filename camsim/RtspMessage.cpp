@@ -1,27 +1,13 @@
 #include "camsim/RtspMessage.h"
 
+#include "platform/TextFields.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 
 namespace vx::camsim {
 namespace {
-
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
-bool sameText(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 const char* reasonPhrase(int status)
 {
@@ -90,17 +76,17 @@ bool ParseRtspRequest(std::string_view head, RtspRequest& out)
         const size_t colon = line.find(':');
         if (colon == std::string_view::npos)
             return false;
-        const std::string_view name = trim(line.substr(0, colon));
-        const std::string_view value = trim(line.substr(colon + 1));
-        if (sameText(name, "CSeq")) {
+        const std::string_view name = vx::platform::TrimField(line.substr(0, colon));
+        const std::string_view value = vx::platform::TrimField(line.substr(colon + 1));
+        if (vx::platform::EqualsNoCase(name, "CSeq")) {
             out.cseq = std::string(value);
-        } else if (sameText(name, "Session")) {
-            out.session = std::string(trim(value.substr(0, value.find(';'))));
-        } else if (sameText(name, "Transport")) {
+        } else if (vx::platform::EqualsNoCase(name, "Session")) {
+            out.session = std::string(vx::platform::TrimField(value.substr(0, value.find(';'))));
+        } else if (vx::platform::EqualsNoCase(name, "Transport")) {
             out.transport = std::string(value);
-        } else if (sameText(name, "Authorization")) {
+        } else if (vx::platform::EqualsNoCase(name, "Authorization")) {
             out.authorization = std::string(value);
-        } else if (sameText(name, "Content-Length")) {
+        } else if (vx::platform::EqualsNoCase(name, "Content-Length")) {
             const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), out.contentLength);
             if (ec != std::errc() || end != value.data() + value.size())
                 return false;
@@ -128,7 +114,7 @@ bool ParseRtspTarget(std::string_view url, RtspTarget& out)
 {
     out = {};
     constexpr std::string_view scheme = "rtsp://";
-    if (url.size() < scheme.size() || !sameText(url.substr(0, scheme.size()), scheme))
+    if (url.size() < scheme.size() || !vx::platform::EqualsNoCase(url.substr(0, scheme.size()), scheme))
         return false;
     url.remove_prefix(scheme.size());
     const size_t slash = url.find('/');

@@ -1,6 +1,7 @@
 #include "platform/PrivateProfile.h"
 
 #include "platform/AtomicFileWrite.h"
+#include "platform/TextFields.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,37 +16,16 @@
 namespace vx::platform {
 namespace {
 
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x < 128 && y < 128 ? std::tolower(x) != std::tolower(y) : x != y)
-            return false;
-    }
-    return true;
-}
-
 // "[name]" → name; anything else → no section header.
 bool sectionName(std::string_view line, std::string_view& name)
 {
-    line = trim(line);
+    line = TrimField(line);
     if (line.size() < 2 || line.front() != '[')
         return false;
     const size_t close = line.find(']');
     if (close == std::string_view::npos)
         return false;
-    name = trim(line.substr(1, close - 1));
+    name = TrimField(line.substr(1, close - 1));
     return true;
 }
 
@@ -55,8 +35,8 @@ bool entry(std::string_view line, std::string_view& key, std::string_view& value
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos)
         return false;
-    key = trim(line.substr(0, eq));
-    value = trim(line.substr(eq + 1));
+    key = TrimField(line.substr(0, eq));
+    value = TrimField(line.substr(eq + 1));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         value = value.substr(1, value.size() - 2);
     return true;
@@ -83,8 +63,8 @@ bool findValue(const std::vector<std::string>& lines, std::string_view section, 
     for (const std::string& line : lines) {
         std::string_view name, k, v;
         if (sectionName(line, name)) {
-            inSection = equalsNoCase(name, section);
-        } else if (inSection && entry(line, k, v) && equalsNoCase(k, key)) {
+            inSection = EqualsNoCase(name, section);
+        } else if (inSection && entry(line, k, v) && EqualsNoCase(k, key)) {
             value = v;
             return true;
         }
@@ -155,15 +135,15 @@ bool WritePrivateProfileStringA(std::string_view section, std::string_view key, 
         if (sectionName(lines[i], name)) {
             if (inSection)
                 break;
-            inSection = equalsNoCase(name, section);
+            inSection = EqualsNoCase(name, section);
             if (inSection) {
                 sectionFound = true;
                 insertAt = i + 1;
             }
-        } else if (inSection && entry(lines[i], k, v) && equalsNoCase(k, key)) {
+        } else if (inSection && entry(lines[i], k, v) && EqualsNoCase(k, key)) {
             lines[i] = newEntry;
             replaced = true;
-        } else if (inSection && !trim(lines[i]).empty()) {
+        } else if (inSection && !TrimField(lines[i]).empty()) {
             insertAt = i + 1;
         }
     }
