@@ -106,6 +106,11 @@ void RtspReader::setDeadline(uint32_t ms)
     m_deadlineNs = NowNs() + static_cast<int64_t>(ms) * NsPerMs;
 }
 
+bool RtspReader::deadlinePassed() const
+{
+    return NowNs() > m_deadlineNs;
+}
+
 bool RtspReader::playSession()
 {
     ++m_attempts;
@@ -130,7 +135,9 @@ bool RtspReader::playSession()
         return false;
     }
     bool played = false;
-    if (avformat_find_stream_info(context, nullptr) >= 0) {
+    setDeadline(ProbeTimeoutMs);
+    // An interrupted probe may still report success: a probe cut off by its deadline is a failed attempt.
+    if (avformat_find_stream_info(context, nullptr) >= 0 && !deadlinePassed() && !m_stop) {
         const int video = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         const int audio =
             m_options.audio ? av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) : AVERROR_STREAM_NOT_FOUND;
@@ -192,7 +199,7 @@ bool RtspReader::interrupted()
         }
         m_allowedUrl = m_context->url;
     }
-    return now > m_deadlineNs;
+    return deadlinePassed();
 }
 
 void RtspReader::checkNoPicture(int64_t nowNs)

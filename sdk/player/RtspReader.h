@@ -4,8 +4,10 @@
 // H.265, MJPEG) and audio (PCMU, PCMA, AAC) and feeds every packet to the port, which queues
 // and decodes it as it does the network SDK's blocks.
 //
-// Every blocking FFmpeg call is bounded by the interrupt callback: the session's opening and
-// probe by OpenTimeoutMs, each read by ReadStallMs, and all of them by the stop request, which
+// Every blocking FFmpeg call is bounded by the interrupt callback: the session's opening by
+// OpenTimeoutMs, its probe by ProbeTimeoutMs of its own (a camera slow to answer the DESCRIBE
+// must not leave the probe a cut-off remainder: FFmpeg ends an interrupted probe as if it had
+// succeeded, and the session then broke at its first read), each read by ReadStallMs, and all of them by the stop request, which
 // the callback sees within FFmpeg's poll slice (100 ms). Under the loopback guard the callback
 // also ends any step whose URL (FFmpeg's, which a redirect changes) names a host outside
 // 127.0.0.0/8, and UDP is replaced by TCP: a UDP session sends to addresses the server's reply
@@ -37,6 +39,7 @@ namespace vx::player {
 class PlayerPort;
 
 inline constexpr uint32_t OpenTimeoutMs = 4000;
+inline constexpr uint32_t ProbeTimeoutMs = 2000;
 inline constexpr uint32_t ReadStallMs = 2000;
 inline constexpr uint32_t NoPictureMs = 5000;
 // A session that ran this long starts the reconnection pace again from its first step.
@@ -91,6 +94,7 @@ private:
     // The pause before a reconnection; false when the stop came meanwhile.
     bool pause(uint32_t ms);
     void setDeadline(uint32_t ms);
+    bool deadlinePassed() const;
 
     const int32_t m_portNumber;
     const std::shared_ptr<PlayerPort> m_port;

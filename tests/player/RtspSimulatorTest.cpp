@@ -1,15 +1,18 @@
 // The player's RTSP input against the simulator's ONVIF cameras: VX2401000017 (H.265 with AAC)
 // and VX2401000018 (H.264 with G.711) decode into pictures of the target's size with their
 // sound; a camera whose sessions are refused, stall or describe themselves wrongly ends with no
-// picture while the reader keeps trying; a camera that goes away is shown black and played again when it is back.
+// picture while the reader keeps trying; a camera that goes away is shown black and played again when it is back;
+// a camera slow to answer a session's first request still plays in one session.
 
 #include "camsim/Simulator.h"
 #include "platform/NetGuard.h"
 #include "sdk/player/Player.h"
 #include "sdk/player/PortTable.h"
+#include "sdk/player/RtspReader.h"
 #include "sdk/player/RtspReaderTable.h"
 #include "sdk/player/VideoTarget.h"
 #include "netsdk/SdkEvents.h"
+#include "SlowAnsweringRelay.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +102,35 @@ TEST_F(RtspSimulatorTest, BothCodecsDecodeIntoTheTargetWithTheirSound)
         ASSERT_TRUE(picture);
         EXPECT_EQ(picture->width, c.width);
     }
+}
+
+TEST_F(RtspSimulatorTest, ASessionSlowToOpenIsStillProbedInFullAndPlaysWithoutABreak)
+{
+    // Once played, the camera's loop is encoded: only the relay's hold delays the next opening.
+    const std::string direct = url("VX2401000018", "sub");
+    auto warm = VideoTarget::create();
+    const int32_t warmPort = open(direct, IP_ZKW_RTSP_AUDIO, warm);
+    ASSERT_TRUE(Eventually([&] { return warm->published() >= 1; }, FirstPictureWallMs));
+    EXPECT_EQ(IP_ZKW_Stop(warmPort), IP_ZKW_OK);
+    opened.clear();
+
+    // The opening ends just inside its bound; the probe that follows needs its own time.
+    const size_t portAt = direct.find(':', direct.find('@'));
+    const uint16_t simulatorPort = static_cast<uint16_t>(std::stoi(direct.substr(portAt + 1)));
+    SlowAnsweringRelay relay(simulatorPort, std::chrono::milliseconds(OpenTimeoutMs - 500));
+    ASSERT_NE(relay.port(), 0);
+    const std::string slow = direct.substr(0, portAt + 1) + std::to_string(relay.port()) +
+                             direct.substr(direct.find('/', portAt));
+    auto target = VideoTarget::create();
+    const int32_t port = open(slow, IP_ZKW_RTSP_AUDIO, target);
+    ASSERT_TRUE(Eventually([&] { return target->published() >= 25; }, FirstPictureWallMs));
+    const RtspCounters r = *RtspStatistics(port);
+    EXPECT_EQ(r.state, RtspState::Playing);
+    EXPECT_EQ(r.attempts, 1u);
+    EXPECT_EQ(r.sessions, 1u);
+    EXPECT_EQ(r.breaks, 0u);
+    EXPECT_EQ(IP_ZKW_Stop(port), IP_ZKW_OK);
+    opened.clear();
 }
 
 TEST_F(RtspSimulatorTest, WithoutAudioOnlyTheVideoIsSetUp)
