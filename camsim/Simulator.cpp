@@ -999,6 +999,9 @@ bool Simulator::dropConnections(size_t index)
         for (auto& [fd, c] : m_connections)
             if (c->kind == Connection::Kind::Camera && c->camera == static_cast<int>(index))
                 c->dead = true;
+        // Its streams end with its sessions; the camera stays on the network and answers again.
+        if (m_rtsp)
+            m_rtsp->cameraLeft(index);
         return true;
     });
 }

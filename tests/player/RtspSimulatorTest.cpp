@@ -1,8 +1,9 @@
 // The player's RTSP input against the simulator's ONVIF cameras: VX2401000017 (H.265 with AAC)
 // and VX2401000018 (H.264 with G.711) decode into pictures of the target's size with their
 // sound; a camera whose sessions are refused, stall or describe themselves wrongly ends with no
-// picture while the reader keeps trying; a camera that goes away is shown black and played again when it is back;
-// a camera slow to answer a session's first request still plays in one session.
+// picture while the reader keeps trying; a camera that goes away (or drops its connections) is
+// shown black and played again when it is back; a camera slow to answer a session's first
+// request still plays in one session.
 
 #include "camsim/Simulator.h"
 #include "platform/NetGuard.h"
@@ -188,6 +189,15 @@ TEST_F(RtspSimulatorTest, ACameraThatGoesAwayIsBlackAndPlaysAgainWhenItIsBack)
     EXPECT_TRUE(Eventually([&] { return target->published() >= before + 5; })) << "pictures again";
     EXPECT_GE(RtspStatistics(port)->breaks, 1u);
     EXPECT_EQ(RtspStatistics(port)->state, RtspState::Playing);
+
+    // Its connections dropped while it stays on the network: the stream ends and comes back.
+    const uint64_t breaks = RtspStatistics(port)->breaks;
+    const uint64_t sessions = RtspStatistics(port)->sessions;
+    ASSERT_EQ(simulator->control("drop VX2401000018"), "ok");
+    ASSERT_TRUE(Eventually([&] { return RtspStatistics(port)->breaks > breaks; }));
+    ASSERT_TRUE(Eventually([&] { return RtspStatistics(port)->sessions > sessions; }));
+    const uint64_t again = target->published();
+    EXPECT_TRUE(Eventually([&] { return target->published() >= again + 5; }));
 }
 
 } // namespace
