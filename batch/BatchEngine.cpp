@@ -216,10 +216,14 @@ void BatchEngine::ApplySettingToTicked(DeviceSetting setting, const vx::settings
         m_access.FinishCommand();
         return;
     }
-    SettingDevices chosen = CollectSettingDevices(m_table, m_settingList, m_access.rows());
+    SettingDevices chosen = CollectSettingDevices(m_table, m_settingList, m_access.rows(), setting);
     auto command = std::make_shared<Command>();
-    command->outcomes = LedgerOf(vx::access::CommandKind::DeviceSetting, {chosen.devices, chosen.conflicted, chosen.unsupported});
-    if (chosen.devices.empty()) {
+    const bool onvifCarried = OnvifCarries(setting);
+    command->outcomes = LedgerOf(vx::access::CommandKind::DeviceSetting,
+                                 {chosen.devices, chosen.conflicted, chosen.unsupported}, onvifCarried);
+    if (onvifCarried)
+        command->onvifDevices = std::move(chosen.unsupported);
+    if (chosen.devices.empty() && command->onvifDevices.empty()) {
         if (!chosen.conflicted.empty())
             prompts.showMessage(vx::res::LoadText(ids::CfgConflictRefused), title);
         vx::access::PostCommandEnded(m_access.port(), *command->outcomes);
@@ -271,8 +275,15 @@ void BatchEngine::run(const vx::platform::ThreadMessage& message, std::stop_toke
     // The ONVIF devices are asked beside the SDK devices' part and its pauses.
     CommandCounts onvif;
     std::jthread onvifPart;
-    if (!command->onvifDevices.empty())
+    if (!command->onvifDevices.empty() && message.code == CmdDeviceSetting) {
+        onvifPart = std::jthread([&] {
+            const vx::config::RunContext onvifRun{m_access, *command->block, stop, kind};
+            const int accepted = SendSettingToOnvifDevices(onvifRun, command->onvifDevices, command->setting, *command->outcomes);
+            onvif = {accepted, static_cast<int>(command->onvifDevices.size()) - accepted};
+        });
+    } else if (!command->onvifDevices.empty()) {
         onvifPart = std::jthread([&] { onvif = RunOnvifMaintenance(context, kind, command->onvifDevices); });
+    }
     CommandCounts counts;
     int notification = 0;
     switch (message.code) {

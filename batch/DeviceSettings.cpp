@@ -1,6 +1,8 @@
 #include "batch/DeviceSettings.h"
 
 #include "access/RowUpdatePoster.h"
+#include "config/OnvifSections.h"
+#include "platform/ConcurrentEach.h"
 #include "discovery/TickedDevices.h"
 #include "discovery/DeviceTable.h"
 #include "platform/Clock.h"
@@ -8,6 +10,7 @@
 #include "resources/StringTables.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace vx::batch {
 
@@ -24,6 +27,11 @@ const vx::config::ConfigSection& SectionOf(DeviceSetting setting)
         break;
     }
     return vx::config::SectionOf(ReplyFlag::SpeakerLightAgeing);
+}
+
+bool OnvifCarries(DeviceSetting setting)
+{
+    return setting == DeviceSetting::Overlay;
 }
 
 std::optional<std::string> AcceptedAgeingTime(std::string_view typed)
@@ -48,7 +56,7 @@ std::optional<std::string> AcceptedAgeingTime(std::string_view typed)
 }
 
 SettingDevices CollectSettingDevices(vx::discovery::DeviceTable& table, vx::access::DeviceList& list,
-                                     const vx::access::RowUpdatePoster& rows)
+                                     const vx::access::RowUpdatePoster& rows, DeviceSetting setting)
 {
     SettingDevices chosen;
     list.clear();
@@ -57,7 +65,8 @@ SettingDevices CollectSettingDevices(vx::discovery::DeviceTable& table, vx::acce
         if (!table.IsTicked(row) || !device)
             continue;
         if (device->transport == Transport::Onvif) {
-            rows.reportStatus(device, vx::res::LoadText(ids::AllNetworkUnsupported));
+            if (!OnvifCarries(setting))
+                rows.reportStatus(device, vx::res::LoadText(ids::AllNetworkUnsupported));
             chosen.unsupported.push_back(device);
             continue;
         }
@@ -98,6 +107,22 @@ int SendSettingToDevices(const vx::config::RunContext& run, const std::vector<De
             run.waits.pause(OverlayPauseMs, run.stop);
     }
     return accepted;
+}
+
+int SendSettingToOnvifDevices(const vx::config::RunContext& run, const std::vector<DevicePtr>& devices,
+                              DeviceSetting setting, vx::access::OutcomeLedger& outcomes)
+{
+    if (!OnvifCarries(setting))
+        return 0;
+    const std::vector<ReplyFlag> sections = {SectionOf(setting).flag};
+    std::atomic<int> accepted{0};
+    // Each device on its own thread: a silent one holds one thread until its calls' time runs out.
+    vx::platform::ForEachConcurrently(devices.size(), OnvifSettingDevicesAtOnce, run.stop, [&](size_t at) {
+        const vx::config::RunContext own{run.access, run.block, run.stop, run.kind}; // its own pause schedule
+        if (vx::config::ApplySectionsToOnvifDevice(own, devices[at], sections, outcomes))
+            ++accepted;
+    });
+    return accepted.load();
 }
 
 } // namespace vx::batch

@@ -139,6 +139,33 @@ void Finish(const RunContext& run, const DevicePtr& device)
 
 } // namespace
 
+bool ApplySectionsToOnvifDevice(const RunContext& run, const DevicePtr& device, const std::vector<ReplyFlag>& sections,
+                                vx::access::OutcomeLedger& outcomes)
+{
+    const DeviceRunResult result = ConfigureDevice(run, device, sections);
+    if (run.stop.stop_requested())
+        return false;
+    if (!result.loggedIn) {
+        outcomes.skip(device, OutcomeReason::NoSession);
+        return false;
+    }
+    if (!result.anyCarried && !result.firstFailed) {
+        // The camera offered nothing the sections map to.
+        Show(run, device, LoadText(ids::AllNetworkUnsupported));
+        CommandOutcome skipped;
+        skipped.device = device;
+        skipped.result = OutcomeResult::Skipped;
+        skipped.reason = OutcomeReason::NotSupported;
+        skipped.unsupported = result.unsupported;
+        outcomes.record(std::move(skipped));
+        return false;
+    }
+    CommandOutcome outcome = OutcomeOf(run, device, result);
+    const bool succeeded = outcome.result == OutcomeResult::Succeeded;
+    outcomes.record(std::move(outcome));
+    return succeeded;
+}
+
 void ApplyConfigToOnvifDevice(const RunContext& run, const DevicePtr& device, vx::access::OutcomeLedger& outcomes)
 {
     std::vector<ReplyFlag> ticked;
@@ -155,23 +182,9 @@ void ApplyConfigToOnvifDevice(const RunContext& run, const DevicePtr& device, vx
         Finish(run, device);
         return;
     }
-    const DeviceRunResult result = ConfigureDevice(run, device, ticked);
+    ApplySectionsToOnvifDevice(run, device, ticked, outcomes);
     if (run.stop.stop_requested())
         return;
-    if (!result.loggedIn) {
-        outcomes.skip(device, OutcomeReason::NoSession);
-    } else if (!result.anyCarried && !result.firstFailed) {
-        // The camera offered nothing the ticked sections map to.
-        Show(run, device, LoadText(ids::AllNetworkUnsupported));
-        CommandOutcome skipped;
-        skipped.device = device;
-        skipped.result = OutcomeResult::Skipped;
-        skipped.reason = OutcomeReason::NotSupported;
-        skipped.unsupported = result.unsupported;
-        outcomes.record(std::move(skipped));
-    } else {
-        outcomes.record(OutcomeOf(run, device, result));
-    }
     Finish(run, device);
 }
 

@@ -15,6 +15,7 @@
 
 #include "access/CommandOutcome.h"
 #include "config/ConfigTransport.h"
+#include "config/ReplyFlags.h"
 
 #include <cstddef>
 #include <vector>
@@ -24,6 +25,12 @@ namespace vx::config {
 inline constexpr size_t OnvifConfigDevicesAtOnce = 16;
 
 void ApplyConfigToOnvifDevice(const RunContext& run, const DevicePtr& device, vx::access::OutcomeLedger& outcomes);
+
+// The given sections (in order) over one device, outside a configuration run (a batch setting):
+// the same texts, steps and outcome, without the run's finished event. True when the device
+// took them all.
+bool ApplySectionsToOnvifDevice(const RunContext& run, const DevicePtr& device, const std::vector<ReplyFlag>& sections,
+                                vx::access::OutcomeLedger& outcomes);
 
 // Returns once every device is served (or the run stopped).
 void ApplyConfigToOnvifDevices(const RunContext& run, const std::vector<DevicePtr>& devices,

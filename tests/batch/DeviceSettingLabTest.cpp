@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace vx::batch {
 namespace {
@@ -320,6 +321,70 @@ TEST_F(DeviceSettingLabTest, ClosingDuringTheSendsStopsBeforeTheNextCamera)
     ASSERT_TRUE(RunUntil([&] { return settingDocuments("SN0001").size() == 1; }, 30000));
     core->stop();
     EXPECT_TRUE(settingDocuments("SN0002").empty());
+}
+
+// The title reaches ONVIF cameras beside the SDK camera, over their OSD, and is read back: a
+// title within the camera's 32 characters is proven, a longer one is stored cut and the device
+// fails with the read-back naming the title. The product name has no ONVIF counterpart: the
+// ONVIF rows say "不支持" and their cameras are not asked.
+TEST_F(DeviceSettingLabTest, TheTitleReachesOnvifCamerasAndIsReadBackTheProductNameDoesNot)
+{
+    camsim::FleetSpec fleet = NumberedLabFleet(2);
+    fleet.cameras[1].speaksSdk = false;
+    fleet.cameras[1].speaksOnvif = true;
+    startLab(std::move(fleet));
+    setenv("VEXMUND_ONVIF_LAB", sim->onvifAddress().c_str(), 1);
+    searchAndWait();
+    unsetenv("VEXMUND_ONVIF_LAB");
+    ASSERT_EQ(device("SN0002")->transport.load(), Transport::Onvif);
+    tick("SN0001");
+    tick("SN0002");
+    const auto stateLine = [&](const std::string& key) {
+        const std::string camera = sim->control("state SN0002");
+        const size_t at = camera.find("\n" + key + "=");
+        return at == std::string::npos ? std::string() : camera.substr(at + 1, camera.find('\n', at + 1) - at - 1);
+    };
+    const auto outcomeOf = [&](const std::string& serial) {
+        EXPECT_FALSE(port->commandsEnded.empty());
+        const auto& outcomes = port->commandsEnded.back().outcomes;
+        const auto found = std::find_if(outcomes.begin(), outcomes.end(),
+                                        [&](const vx::access::CommandOutcome& o) { return o.device == device(serial); });
+        return found == outcomes.end() ? vx::access::CommandOutcome{} : *found;
+    };
+
+    const struct {
+        std::string title;
+        bool proven;
+    } cases[] = {{"北门 Gate 3", true}, {"Warehouse north gate camera 07 (outdoor)", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        vx::platform::CopyToField(block().overlay.Title, vx::platform::Utf8ToAnsi(c.title));
+        block().overlay.titlePosition = 3; // lower left
+        applyAndWait(DeviceSetting::Overlay);
+        EXPECT_EQ(port->commandsEnded.back().kind, vx::access::CommandKind::DeviceSetting);
+        EXPECT_TRUE(outcomeOf("SN0001").succeeded());
+        const vx::access::CommandOutcome onvif = outcomeOf("SN0002");
+        EXPECT_EQ(stateLine("onvif-osd-OSD_Title"), "onvif-osd-OSD_Title=LowerLeft Plain " + c.title.substr(0, 32));
+        if (c.proven) {
+            EXPECT_TRUE(onvif.succeeded());
+            EXPECT_EQ(onvif.verification, vx::access::Verification::Verified);
+            EXPECT_EQ(cell("SN0002", vx::access::StatusColumn), Text(ids::CfgTimeAndTitle) + Text(ids::CfgSucceeded));
+        } else {
+            EXPECT_EQ(onvif.result, vx::access::OutcomeResult::Failed);
+            EXPECT_EQ(onvif.differing, "Overlay.TitleOverlay.Title");
+            EXPECT_EQ(cell("SN0002", vx::access::StatusColumn),
+                      vx::access::ReadBackFailureText("Overlay.TitleOverlay.Title"));
+        }
+    }
+
+    const std::string callsBefore = stateLine("onvif-calls-authorized") + stateLine("onvif-calls-refused");
+    vx::platform::CopyToField(block().productName, "VX-2000");
+    applyAndWait(DeviceSetting::ProductName);
+    EXPECT_EQ(cell("SN0002", vx::access::StatusColumn), Text(ids::AllNetworkUnsupported));
+    EXPECT_EQ(outcomeOf("SN0002").reason, vx::access::OutcomeReason::NotSupported);
+    EXPECT_EQ(outcomeOf("SN0002").result, vx::access::OutcomeResult::Skipped);
+    EXPECT_EQ(stateLine("onvif-calls-authorized") + stateLine("onvif-calls-refused"), callsBefore) << "not asked";
+    EXPECT_TRUE(outcomeOf("SN0001").succeeded());
 }
 
 } // namespace
