@@ -107,10 +107,13 @@ void OnVersionDone(DeviceAccess& access, const VersionRequestPtr& request)
         access.rows().reportStatus(device, res::LoadText(ids::VersionReadFailed));
         return;
     }
-    SetStatusText(*device, FromAnsi(vx::platform::FieldText(request->version)).toStdU16String());
+    // The version goes to its own column only. Carried through the status text to that column,
+    // it stayed there in place of the row's text: a later verdict that replaces the command's
+    // success text found the version instead and left the success showing.
     if (request->kind == VersionKind::AfterSearch) {
-        SetRecordText(*device, device->currentVersion, vx::platform::FieldText(request->version));
-        access.rows().postRowUpdate(device, CurrentVersionColumn);
+        const std::string version(vx::platform::FieldText(request->version));
+        SetRecordText(*device, device->currentVersion, version);
+        access.rows().postCellText(device, CurrentVersionColumn, FromAnsi(version));
     }
 }
 

@@ -7,10 +7,13 @@
 #include "MaintenanceLab.h"
 
 #include "access/ReadBack.h"
+#include "access/EventMessages.h"
 #include "access/ReadBackText.h"
+#include "access/VersionQueue.h"
 #include "batch/ClockReadBack.h"
 #include "batch/TimeDocument.h"
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
 #include "sdk/netsdk/NetSdk.h"
 
 #include <optional>
@@ -233,6 +236,38 @@ TEST_F(MaintenanceReadBackLabTest, RebootIsVerifiedWhenTheCameraCameBackAndUnans
     }));
     EXPECT_EQ(camera("SN0003").reboots, 1);
     EXPECT_EQ(core->batch().pendingVerifications(), 0u);
+}
+
+// A version of the search answered only after the reboot's text was shown writes its own column
+// and leaves the row's text to the verdict: the camera that stays away still shows the
+// read-back failure, not the reboot's success.
+TEST_F(MaintenanceReadBackLabTest, AVersionAnsweredLateLeavesTheRowsTextToTheVerdict)
+{
+    camsim::FleetSpec fleet = NumberedLabFleet(1);
+    fleet.cameras[0].rebootMs = 30000;
+    startLab(fleet, 0.02);
+    searchAndWait();
+    tickAll();
+    core->batch().RebootDevices();
+    ASSERT_TRUE(RunUntil([&] { return camera("SN0001").reboots == 1; }));
+    ASSERT_TRUE(sim->setOnline(index("SN0001"), false));
+    ASSERT_TRUE(waitForNotification(MsgRebootFinished));
+    ASSERT_EQ(cell("SN0001", vx::access::StatusColumn), Text(ids::RebootSucceeded));
+
+    auto late = std::make_shared<vx::access::VersionRequest>();
+    late->device = device("SN0001");
+    late->kind = vx::access::VersionKind::AfterSearch;
+    vx::platform::CopyToField(late->version, "V7.7.7");
+    late->state.store(vx::access::VersionRequest::Answered);
+    ASSERT_TRUE(core->access().postToEventThread(vx::access::MsgVersionDone, late));
+    ASSERT_TRUE(RunUntil([&] { return cell("SN0001", vx::access::CurrentVersionColumn) == "V7.7.7"; }));
+    EXPECT_EQ(cell("SN0001", vx::access::StatusColumn), Text(ids::RebootSucceeded));
+
+    ASSERT_TRUE(waitForVerifications(1));
+    EXPECT_EQ(verified("SN0001")->verification, Verification::Unanswered);
+    EXPECT_TRUE(RunUntil([&] {
+        return cell("SN0001", vx::access::StatusColumn) == vx::access::ReadBackFailureText("");
+    })) << cell("SN0001", vx::access::StatusColumn).toStdString();
 }
 
 TEST_F(MaintenanceReadBackLabTest, ClosingEndsAVerificationThatStillWaits)
