@@ -56,6 +56,19 @@ protected:
         faults.ignoreWrites = true;
         ASSERT_TRUE(sim->setFaults(index(serial), faults));
     }
+    // SN0001, the only camera, rebooted and taken off the network: its verification waits.
+    void rebootOneThatStaysAway()
+    {
+        camsim::FleetSpec fleet = NumberedLabFleet(1);
+        fleet.cameras[0].rebootMs = 30000;
+        startLab(fleet, 0.02);
+        searchAndWait();
+        tickAll();
+        core->batch().RebootDevices();
+        ASSERT_TRUE(RunUntil([&] { return camera("SN0001").reboots == 1; }));
+        ASSERT_TRUE(sim->setOnline(index("SN0001"), false));
+        ASSERT_TRUE(waitForNotification(MsgRebootFinished));
+    }
     // The camera's outcome in the latest command's end.
     CommandOutcome ended(const std::string& serial) const
     {
@@ -243,15 +256,7 @@ TEST_F(MaintenanceReadBackLabTest, RebootIsVerifiedWhenTheCameraCameBackAndUnans
 // read-back failure, not the reboot's success.
 TEST_F(MaintenanceReadBackLabTest, AVersionAnsweredLateLeavesTheRowsTextToTheVerdict)
 {
-    camsim::FleetSpec fleet = NumberedLabFleet(1);
-    fleet.cameras[0].rebootMs = 30000;
-    startLab(fleet, 0.02);
-    searchAndWait();
-    tickAll();
-    core->batch().RebootDevices();
-    ASSERT_TRUE(RunUntil([&] { return camera("SN0001").reboots == 1; }));
-    ASSERT_TRUE(sim->setOnline(index("SN0001"), false));
-    ASSERT_TRUE(waitForNotification(MsgRebootFinished));
+    ASSERT_NO_FATAL_FAILURE(rebootOneThatStaysAway());
     ASSERT_EQ(cell("SN0001", vx::access::StatusColumn), Text(ids::RebootSucceeded));
 
     auto late = std::make_shared<vx::access::VersionRequest>();
@@ -272,15 +277,7 @@ TEST_F(MaintenanceReadBackLabTest, AVersionAnsweredLateLeavesTheRowsTextToTheVer
 
 TEST_F(MaintenanceReadBackLabTest, ClosingEndsAVerificationThatStillWaits)
 {
-    camsim::FleetSpec fleet = NumberedLabFleet(1);
-    fleet.cameras[0].rebootMs = 30000;
-    startLab(fleet, 0.02);
-    searchAndWait();
-    tickAll();
-    core->batch().RebootDevices();
-    ASSERT_TRUE(RunUntil([&] { return camera("SN0001").reboots == 1; }));
-    ASSERT_TRUE(sim->setOnline(0, false));
-    ASSERT_TRUE(waitForNotification(MsgRebootFinished));
+    ASSERT_NO_FATAL_FAILURE(rebootOneThatStaysAway());
     ASSERT_EQ(core->batch().pendingVerifications(), 1u);
     core->stop(); // the verifier's thread ends its wait and is joined
     EXPECT_EQ(core->batch().pendingVerifications(), 0u);
