@@ -553,7 +553,8 @@ TEST_F(RunnerOnvifTest, ACameraSilentAfterItsUploadFailsWhileTheOtherIsUpgraded)
 // `apply --sections` over the ONVIF cameras: the title and both encoders reach each camera's
 // state and read back equal, recorded as verified successes that left something out
 // (`not-supported`: the overlay's transparency, the rate control...); a section ONVIF does not
-// carry leaves the cameras alone, skipped as not supported.
+// carry leaves the cameras alone, skipped as not supported. The title command (`osd`) carries
+// the same Overlay section.
 TEST_F(RunnerOnvifTest, ApplyGivesOnvifCamerasTheSectionsThatMap)
 {
     {
@@ -590,6 +591,19 @@ TEST_F(RunnerOnvifTest, ApplyGivesOnvifCamerasTheSectionsThatMap)
         EXPECT_EQ(StateValue(state, "onvif-encoder-main"), "H264 1280x720 15fps 1500kbps gov25 Main quality3");
         EXPECT_EQ(StateValue(state, "onvif-encoder-sub"), "H264 640x360 10fps 256kbps gov20 Main quality3");
     }
+
+    // The title command takes the same Overlay section.
+    {
+        vx::settings::SettingsFile file(home.path().toStdString());
+        std::strncpy(file.settings().overlay.Title, "Runner Gate 2", sizeof file.settings().overlay.Title - 1);
+        ASSERT_EQ(file.SaveSettings(), vx::settings::kSettingsSaved);
+    }
+    const CommandRun osd = cli("osd --serial VX2401000017 --quiet --record " + record);
+    EXPECT_EQ(osd.status, 0) << osd.out;
+    EXPECT_TRUE(Has(LineOf(record, "VX2401000017"), "\"command\":\"osd\",\"outcome\":\"success\""))
+        << LineOf(record, "VX2401000017");
+    EXPECT_TRUE(Has(LineOf(record, "VX2401000017"), "\"verified\":true"));
+    EXPECT_EQ(StateValue(control("state VX2401000017"), "onvif-osd-OSD_Title"), "LowerLeft Plain Runner Gate 2");
 
     const CommandRun language = cli("apply --sections MiscConfig --serial VX2401000017 --quiet --record " + record);
     EXPECT_EQ(language.status, 1) << language.out;
