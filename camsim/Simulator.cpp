@@ -849,6 +849,13 @@ void Simulator::onOnvifProbe(int fd)
         Probe probe;
         if (!ParseProbe(std::string_view(buffer, static_cast<size_t>(n)), probe))
             continue;
+        if (!probe.messageId.empty()) {
+            if (std::find(m_recentProbeIds.begin(), m_recentProbeIds.end(), probe.messageId) != m_recentProbeIds.end())
+                continue;
+            m_recentProbeIds.push_back(probe.messageId);
+            if (m_recentProbeIds.size() > RecentProbeIds)
+                m_recentProbeIds.pop_front();
+        }
         // One ProbeMatches message per camera: a fleet's answers would not fit one datagram, and
         // each camera answers for itself, paced like the SDK's search answers.
         for (size_t k = 0; k < m_cameras.size(); ++k) {

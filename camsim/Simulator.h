@@ -52,6 +52,8 @@ constexpr size_t MaxConnections = 4096;
 constexpr size_t MaxConnectionBacklog = 4u << 20;
 // Discovery answers waiting to be sent; a flood of probes cannot queue more.
 constexpr size_t MaxQueuedAnswers = 65536;
+// Probe MessageIDs remembered to answer a repeated probe once.
+constexpr size_t RecentProbeIds = 64;
 constexpr uint32_t LoginStageTimeoutMs = 30000;
 
 class Simulator final {
@@ -167,6 +169,9 @@ private:
         std::vector<uint8_t> bytes;
     };
     std::deque<PendingDatagram> m_udpOut;
+    // The MessageIDs of the latest WS-Discovery probes: a repeated probe (SOAP-over-UDP sends
+    // each twice) is answered once.
+    std::deque<std::string> m_recentProbeIds;
     std::function<void()> m_shutdownHandler;
     bool m_started = false;
     // The ONVIF face: WS-Discovery on one UDP port, each ONVIF camera's device service on a

@@ -4,6 +4,7 @@
 #include "platform/NetGuard.h"
 #include "sdk/onvif/HttpGuard.h"
 #include "sdk/onvif/MessageId.h"
+#include "sdk/onvif/OnvifCrypto.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace vx::onvif {
@@ -109,6 +111,30 @@ void filterXAddrs(ProbeMatch& match, std::vector<IgnoredXAddr>& ignored)
     match.xaddrs = std::move(kept);
 }
 
+// The datagrams that left whole.
+size_t sendToAll(const UdpSocket& socket, const std::string& probe, const std::vector<UdpEndpoint>& destinations)
+{
+    size_t sent = 0;
+    for (const UdpEndpoint& destination : destinations) {
+        const sockaddr_in to = socketAddress(destination.ip, destination.port);
+        if (::sendto(socket.fd(), probe.data(), probe.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
+            static_cast<ssize_t>(probe.size()))
+            ++sent;
+    }
+    return sent;
+}
+
+// When the probe is sent again (nominal ms after the first); none without random bytes.
+std::optional<uint32_t> repeatDelayMs()
+{
+    std::string bytes;
+    if (!RandomBytes(2, bytes) || bytes.size() < 2)
+        return std::nullopt;
+    const uint32_t span = ProbeRepeatMaxDelayMs - ProbeRepeatMinDelayMs + 1;
+    const uint32_t value = (uint32_t{static_cast<uint8_t>(bytes[0])} << 8) | static_cast<uint8_t>(bytes[1]);
+    return ProbeRepeatMinDelayMs + value % span;
+}
+
 } // namespace
 
 ProbeOutcome RunProbe(const ProbeOptions& options, std::stop_token stop)
@@ -129,14 +155,8 @@ ProbeOutcome RunProbe(const ProbeOptions& options, std::stop_token stop)
         return outcome;
 
     const std::string probe = BuildProbe(outcome.messageId);
-    size_t sent = 0;
-    for (const UdpEndpoint& destination : destinations) {
-        const sockaddr_in to = socketAddress(destination.ip, destination.port);
-        if (::sendto(socket.fd(), probe.data(), probe.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
-            static_cast<ssize_t>(probe.size()))
-            ++sent;
-    }
-    if (sent == 0) {
+    outcome.probesSent = sendToAll(socket, probe, destinations);
+    if (outcome.probesSent == 0) {
         outcome.error = MakeError(OnvifStatus::TransportError, "the probe could not be sent");
         return outcome;
     }
@@ -144,11 +164,17 @@ ProbeOutcome RunProbe(const ProbeOptions& options, std::stop_token stop)
     std::set<std::string> seen;
     std::string buffer(MaxDatagramBytes, '\0');
     const uint32_t start = platform::GetTickCount();
+    std::optional<uint32_t> repeatAt = repeatDelayMs();
     while (!stop.stop_requested()) {
         const uint32_t elapsed = platform::GetTickCount() - start;
         if (elapsed >= options.listenMs)
             break;
-        const int waitMs = std::min(platform::ScaledIntervalMs(options.listenMs - elapsed), PollSliceMs);
+        if (repeatAt && elapsed >= *repeatAt) {
+            outcome.probesSent += sendToAll(socket, probe, destinations);
+            repeatAt.reset();
+        }
+        const uint32_t until = repeatAt ? std::min(*repeatAt, options.listenMs) : options.listenMs;
+        const int waitMs = std::min(platform::ScaledIntervalMs(until - elapsed), PollSliceMs);
         pollfd entry{socket.fd(), POLLIN, 0};
         if (::poll(&entry, 1, waitMs) <= 0 || !(entry.revents & POLLIN))
             continue;

@@ -1,6 +1,9 @@
 #pragma once
-// A WS-Discovery probe over UDP: one Probe, then the ProbeMatches collected for a bounded
-// listening time (platform clock, so the time scale applies), interruptible by a stop token.
+// A WS-Discovery probe over UDP: one Probe, sent again once with the same MessageID after a
+// random 50-250 ms (SOAP-over-UDP's repetition, for a datagram lost on a busy network; devices
+// answer a repeated MessageID at most once and the matches are kept once per endpoint anyway),
+// then the ProbeMatches collected for a bounded listening time (platform clock, so the time
+// scale applies), interruptible by a stop token.
 //
 // Where the probe goes:
 //   - lab endpoints given (VEXMUND_ONVIF_LAB): unicast to each, never to the multicast group;
@@ -22,6 +25,9 @@
 namespace vx::onvif {
 
 constexpr uint16_t WsDiscoveryPort = 3702;
+// SOAP-over-UDP's repetition of a request: once more, after a random delay in this range.
+constexpr uint32_t ProbeRepeatMinDelayMs = 50;
+constexpr uint32_t ProbeRepeatMaxDelayMs = 250;
 
 struct ProbeOptions {
     std::vector<UdpEndpoint> labEndpoints;
@@ -39,6 +45,7 @@ struct IgnoredXAddr {
 struct ProbeOutcome {
     OnvifError error;                 // the probe could not be sent (nothing collected then)
     std::string messageId;
+    size_t probesSent = 0;            // datagrams sent, the repetition included
     std::vector<ProbeMatch> matches;  // one per endpoint address, first reply wins
     std::vector<IgnoredXAddr> ignored;
     size_t repliesRejected = 0;       // malformed, too large, or relating to another probe

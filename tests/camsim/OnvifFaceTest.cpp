@@ -149,6 +149,16 @@ TEST_F(OnvifFace, DiscoveryAnswersEveryOnlineOnvifCameraWithItsOwnAddress)
                         cameras.insert(serial);
         EXPECT_EQ(cameras, c.cameras) << "types '" << c.types << "' scopes '" << c.scopes << "'";
     }
+
+    // A probe sent twice (its repetition) is answered once per camera.
+    const std::vector<std::string> repeated = Probe(
+        discoveryPort(),
+        {ProbeMessage("urn:uuid:twice", ""), ProbeMessage("urn:uuid:twice", ""), ProbeMessage("urn:uuid:twice-end", "")},
+        2);
+    EXPECT_EQ(std::count_if(repeated.begin(), repeated.end(),
+                            [](const std::string& answer) { return ElementText(answer, "RelatesTo") == "urn:uuid:twice"; }),
+              2)
+        << "B1 and O2, once each";
 }
 
 TEST_F(OnvifFace, OpenCallsNeedNoCredentialsAndTheOthersDo)

@@ -1,6 +1,6 @@
 // WS-Discovery: the probe reads back as a device reads it, ProbeMatches are read and tied to
 // the probe, scopes give name/hardware/location, and the UDP prober against a loopback
-// responder keeps loopback XAddrs only and says which it dropped.
+// responder keeps loopback XAddrs only, says which it dropped, and repeats its probe once.
 #include "platform/NetGuard.h"
 #include "sdk/onvif/DiscoveryProber.h"
 #include "sdk/onvif/MessageId.h"
@@ -15,10 +15,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <regex>
+#include <set>
 #include <thread>
 
 namespace vx::onvif {
@@ -133,12 +136,13 @@ TEST(OnvifLabEndpoints, ParsesTheList)
 }
 
 // A UDP responder on 127.0.0.1:<free port>: answers each probe with what `answer` makes of its
-// MessageID (several datagrams possible); stops by itself after its lifetime.
+// MessageID (several datagrams possible), once per MessageID as a device does; the first `lose`
+// probes are lost on the way (counted, never answered). Stops by itself after its lifetime.
 class ProbeResponder {
 public:
     using Answer = std::function<std::vector<std::string>(const std::string& messageId)>;
-    explicit ProbeResponder(Answer answer)
-        : m_answer(std::move(answer))
+    explicit ProbeResponder(Answer answer, int lose = 0)
+        : m_answer(std::move(answer)), m_lose(lose)
     {
         m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
@@ -161,6 +165,11 @@ public:
     }
     uint16_t port() const { return m_port; }
     int probesSeen() const { return m_probes; }
+    std::vector<std::string> messageIds() const
+    {
+        std::lock_guard guard(m_idsLock);
+        return m_ids;
+    }
 
 private:
     void run()
@@ -182,12 +191,28 @@ private:
                 continue;
             ++m_probes;
             const std::string id = TrimmedText(Child(probe.value.header, ns::Addressing, "MessageID"));
+            {
+                std::lock_guard guard(m_idsLock);
+                const bool repeated = std::find(m_ids.begin(), m_ids.end(), id) != m_ids.end();
+                m_ids.push_back(id);
+                if (m_lose > 0) {
+                    --m_lose;
+                    continue;
+                }
+                if (repeated && m_answered.contains(id))
+                    continue;
+                m_answered.insert(id);
+            }
             for (const std::string& reply : m_answer(id))
                 ::sendto(m_fd, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), size);
         }
     }
 
     Answer m_answer;
+    int m_lose;
+    mutable std::mutex m_idsLock;
+    std::vector<std::string> m_ids;    // of every probe seen, in order
+    std::set<std::string> m_answered;
     int m_fd = -1;
     uint16_t m_port = 0;
     std::atomic<bool> m_stop{false};
@@ -221,8 +246,9 @@ TEST(OnvifDiscoveryProber, CollectsMatchesFromLabEndpoints)
     const ProbeOutcome outcome = RunProbe(options);
 
     ASSERT_TRUE(outcome.ok()) << outcome.error.describe();
-    EXPECT_EQ(first.probesSeen(), 1);
-    EXPECT_EQ(second.probesSeen(), 1);
+    EXPECT_EQ(first.probesSeen(), 2) << "the probe and its repetition";
+    EXPECT_EQ(second.probesSeen(), 2);
+    EXPECT_EQ(outcome.probesSent, 4u);
     ASSERT_EQ(outcome.matches.size(), 2u);
     std::map<std::string, const ProbeMatch*> byEndpoint;
     for (const ProbeMatch& found : outcome.matches)
@@ -237,6 +263,29 @@ TEST(OnvifDiscoveryProber, CollectsMatchesFromLabEndpoints)
     ASSERT_EQ(outcome.ignored.size(), 1u);
     EXPECT_EQ(outcome.ignored[0].xaddr, "http://192.0.2.7/onvif/device_service");
     EXPECT_EQ(outcome.ignored[0].endpointAddress, "urn:uuid:11111111-0000-4000-8000-000000000001");
+}
+
+// The first probe never arrives (a datagram lost on a busy network): its repetition, with the
+// same MessageID, finds the device all the same.
+TEST(OnvifDiscoveryProber, AProbeLostOnTheWayIsMadeUpByItsRepetition)
+{
+    ProbeResponder lossy(
+        [](const std::string& id) {
+            return std::vector<std::string>{probeMatches(id, match("44444444-0000-4000-8000-000000000004",
+                                                                   "http://127.0.0.1:18081/onvif/device_service"))};
+        },
+        1);
+    ProbeOptions options;
+    options.labEndpoints = {{0x7F000001, lossy.port()}};
+    options.listenMs = 1000;
+    const ProbeOutcome outcome = RunProbe(options);
+    ASSERT_TRUE(outcome.ok()) << outcome.error.describe();
+    ASSERT_EQ(outcome.matches.size(), 1u);
+    EXPECT_EQ(outcome.matches[0].endpointAddress, "urn:uuid:44444444-0000-4000-8000-000000000004");
+    const std::vector<std::string> ids = lossy.messageIds();
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(ids[0], outcome.messageId);
+    EXPECT_EQ(ids[1], outcome.messageId);
 }
 
 TEST(OnvifDiscoveryProber, NamesEveryDroppedXAddr)
