@@ -4,6 +4,7 @@
 #include "batch/NetworkReadBack.h"
 #include "batch/OnvifAccount.h"
 #include "batch/OnvifPresence.h"
+#include "discovery/SharedOnvifProbe.h"
 #include "platform/CodePage.h"
 
 #include <algorithm>
@@ -45,11 +46,18 @@ ReadBackVerdict JudgeRead(const LookTarget& target, const vx::discovery::OnvifFo
     return differing.empty() ? ReadBackVerdict::verified() : ReadBackVerdict::differs(differing);
 }
 
+// The full restores' looks share their probes: every camera answers each one, and a bench
+// restored at once would otherwise be probed once per device every look interval.
+vx::discovery::SharedOnvifProbe& RestoreProbe()
+{
+    static vx::discovery::SharedOnvifProbe probe(OnvifRestartProbeListenMs, OnvifRestartLookIntervalMs);
+    return probe;
+}
+
 // A full restore: the device found again by discovery; nothing when it does not answer yet.
 std::optional<vx::discovery::OnvifFound> FindAgain(const LookTarget& target, std::stop_token stop)
 {
-    const std::vector<vx::onvif::ProbeMatch> matches =
-        vx::discovery::ProbeOnvifDevices(0, OnvifRestartProbeListenMs, stop);
+    const std::vector<vx::onvif::ProbeMatch> matches = RestoreProbe().matches(stop);
     auto match = std::find_if(matches.begin(), matches.end(), [&](const vx::onvif::ProbeMatch& m) {
         return !target.match.endpointAddress.empty() && m.endpointAddress == target.match.endpointAddress;
     });

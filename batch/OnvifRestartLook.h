@@ -32,7 +32,8 @@ namespace vx::batch {
 inline constexpr uint32_t OnvifRestartLookIntervalMs = 1000;
 // Looks at once over all devices being verified.
 inline constexpr size_t OnvifRestartLooksInFlight = 8;
-// How long a full restore's look listens for the device's probe answer (nominal ms).
+// How long a full restore's probe listens for the devices' answers (nominal ms); the looks of
+// all devices share a probe that started within the last look interval.
 inline constexpr uint32_t OnvifRestartProbeListenMs = 1000;
 
 struct OnvifRestartSeen {
