@@ -1,6 +1,7 @@
 #include "batch/NetworkReadBack.h"
 
 #include "platform/CodePage.h"
+#include "platform/HexDigits.h"
 #include "platform/NetGuard.h"
 
 #include <cctype>
@@ -8,16 +9,6 @@
 
 namespace vx::batch {
 namespace {
-
-// The MAC's hexadecimal digits in lower case: "00:1A:2B:..." and "00-1a-2b-..." are one MAC.
-std::string MacDigits(std::string_view mac)
-{
-    std::string digits;
-    for (const char c : mac)
-        if (std::isxdigit(static_cast<unsigned char>(c)))
-            digits.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    return digits;
-}
 
 bool SameAddress(std::string_view sent, std::string_view answered)
 {
@@ -38,16 +29,16 @@ SentNetwork SentNetworkOf(const DeviceRecord& record)
 
 bool SameMac(std::string_view a, std::string_view b)
 {
-    const std::string digits = MacDigits(a);
-    return !digits.empty() && digits == MacDigits(b);
+    const std::string digits = vx::platform::LowerHexDigits(a);
+    return !digits.empty() && digits == vx::platform::LowerHexDigits(b);
 }
 
 bool AnswerIsFrom(const SearchRecord& answer, std::string_view serial, std::string_view mac)
 {
     if (vx::platform::FieldText(answer.serialNumber) != serial)
         return false;
-    const std::string expected = MacDigits(mac);
-    return expected.empty() || MacDigits(vx::platform::FieldText(answer.macAddress)) == expected;
+    const std::string expected = vx::platform::LowerHexDigits(mac);
+    return expected.empty() || vx::platform::LowerHexDigits(vx::platform::FieldText(answer.macAddress)) == expected;
 }
 
 std::string_view FirstNetworkDifference(const SentNetwork& sent, const SearchRecord& answer)

@@ -1,5 +1,6 @@
 #include "camsim/HttpRequestHead.h"
 
+#include "camsim/RequestHeadLines.h"
 #include "platform/TextFields.h"
 
 #include <algorithm>
@@ -40,32 +41,20 @@ const char* reasonPhrase(int status)
 bool ParseRequestHead(std::string_view head, HttpRequestHead& out)
 {
     out = {};
-    size_t lineEnd = head.find("\r\n");
-    const std::string_view requestLine = head.substr(0, lineEnd);
-    const size_t space1 = requestLine.find(' ');
-    const size_t space2 = requestLine.rfind(' ');
-    if (space1 == std::string_view::npos || space2 == space1)
+    const std::optional<RequestLine> line = SplitRequestLine(head);
+    if (!line || (line->version != "HTTP/1.1" && line->version != "HTTP/1.0"))
         return false;
-    out.method = std::string(requestLine.substr(0, space1));
-    out.target = std::string(requestLine.substr(space1 + 1, space2 - space1 - 1));
-    const std::string_view version = requestLine.substr(space2 + 1);
-    if (version != "HTTP/1.1" && version != "HTTP/1.0")
-        return false;
-    out.http11 = version == "HTTP/1.1";
+    out.method = std::string(line->method);
+    out.target = std::string(line->target);
+    out.http11 = line->version == "HTTP/1.1";
     out.keepAlive = out.http11;
     if (out.method.empty() || out.target.empty() || out.target.front() != '/')
         return false;
-    while (lineEnd != std::string_view::npos) {
-        const size_t start = lineEnd + 2;
-        lineEnd = head.find("\r\n", start);
-        const std::string_view line = head.substr(start, lineEnd == std::string_view::npos ? head.npos : lineEnd - start);
-        if (line.empty())
-            continue;
-        const size_t colon = line.find(':');
-        if (colon == std::string_view::npos || colon == 0)
+    return ForEachHeaderField(head, [&](std::string_view fieldName, std::string_view fieldValue) {
+        if (fieldName.empty())
             return false;
-        const std::string name = lower(vx::platform::TrimField(line.substr(0, colon)));
-        const std::string value = lower(vx::platform::TrimField(line.substr(colon + 1)));
+        const std::string name = lower(fieldName);
+        const std::string value = lower(fieldValue);
         if (name == "content-length") {
             uint64_t length = 0;
             const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
@@ -84,8 +73,8 @@ bool ParseRequestHead(std::string_view head, HttpRequestHead& out)
         } else if (name == "expect") {
             out.expectContinue = value == "100-continue";
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 std::string ReplyHead(int status, std::string_view contentType, uint64_t bodyLength, bool keepAlive)

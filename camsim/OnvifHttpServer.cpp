@@ -3,6 +3,7 @@
 #include "camsim/HttpRequestHead.h"
 #include "camsim/OnvifDeviceService.h"
 #include "camsim/OnvifMediaService.h"
+#include "camsim/ReadyConnection.h"
 #include "camsim/TextCodec.h"
 #include "platform/Clock.h"
 #include "platform/NetGuard.h"
@@ -282,25 +283,7 @@ void OnvifHttpServer::onAccept(size_t index)
 
 void OnvifHttpServer::onReady(int fd, uint32_t events)
 {
-    std::lock_guard guard(m_lock);
-    const auto found = m_connections.find(fd);
-    if (found == m_connections.end())
-        return;
-    Connection& c = *found->second;
-    m_current = fd;
-    if (events & EPOLLOUT)
-        writeOut(c);
-    if (!c.dead && (events & EPOLLIN))
-        readIn(c);
-    else if (events & (EPOLLERR | EPOLLHUP))
-        c.dead = true;
-    if (!c.dead)
-        process(c);
-    if (!c.dead)
-        updateInterest(c);
-    m_current = -1;
-    if (c.dead)
-        closeConnection(fd);
+    ServeReadyConnection(*this, fd, events);
 }
 
 void OnvifHttpServer::readIn(Connection& c)

@@ -75,6 +75,8 @@ public:
     void closeAll();
 
 private:
+    template <typename Server>
+    friend void ServeReadyConnection(Server& server, int fd, uint32_t events);
     struct Endpoint;
     struct Connection;
 

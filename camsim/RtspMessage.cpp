@@ -1,5 +1,6 @@
 #include "camsim/RtspMessage.h"
 
+#include "camsim/RequestHeadLines.h"
 #include "platform/TextFields.h"
 
 #include <algorithm>
@@ -59,25 +60,12 @@ bool percentDecode(std::string_view text, std::string& out)
 bool ParseRtspRequest(std::string_view head, RtspRequest& out)
 {
     out = {};
-    size_t lineEnd = head.find("\r\n");
-    const std::string_view requestLine = head.substr(0, lineEnd);
-    const size_t space1 = requestLine.find(' ');
-    const size_t space2 = requestLine.rfind(' ');
-    if (space1 == std::string_view::npos || space2 == space1 || requestLine.substr(space2 + 1) != "RTSP/1.0")
+    const std::optional<RequestLine> line = SplitRequestLine(head);
+    if (!line || line->version != "RTSP/1.0")
         return false;
-    out.method = std::string(requestLine.substr(0, space1));
-    out.url = std::string(requestLine.substr(space1 + 1, space2 - space1 - 1));
-    while (lineEnd != std::string_view::npos) {
-        const size_t start = lineEnd + 2;
-        lineEnd = head.find("\r\n", start);
-        const std::string_view line = head.substr(start, lineEnd == std::string_view::npos ? head.npos : lineEnd - start);
-        if (line.empty())
-            continue;
-        const size_t colon = line.find(':');
-        if (colon == std::string_view::npos)
-            return false;
-        const std::string_view name = vx::platform::TrimField(line.substr(0, colon));
-        const std::string_view value = vx::platform::TrimField(line.substr(colon + 1));
+    out.method = std::string(line->method);
+    out.url = std::string(line->target);
+    return ForEachHeaderField(head, [&](std::string_view name, std::string_view value) {
         if (vx::platform::EqualsNoCase(name, "CSeq")) {
             out.cseq = std::string(value);
         } else if (vx::platform::EqualsNoCase(name, "Session")) {
@@ -88,11 +76,10 @@ bool ParseRtspRequest(std::string_view head, RtspRequest& out)
             out.authorization = std::string(value);
         } else if (vx::platform::EqualsNoCase(name, "Content-Length")) {
             const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), out.contentLength);
-            if (ec != std::errc() || end != value.data() + value.size())
-                return false;
+            return ec == std::errc() && end == value.data() + value.size();
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 std::string RtspReplyHead(int status, const std::string& cseq,

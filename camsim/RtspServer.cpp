@@ -1,5 +1,6 @@
 #include "camsim/RtspServer.h"
 
+#include "camsim/ReadyConnection.h"
 #include "camsim/RtspAuth.h"
 #include "camsim/RtspSdp.h"
 #include "camsim/TextCodec.h"
@@ -161,25 +162,7 @@ void RtspServer::onAccept()
 
 void RtspServer::onReady(int fd, uint32_t events)
 {
-    std::lock_guard guard(m_lock);
-    const auto found = m_connections.find(fd);
-    if (found == m_connections.end())
-        return;
-    Connection& c = *found->second;
-    m_current = fd;
-    if (events & EPOLLOUT)
-        writeOut(c);
-    if (!c.dead && (events & EPOLLIN))
-        readIn(c);
-    else if (events & (EPOLLERR | EPOLLHUP))
-        c.dead = true;
-    if (!c.dead)
-        process(c);
-    if (!c.dead)
-        updateInterest(c);
-    m_current = -1;
-    if (c.dead)
-        closeConnection(fd);
+    ServeReadyConnection(*this, fd, events);
 }
 
 void RtspServer::readIn(Connection& c)

@@ -59,6 +59,8 @@ public:
     void closeAll();
 
 private:
+    template <typename Server>
+    friend void ServeReadyConnection(Server& server, int fd, uint32_t events);
     struct Connection;
 
     void onAccept();

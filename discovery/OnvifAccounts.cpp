@@ -1,6 +1,7 @@
 #include "discovery/OnvifAccounts.h"
 
 #include "discovery/OnvifSearch.h"
+#include "platform/HexDigits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -52,15 +53,6 @@ std::optional<std::string> MacKey(std::string_view text)
             return std::nullopt;
         }
     }
-    return digits;
-}
-
-std::string MacDigits(std::string_view mac)
-{
-    std::string digits;
-    for (const char c : mac)
-        if (std::isxdigit(static_cast<unsigned char>(c)))
-            digits.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     return digits;
 }
 
@@ -153,7 +145,7 @@ std::optional<OnvifAccounts> OnvifAccounts::Load(const std::string& path, std::s
 
 const vx::onvif::Credentials* OnvifAccounts::find(std::string_view serial, std::string_view mac) const
 {
-    const std::string digits = MacDigits(mac);
+    const std::string digits = vx::platform::LowerHexDigits(mac);
     for (const Entry& entry : m_entries)
         if (entry.mac ? (!digits.empty() && entry.key == digits) : (!serial.empty() && entry.key == serial))
             return &entry.account;

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/ConcurrentEach.h"
+#include "platform/HexDigits.h"
 #include "platform/NetGuard.h"
 #include "sdk/onvif/DeviceService.h"
 #include "sdk/onvif/DiscoveryProber.h"
@@ -118,17 +119,10 @@ std::vector<vx::onvif::ProbeMatch> ProbeOnvifDevices(uint32_t adapterAddress, ui
 
 bool ProbeNamesMac(const vx::onvif::ProbeMatch& match, std::string_view mac)
 {
-    const auto digitsOf = [](std::string_view text) {
-        std::string digits;
-        for (const char c : text)
-            if (std::isxdigit(static_cast<unsigned char>(c)))
-                digits.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-        return digits;
-    };
-    const std::string wanted = digitsOf(mac);
+    const std::string wanted = vx::platform::LowerHexDigits(mac);
     if (wanted.size() != 12)
         return false;
-    const auto holds = [&](const std::string& text) { return digitsOf(text).find(wanted) != std::string::npos; };
+    const auto holds = [&](const std::string& text) { return vx::platform::LowerHexDigits(text).find(wanted) != std::string::npos; };
     return holds(match.endpointAddress) || std::any_of(match.scopes.begin(), match.scopes.end(), holds);
 }
 
