@@ -44,6 +44,8 @@ protected:
         const int finished = port->commandsFinished;
         core->batch().ApplySettingToTicked(setting, core->settingsFile().settings());
         ASSERT_TRUE(RunUntil([&] { return port->commandsFinished > finished; }, 120000)) << "the sends did not end";
+        // The rows' texts are applied in slices: on a busy machine the last ones come after the end.
+        EXPECT_TRUE(RunUntil([&] { return core->access().rows().pendingCount() == 0; }));
         EXPECT_TRUE(port->commandControlsEnabled);
         EXPECT_EQ(core->batch().lockingCommands(), 0);
     }

@@ -81,6 +81,8 @@ protected:
         const int finished = port->commandsFinished;
         core->executeConfig();
         EXPECT_TRUE(RunUntil([&] { return port->commandsFinished > finished; }, 120000)) << "the run did not end";
+        // The rows' texts are applied in slices: on a busy machine the last ones come after the end.
+        EXPECT_TRUE(RunUntil([&] { return core->access().rows().pendingCount() == 0; }));
         if (port->commandsEnded.size() <= ended)
             return {};
         EXPECT_EQ(port->commandsEnded.back().kind, vx::access::CommandKind::ConfigRun);
